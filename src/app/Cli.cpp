@@ -1,0 +1,5 @@
+#include "app/Cli.h"
+
+namespace lanerush {
+int RunCli(int, char**) { return 0; }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Engine: owns the services of one run and advances it one frame per Tick.
+//
+// Frame order (Tick): input → physics step with trigger callbacks → Start → Update →
+// routines → LateUpdate → destructions → pending scene loads come alive → render.
+// Tick never blocks or loops, so a browser's animation callback can drive it.
+//
+// One engine is current at a time (the last one constructed and not yet destroyed); code
+// with no object at hand (managers' Instance, the global generator) reaches it through
+// Engine::Current().
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/content/ResourceStore.h"
+#include "platform/input/Input.h"
+#include "platform/loop/RoutineScheduler.h"
+#include "platform/loop/Time.h"
+#include "platform/object/World.h"
+#include "platform/random/Random.h"
+#include "platform/scene/SceneManager.h"
+
+namespace engine {
+
+class KeyValueStore;
+
+struct EngineOptions {
+    std::filesystem::path contentDir = "content";
+    std::filesystem::path dataDir;  // empty: the store is opened in the default data directory
+    bool headless = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    World& GetWorld() { return *m_world; }
+    Time& GetTime() { return m_time; }
+    RoutineScheduler& Routines() { return *m_routines; }
+    ResourceStore& Resources() { return m_resources; }
+    SceneManager& Scenes() { return *m_scenes; }
+    Input& GetInput() { return m_input; }
+    Random& GetRandom() { return m_random; }
+    // The key-value store, opened on first use in the data directory.
+    KeyValueStore& Store();
+    const EngineOptions& Options() const { return m_options; }
+
+    // Frame stages that later services plug in (physics, rendering); each may be empty.
+    void SetPhysicsStep(std::function<void(float dt)> step) { m_physicsStep = std::move(step); }
+    void SetRender(std::function<void()> render) { m_render = std::move(render); }
+
+    // One frame. `realDelta` is the wall-clock time since the last frame; headless runs
+    // ignore it and advance by the fixed step.
+    void Tick(float realDelta = 0.0f);
+    void TickFrames(int frames) {
+        for (int i = 0; i < frames; ++i) Tick();
+    }
+
+    // Set while the run is ending, so that managers are not created during teardown.
+    bool IsQuitting() const { return m_quitting; }
+    // A number unique to this engine among all engines of the process.
+    uint64_t Epoch() const { return m_epoch; }
+
+private:
+    EngineOptions m_options;
+    uint64_t m_epoch;
+    Time m_time;
+    Input m_input;
+    Random m_random;
+    ResourceStore m_resources;
+    std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<RoutineScheduler> m_routines;
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<SceneManager> m_scenes;
+    std::function<void(float)> m_physicsStep;
+    std::function<void()> m_render;
+    Engine* m_previous = nullptr;
+    bool m_quitting = false;
+};
+
+// The current engine's global generator.
+inline Random& Rng() { return Engine::Current().GetRandom(); }
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// Runs the routines of all components once per frame, after Update.
+#include <cstdint>
+#include <vector>
+
+#include "platform/loop/Routine.h"
+
+namespace engine {
+
+class Component;
+class Time;
+
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const Time& time) : m_time(time) {}
+    ~RoutineScheduler();
+
+    RoutineHandle Start(Component& owner, Routine routine);
+    void Stop(const RoutineHandle& handle);
+    void StopAll(const Component& owner);
+    // Resumes every routine whose wait is over; routines started during this call wait
+    // for the next frame.
+    void Step();
+    bool IsRunning(const RoutineHandle& handle) const;
+    size_t Count() const;
+
+private:
+    struct Entry {
+        uint64_t id;
+        const Component* owner;
+        Routine::Handle handle;
+        int suspendedFrame;
+        double deadline;
+        bool cancelled = false;
+    };
+    void Resume(Entry& entry);
+    bool IsReady(const Entry& entry) const;
+    void Compact();
+
+    const Time& m_time;
+    std::vector<Entry> m_entries;
+    uint64_t m_nextId = 1;
+    uint64_t m_running = 0;
+};
+
+}  // namespace engine

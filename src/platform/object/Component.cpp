@@ -1,0 +1,41 @@
+#include "platform/object/Component.h"
+
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/World.h"
+
+namespace engine {
+
+Component::~Component() {
+    if (m_gameObject && m_gameObject->GetWorld().HasEngine())
+        m_gameObject->GetWorld().GetEngine().Routines().StopAll(*this);
+}
+
+Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
+
+World& Component::GetWorld() const { return m_gameObject->GetWorld(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && m_gameObject && m_gameObject->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (!m_awoken || m_destroyRequested) return;
+    World& world = GetWorld();
+    if (enabled && m_gameObject->ActiveInHierarchy())
+        world.RunEnable(*this);
+    else if (!enabled)
+        world.RunDisable(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return GetWorld().GetEngine().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().GetEngine().Routines().Stop(handle); }
+
+void Component::StopAllRoutines() { GetWorld().GetEngine().Routines().StopAll(*this); }
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// Component: behaviour attached to a GameObject, driven by the engine's hooks.
+//
+// Hooks and when they run (each list in creation order):
+//   Awake        once, right after the component and every object of its template or scene
+//                exist with their fields bound, or at the first activation if its object was
+//                inactive. Siblings and the tree's references are usable; other scenes' Start
+//                may not have run.
+//   OnEnable     after Awake, and whenever the component becomes enabled and active.
+//   OnDisable    whenever it stops being enabled and active, and before OnDestroy.
+//   Start        once, before its first Update (the next frame's update phase at the earliest).
+//   Update       every frame while enabled and active.
+//   LateUpdate   every frame after all updates and routines.
+//   OnTriggerEnter  when a trigger volume on its object is first entered by a collider.
+//   OnDestroy    once, when its destruction takes effect at the end of the frame.
+// Update and LateUpdate are called only on components that override them: the base versions
+// unregister the component the first time they run.
+#include <string>
+#include <vector>
+
+#include "platform/loop/Routine.h"
+#include "platform/object/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+class Engine;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() { m_wantsUpdate = false; }
+    virtual void LateUpdate() { m_wantsLateUpdate = false; }
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnDestroy() {}
+
+    GameObject& GetGameObject() const { return *m_gameObject; }
+    Transform& GetTransform() const;
+    World& GetWorld() const;
+
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return m_destroyRequested; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a routine on this component; its first step runs before this call returns.
+    // The routine ends when it finishes, when StopAllRoutines is called, or when this
+    // component is destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not since
+    bool m_destroyRequested = false;
+    bool m_wantsUpdate = true;
+    bool m_wantsLateUpdate = true;
+};
+
+}  // namespace engine

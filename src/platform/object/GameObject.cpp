@@ -1,0 +1,51 @@
+#include "platform/object/GameObject.h"
+
+#include "platform/object/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name)
+    : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
+
+GameObject::~GameObject() {
+    // Components go first, newest first, while the object they point at still exists.
+    while (!m_components.empty()) m_components.pop_back();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->Parent())
+        if (!t->GetGameObject().m_activeSelf) return false;
+    return true;
+}
+
+int GameObject::Scene() const { return m_world->SceneOf(*this); }
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    bool wasActive = ActiveInHierarchy();
+    m_activeSelf = active;
+    if (wasActive != ActiveInHierarchy()) PropagateActive(wasActive);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+    if (m_destroyRequested) return;
+    if (!wasActive) {
+        m_world->Awaken(*this);
+    } else {
+        for (auto& c : m_components)
+            if (!c->m_destroyRequested) m_world->RunDisable(*c);
+    }
+    std::vector<Transform*> children = m_transform.Children();
+    for (Transform* child : children)
+        if (child->GetGameObject().m_activeSelf) child->GetGameObject().PropagateActive(wasActive);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.m_gameObject = this;
+    m_components.push_back(std::move(component));
+    m_world->Register(c);
+    return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "platform/object/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+World::World(Engine* engine) : m_engine(engine) {}
+
+World::~World() { DestroyAll(); }
+
+Engine& World::GetEngine() const {
+    if (!m_engine) throw std::logic_error("this world runs without an engine (no routines, scenes or time)");
+    return *m_engine;
+}
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+    m_objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& object = *m_objects.back();
+    if (parent)
+        object.GetTransform().SetParent(parent, false);
+    else
+        object.m_scene = m_activeScene;
+    return object;
+}
+
+void World::Register(Component& component) {
+    m_components.push_back(&component);
+    if (m_buildDepth > 0) {
+        m_pendingAwake.push_back(&component);
+        return;
+    }
+    GameObject& object = component.GetGameObject();
+    if (!object.ActiveInHierarchy()) return;
+    component.m_awoken = true;
+    component.Awake();
+    if (component.m_enabled && !component.m_destroyRequested && object.ActiveInHierarchy()) RunEnable(component);
+}
+
+void World::BeginBuild() { ++m_buildDepth; }
+
+void World::EndBuild() {
+    if (m_buildDepth == 0) throw std::logic_error("EndBuild without BeginBuild");
+    if (--m_buildDepth > 0) return;
+    std::vector<Component*> pending;
+    pending.swap(m_pendingAwake);
+    for (Component* c : pending) {
+        if (c->m_destroyRequested || c->m_awoken || !c->GetGameObject().ActiveInHierarchy()) continue;
+        c->m_awoken = true;
+        c->Awake();
+        if (c->m_enabled && !c->m_destroyRequested && c->GetGameObject().ActiveInHierarchy()) RunEnable(*c);
+    }
+}
+
+void World::Awaken(GameObject& object) {
+    if (m_buildDepth > 0) return;  // EndBuild takes care of the tree
+    for (size_t i = 0; i < object.m_components.size(); ++i) {
+        Component& c = *object.m_components[i];
+        if (c.m_destroyRequested) continue;
+        if (!c.m_awoken) {
+            c.m_awoken = true;
+            c.Awake();
+        }
+        if (c.m_enabled && object.ActiveInHierarchy()) RunEnable(c);
+    }
+}
+
+void World::RunEnable(Component& c) {
+    if (c.m_enabledCalled) return;
+    c.m_enabledCalled = true;
+    c.OnEnable();
+}
+
+void World::RunDisable(Component& c) {
+    if (!c.m_enabledCalled) return;
+    c.m_enabledCalled = false;
+    c.OnDisable();
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.m_destroyRequested) return;
+    std::vector<Transform*> stack{&object.GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->GetGameObject().m_destroyRequested = true;
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    m_destroyQueue.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.m_destroyRequested) return;
+    component.m_destroyRequested = true;
+    m_componentDestroyQueue.push_back(&component);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    object.GetTransform().Root().GetGameObject().m_scene = PERSISTENT_SCENE;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : m_objects)
+        if (!o->GetTransform().Parent()) roots.push_back(o.get());
+    return roots;
+}
+
+std::vector<GameObject*> World::RootsOfScene(int sceneId) const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : m_objects)
+        if (!o->GetTransform().Parent() && SceneOf(*o) == sceneId) roots.push_back(o.get());
+    return roots;
+}
+
+int World::SceneOf(const GameObject& object) const {
+    const GameObject& root = const_cast<GameObject&>(object).GetTransform().Root().GetGameObject();
+    return root.m_scene < 0 ? m_activeScene : root.m_scene;
+}
+
+void World::AssignScene(GameObject& root, int sceneId) { root.m_scene = sceneId; }
+
+GameObject* World::FindObject(const std::string& name) const {
+    for (const auto& o : m_objects)
+        if (o->Name() == name && !o->m_destroyRequested && o->ActiveInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void World::RunStarts() {
+    size_t count = m_components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (!c || c->m_started || !c->m_awoken || c->m_destroyRequested || !c->IsActiveAndEnabled()) continue;
+        c->m_started = true;
+        c->Start();
+    }
+}
+
+void World::RunUpdates() {
+    size_t count = m_components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (!c || !c->m_wantsUpdate || !c->m_started || c->m_destroyRequested || !c->IsActiveAndEnabled()) continue;
+        c->Update();
+    }
+}
+
+void World::RunLateUpdates() {
+    size_t count = m_components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (!c || !c->m_wantsLateUpdate || !c->m_started || c->m_destroyRequested || !c->IsActiveAndEnabled())
+            continue;
+        c->LateUpdate();
+    }
+}
+
+void World::DestroyNow(GameObject& object) {
+    std::vector<Transform*> children = object.GetTransform().Children();
+    for (Transform* child : children) DestroyNow(child->GetGameObject());
+    for (auto& c : object.m_components) RunDisable(*c);
+    for (auto& c : object.m_components)
+        if (c->m_awoken) c->OnDestroy();
+    for (auto& c : object.m_components) std::replace(m_components.begin(), m_components.end(), c.get(), (Component*)nullptr);
+    m_componentsDirty = true;
+    for (Transform* child : object.GetTransform().Children()) child->SetParent(nullptr, false);  // made during OnDestroy
+    object.GetTransform().SetParent(nullptr, false);
+    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& p) { return p.get() == &object; });
+    if (it != m_objects.end()) m_objects.erase(it);
+}
+
+void World::ProcessDestructions() {
+    // OnDestroy may destroy more; keep going until nothing is queued.
+    for (int guard = 0; guard < 64 && (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()); ++guard) {
+        std::vector<Component*> components;
+        components.swap(m_componentDestroyQueue);
+        for (Component* c : components) {
+            GameObject& owner = c->GetGameObject();
+            if (owner.m_destroyRequested) continue;  // goes with its object below
+            RunDisable(*c);
+            if (c->m_awoken) c->OnDestroy();
+            std::replace(m_components.begin(), m_components.end(), c, (Component*)nullptr);
+            m_componentsDirty = true;
+            std::erase_if(owner.m_components, [c](const auto& p) { return p.get() == c; });
+        }
+        std::vector<GameObject*> objects;
+        objects.swap(m_destroyQueue);
+        for (GameObject* o : objects) {
+            // An ancestor queued earlier in this batch may already have taken it.
+            bool alive = std::any_of(m_objects.begin(), m_objects.end(), [o](const auto& p) { return p.get() == o; });
+            if (alive) DestroyNow(*o);
+        }
+    }
+    CompactComponents();
+}
+
+void World::CompactComponents() {
+    if (!m_componentsDirty) return;
+    std::erase(m_components, nullptr);
+    m_componentsDirty = false;
+}
+
+void World::DestroyAll() {
+    for (int guard = 0; guard < 8 && !m_objects.empty(); ++guard) {
+        for (GameObject* root : Roots()) Destroy(*root);
+        ProcessDestructions();
+    }
+    m_objects.clear();
+    m_components.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// World: owns every GameObject and drives the component hooks in creation order.
+//
+// Invariants:
+// - Destroy only marks; the object, its children (first) and its components go at
+//   ProcessDestructions, which runs OnDisable/OnDestroy and clears their Refs.
+// - While a tree is being built (BeginBuild/EndBuild: a template or a scene), new components
+//   get no hooks; EndBuild runs Awake and OnEnable for the whole tree, parents first, so that
+//   every reference inside the tree is bound before any component's Awake reads it.
+// - Each root object belongs to a scene id. PERSISTENT_SCENE holds the objects kept across
+//   scene loads; objects created at run time join the active scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/object/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+class World {
+public:
+    static constexpr int PERSISTENT_SCENE = 0;
+
+    explicit World(Engine* engine = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Engine& GetEngine() const;
+    bool HasEngine() const { return m_engine != nullptr; }
+
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    // Moves the object's root into the persistent scene, so scene unloads never take it.
+    void DontDestroyOnLoad(GameObject& object);
+
+    void SetActiveScene(int sceneId) { m_activeScene = sceneId; }
+    int ActiveScene() const { return m_activeScene; }
+    // Roots in creation order (a snapshot; safe to destroy while walking it).
+    std::vector<GameObject*> Roots() const;
+    std::vector<GameObject*> RootsOfScene(int sceneId) const;
+    int SceneOf(const GameObject& object) const;
+    void AssignScene(GameObject& root, int sceneId);
+
+    // The first live, active and enabled component of type T in creation order.
+    template <class T>
+    T* FindFirstComponent() const {
+        for (Component* c : m_components)
+            if (c && !c->m_destroyRequested && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (Component* c : m_components)
+            if (c && !c->m_destroyRequested && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    GameObject* FindObject(const std::string& name) const;
+
+    // Tree building, see the invariants above. Nested scopes are allowed.
+    void BeginBuild();
+    void EndBuild();
+
+    // Frame phases, called by Engine::Tick in this order.
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void ProcessDestructions();
+    // Application quit: OnApplicationQuit hooks could go here; destroys everything.
+    void DestroyAll();
+
+    size_t ObjectCount() const { return m_objects.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void Register(Component& component);
+    void Awaken(GameObject& object);
+    void RunEnable(Component& c);
+    void RunDisable(Component& c);
+    void DestroyNow(GameObject& object);
+    void CompactComponents();
+
+    Engine* m_engine;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Component*> m_components;  // creation order; null once destroyed
+    std::vector<GameObject*> m_pendingBuild;
+    std::vector<Component*> m_pendingAwake;
+    std::vector<GameObject*> m_destroyQueue;
+    std::vector<Component*> m_componentDestroyQueue;
+    int m_buildDepth = 0;
+    int m_activeScene = 1;
+    bool m_componentsDirty = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Player settings and progress, kept across launches in one SQLite file.
+//
+// Every Set* is written through before it returns (one autocommitted statement, WAL journal,
+// synchronous=FULL), so a value whose Set returned survives the process being killed at any
+// moment. A file that cannot be opened or read as a store is moved aside (renamed with a
+// ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
+// All SQL is parameterised; keys and values never become part of a statement's text.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    // Opens (or creates) the store file; creates missing parent folders.
+    explicit KeyValueStore(std::filesystem::path file);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    const std::filesystem::path& File() const { return m_file; }
+    // The path the unreadable file was moved to at open, if that happened.
+    const std::optional<std::filesystem::path>& MovedAsideFile() const { return m_movedAside; }
+
+private:
+    struct Impl;
+    std::filesystem::path m_file;
+    std::optional<std::filesystem::path> m_movedAside;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The folder for saved data: LANERUSH_DATA_DIR if set, else $XDG_DATA_HOME/lanerush when
+// XDG_DATA_HOME is an absolute path, else ~/.local/share/lanerush. `overrideDir` (--data-dir)
+// wins over all of them when not empty.
+std::filesystem::path ResolveDataDirectory(const std::filesystem::path& overrideDir = {});
+
+}  // namespace engine

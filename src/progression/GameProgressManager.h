@@ -1,0 +1,25 @@
+#pragma once
+// The player's level index, 0-based, kept in the store under "CurrentLevel".
+#include "core/MonoSingleton.h"
+#include "platform/content/Reflection.h"
+
+namespace VNGameplay {
+
+class GameProgressManager : public VNCore::MonoSingleton<GameProgressManager> {
+public:
+    static constexpr const char* LEVEL_KEY = "CurrentLevel";
+
+    static int Level() { return Instance()->m_currentLevel; }
+    void LevelCompleted();
+    void SetLevel(int level);
+
+    static void Reflect(engine::Reflector<GameProgressManager>&) {}
+
+protected:
+    void Init() override;
+
+private:
+    int m_currentLevel = 0;
+};
+
+}  // namespace VNGameplay

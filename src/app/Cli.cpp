@@ -1,5 +1,107 @@
 #include "app/Cli.h"
 
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "app/TrackCommand.h"
+#include "platform/content/ContentError.h"
+
 namespace lanerush {
-int RunCli(int, char**) { return 0; }
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FAILURE_RUN = 1;
+
+void AddCommonOptions(CLI::App& command, CommonOptions& common) {
+    command.add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)");
+    command.add_option("--data-dir", common.dataDir, "Folder for saved progress and settings (default: the user's data directory)");
 }
+
+const std::map<std::string, VNGameplay::ScenarioManager::Loader> MODES{
+    {"override", VNGameplay::ScenarioManager::OVERRIDE_DIFFICULTY},
+    {"simple", VNGameplay::ScenarioManager::LOAD_SIMPLE},
+    {"scale", VNGameplay::ScenarioManager::SCALE_DIFFICULTY},
+};
+
+CLI::Validator NonNegativeLevel() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            long long level = 0;
+            try {
+                size_t used = 0;
+                level = std::stoll(value, &used);
+                if (used != value.size()) return "expected a whole number, got '" + value + "'";
+            } catch (const std::exception&) {
+                return "expected a whole number, got '" + value + "'";
+            }
+            if (level < 0) return "a level index is 0 or more, got " + value;
+            if (level > 1000000) return "a level index is at most 1000000, got " + value;
+            return {};
+        },
+        "LEVEL >= 0");
+}
+
+// Runs a subcommand, turning the failures that bad content or bad data cause into one line
+// on stderr and an exit code instead of a crash.
+template <class F>
+int Guarded(F&& run) {
+    try {
+        return run();
+    } catch (const engine::ContentError& e) {
+        std::cerr << "lanerush: broken content: " << e.what() << '\n';
+    } catch (const engine::ResourceError& e) {
+        std::cerr << "lanerush: " << e.what() << '\n';
+    } catch (const std::exception& e) {
+        std::cerr << "lanerush: " << e.what() << '\n';
+    }
+    return EXIT_FAILURE_RUN;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    // Logs go to stderr, so that what a command prints on stdout stays machine-readable.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("lanerush"));
+    spdlog::set_pattern("%^%l%$: %v");
+
+    CLI::App app{"Lane Rush: a one-finger, two-lane racing game", "lanerush"};
+    app.set_version_flag("--version", std::string(LANERUSH_VERSION));
+    app.require_subcommand(0, 1);
+
+    CommonOptions common;
+    TrackOptions track;
+    std::string mode;
+    CLI::App* trackCommand = app.add_subcommand("track", "Build a level's track and print its chunk names");
+    trackCommand->add_option("LEVEL", track.level, "Level index, from 0")->required()->check(NonNegativeLevel());
+    trackCommand->add_option("--mode", mode, "Generation mode: override, simple or scale (default: the game scene's)")
+        ->check(CLI::IsMember({"override", "simple", "scale"}));
+    trackCommand->add_flag("--json", track.json, "Print the joined track as JSON");
+    AddCommonOptions(*trackCommand, common);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        std::cerr << "lanerush: " << message.substr(0, message.find('\n')) << " (see --help)\n";
+        return EXIT_USAGE;
+    }
+
+    if (trackCommand->parsed()) {
+        if (!mode.empty()) track.mode = MODES.at(mode);
+        return Guarded([&] { return RunTrack(common, track, std::cout); });
+    }
+    std::cout << app.help();
+    return 0;
+}
+
+}  // namespace lanerush

@@ -53,6 +53,8 @@ public:
 
     const ::ScenarioDifficulty* ScenarioDifficulty() const { return m_difficultyOverride.asset.get(); }
     Loader Mode() const { return m_loader; }
+    const engine::AssetRef<::ScenarioDifficulty>& DifficultyAsset() const { return m_difficultyOverride; }
+    bool AssureEveryChunk() const { return m_assureEveryChunk; }
     const std::vector<int>& DifficultyArray() const { return m_difficultyArray; }
     // The cursor of the existing instance, (0, 0, 0) when there is none; never creates one.
     static glm::vec3 NextChunkPosition();

@@ -22,6 +22,9 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
+    // Values keep their kind. Asking for another kind than the one stored gives the default,
+    // except that GetFloat reads an int as that number, so a setting can become fractional
+    // without resetting.
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;

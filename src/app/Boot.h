@@ -1,0 +1,22 @@
+#pragma once
+// What every subcommand needs before its first frame: the engine over the chosen content and
+// data folders, every component type registered, and the game scene alive.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/loop/Engine.h"
+
+namespace lanerush {
+
+struct CommonOptions {
+    std::filesystem::path contentDir;  // empty: the installed or source content/
+    std::filesystem::path dataDir;     // empty: the user's data directory
+};
+
+std::filesystem::path DefaultContentDir();
+void RegisterAllTypes();
+// An engine whose game scene has come alive (one frame has run).
+std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless = true);
+
+}  // namespace lanerush

@@ -1,0 +1,534 @@
+// Values are stored typed: kind 1 = int, 2 = float, 3 = string. A getter asked for a key whose
+// value has another kind returns its default, because reading "3" as 3 (or 3.7 as 3) would hide a
+// key being reused for something else. The one exception is GetFloat on an int, which returns the
+// int converted: a setting that was written as a whole number and later became fractional must
+// not silently reset. A float is kept as a REAL, so it round-trips exactly; SQLite cannot hold a
+// NaN (it turns it into NULL), so a float row holding NULL reads back as NaN.
+#include "platform/store/KeyValueStore.h"
+
+#include <sqlite3.h>
+#include <spdlog/spdlog.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+enum Kind : int { kKindInt = 1, kKindFloat = 2, kKindString = 3 };
+
+constexpr int kBusyTimeoutMs = 2000;
+
+// Why an open attempt failed decides what happens next: a file that is not a usable store is
+// moved aside, but a busy lock or a failing disk says nothing bad about the file, and moving a
+// healthy store aside because another instance holds it would look like lost progress.
+enum class OpenFailure { None, FileUnusable, Transient };
+
+OpenFailure Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return OpenFailure::None;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_PROTOCOL:
+            return OpenFailure::Transient;
+        default:
+            return OpenFailure::FileUnusable;
+    }
+}
+
+struct OpenError {
+    OpenFailure failure = OpenFailure::None;
+    std::string message;
+};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!text) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+bool PathExists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// Renames without ever replacing an existing file, so two moved-aside stores cannot clobber
+// each other even when the free name was taken between looking and renaming.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::error_code& ec) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        ec.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        ec = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    // The filesystem has no no-replace rename; the check below is the best that is left.
+#endif
+    if (PathExists(to)) {
+        ec = std::make_error_code(std::errc::file_exists);
+        return false;
+    }
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+}
+
+// Runs a statement that yields (at most) one text cell, e.g. a pragma.
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) out = ColumnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    return (rc == SQLITE_ROW || rc == SQLITE_DONE) ? SQLITE_OK : rc;
+}
+
+OpenError SqliteError(sqlite3* db, int rc, const std::string& what) {
+    OpenFailure failure = Classify(rc);
+    if (failure == OpenFailure::None) failure = OpenFailure::FileUnusable;
+    return {failure, what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+}
+
+OpenError Unusable(std::string why) { return {OpenFailure::FileUnusable, std::move(why)}; }
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { sqlite3_close_v2(m_db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3** Out() { return &m_db; }
+    sqlite3* Get() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Looks at an existing file without writing to it or to its journal files. Anything SQLite
+// wrote during a failed open (a journal-mode switch stamps the header, closing replays or
+// deletes the WAL) would change the very bytes that are about to be kept aside for rescue.
+OpenError Examine(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return {};
+    if (!std::filesystem::is_regular_file(status)) return Unusable("not a regular file");
+
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return Unusable("cannot get its size: " + ec.message());
+    if (size == 0) {
+        // SQLite would delete a WAL found next to an empty database, and with it whatever
+        // the WAL still held.
+        const auto walSize = std::filesystem::file_size(file.string() + "-wal", ec);
+        if (!ec && walSize > 0) return Unusable("empty database next to a non-empty WAL");
+        return {};
+    }
+
+    // Plain garbage is recognised before SQLite touches the file and its siblings at all.
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the terminator
+    char header[sizeof kMagic] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return Unusable(std::string("cannot read: ") + std::strerror(errno));
+    const std::size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got != sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return Unusable("not an SQLite database");
+
+    Connection c;
+    int rc = sqlite3_open_v2(file.c_str(), c.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "open");
+    sqlite3_db_config(c.Get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(c.Get(), kBusyTimeoutMs);
+
+    std::string tableCount;
+    rc = QueryText(c.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "reading the schema");
+
+    // Damage deeper in the file would otherwise surface later as failing Sets in the middle of
+    // a race; a settings store is small enough to check whole at every open.
+    std::string check;
+    rc = QueryText(c.Get(), "PRAGMA quick_check", check);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "quick_check");
+    if (!EqualsNoCase(check, "ok")) {
+        // The report spans lines and can be long; the log line only needs the gist.
+        for (char& ch : check)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        if (check.size() > 200) check.resize(200);
+        return Unusable("quick_check: " + check);
+    }
+
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(c.Get(), "PRAGMA table_info(kv)", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "table_info");
+    struct Expected {
+        const char* name;
+        const char* type;
+        int pk;
+    };
+    // A value column without a declared type keeps each value in the storage class it was
+    // written with, which is what lets the kinds round-trip.
+    const Expected expected[] = {{"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"value", "", 0}};
+    int columns = 0;
+    bool matches = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (columns < 3) {
+            const Expected& want = expected[columns];
+            matches = matches && EqualsNoCase(ColumnText(stmt, 1), want.name) &&
+                      EqualsNoCase(ColumnText(stmt, 2), want.type) &&
+                      sqlite3_column_int(stmt, 5) == want.pk;
+        }
+        ++columns;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return SqliteError(c.Get(), rc, "table_info");
+
+    // Tables that are not ours mean this is some other program's database; writing into it
+    // would mix two owners in one file.
+    if (columns == 0 && tableCount != "0") return Unusable("database has tables but no kv table");
+    if (columns != 0 && (columns != 3 || !matches)) return Unusable("kv table has another layout");
+    return {};
+}
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+    // The statements are shared, and binding from two threads at once would mix their values.
+    std::mutex mutex;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        // close_v2 so that a statement we somehow missed cannot keep the handle (and the file
+        // lock) alive.
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    // Copies a healthy file that cannot be written into memory, so the session still starts
+    // from the player's saved progress instead of from defaults.
+    void SeedFrom(const std::filesystem::path& file) {
+        Connection source;
+        if (sqlite3_open_v2(file.c_str(), source.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return;
+        sqlite3_db_config(source.Get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(source.Get(), kBusyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(db, "main", source.Get(), "main");
+        if (!backup) return;
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            spdlog::warn("KeyValueStore: could not read saved values from '{}': {}", file.string(),
+                         sqlite3_errstr(rc));
+        }
+    }
+
+    OpenError Fail(OpenError error) {
+        Close();
+        return error;
+    }
+
+    // With `memory`, `file` is only copied in (when `seed` is set), never written.
+    OpenError Open(const std::filesystem::path& file, bool memory, bool seed = false) {
+        const std::string name = memory ? std::string(":memory:") : file.string();
+        int rc = sqlite3_open_v2(name.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, "open"));
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (memory && seed) SeedFrom(file);
+
+        // A store we could read but not write would drop every Set while the caller believes
+        // it saved.
+        if (sqlite3_db_readonly(db, "main") == 1) return Fail(Unusable("file is read-only"));
+
+        std::string mode;
+        if (!memory) {
+            rc = QueryText(db, "PRAGMA journal_mode=WAL", mode);
+            if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, "journal_mode"));
+            if (!EqualsNoCase(mode, "wal")) {
+                // Rollback journaling with synchronous=FULL is still durable, only slower.
+                spdlog::warn("KeyValueStore: '{}' stays in journal mode '{}', WAL unavailable",
+                             name, mode);
+            }
+        }
+        const char* setup[] = {
+            "PRAGMA synchronous=FULL",
+            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+            "value)",
+        };
+        for (const char* sql : setup) {
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, sql));
+        }
+
+        struct Prepared {
+            sqlite3_stmt** stmt;
+            const char* sql;
+        };
+        const Prepared statements[] = {
+            {&get, "SELECT kind, value FROM kv WHERE key = ?1"},
+            {&set, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"},
+            {&has, "SELECT 1 FROM kv WHERE key = ?1"},
+            {&del, "DELETE FROM kv WHERE key = ?1"},
+            {&delAll, "DELETE FROM kv"},
+        };
+        for (const auto& p : statements) {
+            rc = sqlite3_prepare_v3(db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
+            if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, p.sql));
+        }
+        return {};
+    }
+};
+
+namespace {
+
+// Clears the bindings and ends the statement after every use: a read left mid-step would keep
+// a read transaction open, which stops the WAL from ever being checkpointed.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse() {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+bool BindKey(sqlite3_stmt* stmt, const std::string& key) {
+    return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
+void LogFailure(sqlite3* db, const char* what, const std::string& key) {
+    spdlog::error("KeyValueStore: {} '{}' failed: {}", what, key, sqlite3_errmsg(db));
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::filesystem::path file)
+    : m_file(std::move(file)), m_impl(std::make_unique<Impl>()) {
+    std::error_code ec;
+    const auto parent = m_file.parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+        if (ec) {
+            spdlog::error("KeyValueStore: cannot create folder '{}': {}", parent.string(),
+                          ec.message());
+        }
+    }
+
+    OpenError error = Examine(m_file);
+    const bool healthy = error.failure == OpenFailure::None && PathExists(m_file);
+    if (error.failure == OpenFailure::None) {
+        error = m_impl->Open(m_file, false);
+        // The file just read back as a sound store, so a failure now (read-only file, no file
+        // handles left, a folder we cannot write) is about where it lives, not what it holds,
+        // and moving it aside would only make the progress look lost.
+        if (error.failure == OpenFailure::FileUnusable) error.failure = OpenFailure::Transient;
+    }
+    if (error.failure == OpenFailure::FileUnusable && PathExists(m_file)) {
+        const std::string file = m_file.string();
+        // The journal files only make sense next to their own database (a leftover WAL would
+        // even be replayed into the fresh store), so they move along under the same suffix,
+        // which also keeps the moved-aside copy openable together with them.
+        static constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
+        for (int n = 1; n < 10000 && !m_movedAside; ++n) {
+            const std::string target = file + ".corrupt-" + std::to_string(n);
+            bool taken = PathExists(target);
+            for (const char* suffix : kSiblings) taken = taken || PathExists(target + suffix);
+            if (taken) continue;
+            if (!RenameNoReplace(m_file, target, ec)) {
+                if (ec == std::errc::file_exists) continue;
+                spdlog::error("KeyValueStore: cannot move unreadable '{}' to '{}': {}", file,
+                              target, ec.message());
+                break;
+            }
+            m_movedAside = target;
+            for (const char* suffix : kSiblings) {
+                if (!PathExists(file + suffix)) continue;
+                if (!RenameNoReplace(file + suffix, target + suffix, ec)) {
+                    spdlog::error("KeyValueStore: cannot move '{}{}' aside ({}); removing it",
+                                  file, suffix, ec.message());
+                    std::filesystem::remove(file + suffix, ec);
+                }
+            }
+        }
+        if (m_movedAside) {
+            spdlog::warn("KeyValueStore: '{}' could not be used as a store ({}); moved it to '{}' "
+                         "and started a fresh store",
+                         file, error.message, m_movedAside->string());
+            error = m_impl->Open(m_file, false);
+        }
+    }
+
+    if (error.failure != OpenFailure::None) {
+        // Without a usable file the game still runs; settings just last for this session.
+        spdlog::error("KeyValueStore: cannot open '{}' ({}); keeping values in memory only",
+                      m_file.string(), error.message);
+        error = m_impl->Open(m_file, true, healthy);
+        if (error.failure != OpenFailure::None) {
+            spdlog::error("KeyValueStore: in-memory store failed too ({})", error.message);
+        }
+    }
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->get;
+    if (!stmt) return defaultValue;
+    StatementUse use(stmt);
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    if (sqlite3_column_int(stmt, 0) != kKindInt || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
+        return defaultValue;
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return defaultValue;
+    return static_cast<int>(v);
+}
+
+float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->get;
+    if (!stmt) return defaultValue;
+    StatementUse use(stmt);
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    const int kind = sqlite3_column_int(stmt, 0);
+    const int type = sqlite3_column_type(stmt, 1);
+    if (kind == kKindFloat) {
+        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+        if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 1));
+        return defaultValue;
+    }
+    if (kind == kKindInt && type == SQLITE_INTEGER)
+        return static_cast<float>(sqlite3_column_int64(stmt, 1));
+    return defaultValue;
+}
+
+std::string KeyValueStore::GetString(const std::string& key,
+                                     const std::string& defaultValue) const {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->get;
+    if (!stmt) return defaultValue;
+    StatementUse use(stmt);
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    if (sqlite3_column_int(stmt, 0) != kKindString || sqlite3_column_type(stmt, 1) != SQLITE_TEXT)
+        return defaultValue;
+    return ColumnText(stmt, 1);
+}
+
+namespace {
+
+template <class BindValue>
+void RunSet(sqlite3* db, sqlite3_stmt* stmt, const std::string& key, int kind,
+            BindValue bindValue) {
+    if (!stmt) return;
+    StatementUse use(stmt);
+    // Without an explicit transaction the statement autocommits, so SQLITE_DONE means the row
+    // is in the WAL and synced before we return.
+    if (!BindKey(stmt, key) || sqlite3_bind_int(stmt, 2, kind) != SQLITE_OK ||
+        bindValue(stmt) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE) {
+        LogFailure(db, "saving", key);
+    }
+}
+
+}  // namespace
+
+void KeyValueStore::SetInt(const std::string& key, int value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunSet(m_impl->db, m_impl->set, key, kKindInt,
+           [value](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
+}
+
+void KeyValueStore::SetFloat(const std::string& key, float value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunSet(m_impl->db, m_impl->set, key, kKindFloat, [value](sqlite3_stmt* s) {
+        return std::isnan(value) ? sqlite3_bind_null(s, 3)
+                                 : sqlite3_bind_double(s, 3, static_cast<double>(value));
+    });
+}
+
+void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunSet(m_impl->db, m_impl->set, key, kKindString, [&value](sqlite3_stmt* s) {
+        return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    });
+}
+
+bool KeyValueStore::HasKey(const std::string& key) const {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->has;
+    if (!stmt) return false;
+    StatementUse use(stmt);
+    return BindKey(stmt, key) && sqlite3_step(stmt) == SQLITE_ROW;
+}
+
+void KeyValueStore::DeleteKey(const std::string& key) {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->del;
+    if (!stmt) return;
+    StatementUse use(stmt);
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_DONE)
+        LogFailure(m_impl->db, "deleting", key);
+}
+
+void KeyValueStore::DeleteAll() {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3_stmt* stmt = m_impl->delAll;
+    if (!stmt) return;
+    StatementUse use(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE) LogFailure(m_impl->db, "deleting", "all keys");
+}
+
+}  // namespace engine

@@ -1,0 +1,524 @@
+#include "platform/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "StoreTestSupport.h"
+
+namespace engine {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// Routes the default logger into a string for the lifetime of the object.
+class LogCapture {
+public:
+    LogCapture() : m_previous(spdlog::default_logger()) {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream);
+        auto logger = std::make_shared<spdlog::logger>("capture", sink);
+        logger->set_pattern("%l|%v");
+        logger->set_level(spdlog::level::trace);
+        spdlog::set_default_logger(logger);
+    }
+    ~LogCapture() { spdlog::set_default_logger(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines(const std::string& level) {
+        spdlog::default_logger()->flush();
+        std::vector<std::string> lines;
+        std::istringstream in(m_stream.str());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(level + "|", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::ostringstream m_stream;
+    std::shared_ptr<spdlog::logger> m_previous;
+};
+
+// Runs SQL on a file directly, to build databases the store did not write.
+void RawSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::uint32_t Bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+const std::vector<std::string> kAwkwardKeys = {
+    "plain",
+    "",
+    "it's \"quoted\"",
+    "x'); DELETE FROM kv; --",
+    "?1",
+    "клавиша/🚗/ключ",
+    "space and\ttab\nnewline",
+    std::string(2000, 'k'),
+};
+
+TEST(KeyValueStore, ValuesOfEveryKindSurviveReopenUnderAwkwardKeys) {
+    ScratchDir dir;
+    const auto file = dir / "store.db";
+    const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::max(),
+                                   std::numeric_limits<int>::min(), 123456};
+    const std::vector<float> floats = {0.1f, -0.0f, 3.5e-42f /* subnormal */,
+                                       std::numeric_limits<float>::max(),
+                                       std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(), 1.0f / 3.0f};
+    const std::vector<std::string> strings = {"", "a", "it's \"quoted\" '; DROP TABLE kv; --",
+                                              "ünïcødé ✓ 車", std::string(100000, 'v')};
+
+    auto keyFor = [](const std::string& base, const char* kind, std::size_t i) {
+        return base + "#" + kind + std::to_string(i);
+    };
+    {
+        KeyValueStore store(file);
+        EXPECT_EQ(store.File(), file);
+        for (const auto& base : kAwkwardKeys) {
+            for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(keyFor(base, "i", i), ints[i]);
+            for (std::size_t i = 0; i < floats.size(); ++i)
+                store.SetFloat(keyFor(base, "f", i), floats[i]);
+            for (std::size_t i = 0; i < strings.size(); ++i)
+                store.SetString(keyFor(base, "s", i), strings[i]);
+        }
+        // The bare keys themselves, so "" and the SQL-looking key are used exactly as given.
+        for (std::size_t k = 0; k < kAwkwardKeys.size(); ++k)
+            store.SetInt(kAwkwardKeys[k], static_cast<int>(k) + 100);
+    }
+
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.MovedAsideFile().has_value());
+    for (std::size_t k = 0; k < kAwkwardKeys.size(); ++k) {
+        const auto& base = kAwkwardKeys[k];
+        SCOPED_TRACE("key base: " + base.substr(0, 40));
+        EXPECT_TRUE(store.HasKey(base));
+        EXPECT_EQ(store.GetInt(base, -7), static_cast<int>(k) + 100);
+        for (std::size_t i = 0; i < ints.size(); ++i)
+            EXPECT_EQ(store.GetInt(keyFor(base, "i", i), -7), ints[i]) << i;
+        for (std::size_t i = 0; i < floats.size(); ++i) {
+            const float got = store.GetFloat(keyFor(base, "f", i), 42.0f);
+            if (std::isnan(floats[i]))
+                EXPECT_TRUE(std::isnan(got)) << i;
+            else
+                EXPECT_EQ(Bits(got), Bits(floats[i])) << i << ": " << got;
+        }
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            EXPECT_EQ(store.GetString(keyFor(base, "s", i), "default"), strings[i]) << i;
+    }
+}
+
+TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptIntAsFloat) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyValueStore&)> write;
+        int wantInt;
+        float wantFloat;
+        std::string wantString;
+        bool present;
+    };
+    const int dInt = -99;
+    const float dFloat = -9.5f;
+    const std::string dString = "fallback";
+    const std::vector<Case> cases = {
+        {"missing", [](KeyValueStore&) {}, dInt, dFloat, dString, false},
+        {"int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, dString, true},
+        {"negative int", [](KeyValueStore& s) { s.SetInt("k", -16777216); }, -16777216,
+         -16777216.0f, dString, true},
+        {"float", [](KeyValueStore& s) { s.SetFloat("k", 2.75f); }, dInt, 2.75f, dString, true},
+        {"whole float", [](KeyValueStore& s) { s.SetFloat("k", 3.0f); }, dInt, 3.0f, dString, true},
+        {"numeric string", [](KeyValueStore& s) { s.SetString("k", "12"); }, dInt, dFloat, "12",
+         true},
+        {"empty string", [](KeyValueStore& s) { s.SetString("k", ""); }, dInt, dFloat, "", true},
+        {"int replaced by string",
+         [](KeyValueStore& s) {
+             s.SetInt("k", 5);
+             s.SetString("k", "five");
+         },
+         dInt, dFloat, "five", true},
+        {"string replaced by float",
+         [](KeyValueStore& s) {
+             s.SetString("k", "x");
+             s.SetFloat("k", 0.5f);
+         },
+         dInt, 0.5f, dString, true},
+        {"deleted", [](KeyValueStore& s) {
+             s.SetInt("k", 1);
+             s.DeleteKey("k");
+         },
+         dInt, dFloat, dString, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto check = [&](const KeyValueStore& s) {
+            EXPECT_EQ(s.HasKey("k"), c.present);
+            EXPECT_EQ(s.GetInt("k", dInt), c.wantInt);
+            EXPECT_EQ(s.GetFloat("k", dFloat), c.wantFloat);
+            EXPECT_EQ(s.GetString("k", dString), c.wantString);
+        };
+        {
+            KeyValueStore store(dir / "s.db");
+            c.write(store);
+            check(store);
+        }
+        // The kind is part of what is stored, not something remembered by the open object.
+        KeyValueStore reopened(dir / "s.db");
+        check(reopened);
+    }
+}
+
+TEST(KeyValueStore, DeleteKeyAndDeleteAllLastAcrossReopen) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    {
+        KeyValueStore store(file);
+        store.SetInt("a", 1);
+        store.SetFloat("b", 2.0f);
+        store.SetString("c", "3");
+        store.SetInt("", 4);
+        store.DeleteKey("b");
+        store.DeleteKey("");
+        store.DeleteKey("never-there");
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_FALSE(store.HasKey(""));
+    }
+    {
+        KeyValueStore store(file);
+        EXPECT_EQ(store.GetInt("a"), 1);
+        EXPECT_EQ(store.GetString("c"), "3");
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_FALSE(store.HasKey(""));
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("a"));
+        store.SetInt("after", 9);
+    }
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("c"));
+    EXPECT_EQ(store.GetInt("after"), 9);
+}
+
+TEST(KeyValueStore, CreatesMissingParentFolders) {
+    ScratchDir dir;
+    const auto file = dir.Path() / "one" / "two" / "three" / "progress.db";
+    {
+        KeyValueStore store(file);
+        store.SetString("track", "harbour");
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.MovedAsideFile().has_value());
+    EXPECT_EQ(store.GetString("track"), "harbour");
+}
+
+TEST(KeyValueStore, SeveralThreadsCanShareOneStore) {
+    ScratchDir dir;
+    KeyValueStore store(dir / "s.db");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
+                store.SetInt(key, t * 1000 + i);
+                if (store.GetInt(key, -1) != t * 1000 + i) ADD_FAILURE() << key;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(store.GetInt("t" + std::to_string(t) + "-" + std::to_string(i), -1),
+                      t * 1000 + i);
+}
+
+// --- files that are not a usable store -------------------------------------------------------
+
+std::string Garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x & 0xff);
+    }
+    return bytes;
+}
+
+// A real store with enough rows to span many pages, written by the store itself.
+void WriteHealthyStore(const std::filesystem::path& file) {
+    KeyValueStore store(file);
+    for (int i = 0; i < 400; ++i) store.SetString("row" + std::to_string(i), std::string(200, 'r'));
+}
+
+TEST(KeyValueStore, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", [](const auto& f) { WriteFile(f, Garbage(8192)); }},
+        {"a few bytes", [](const auto& f) { WriteFile(f, "xyz"); }},
+        {"text file", [](const auto& f) { WriteFile(f, "volume=7\nname=player\n"); }},
+        {"sqlite header then garbage",
+         [](const auto& f) { WriteFile(f, std::string("SQLite format 3\0", 16) + Garbage(4080)); }},
+        {"other program's database",
+         [](const auto& f) { RawSql(f, "CREATE TABLE scores(name TEXT, points INTEGER);"
+                                       "INSERT INTO scores VALUES('a', 1);"); }},
+        {"kv table with two columns",
+         [](const auto& f) { RawSql(f, "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                                       "INSERT INTO kv VALUES('volume', 3);"); }},
+        {"kv table without primary key",
+         [](const auto& f) { RawSql(f, "CREATE TABLE kv(key TEXT, kind INTEGER, value);"); }},
+        {"kv table with renamed column",
+         [](const auto& f) { RawSql(f, "CREATE TABLE kv(name TEXT PRIMARY KEY, kind INTEGER, value);"); }},
+        {"store with damaged pages",
+         [](const auto& f) {
+             WriteHealthyStore(f);
+             std::string bytes = ReadFile(f);
+             ASSERT_GT(bytes.size(), 20000u);
+             const std::string noise = Garbage(3000);
+             bytes.replace(bytes.size() / 2, noise.size(), noise);
+             WriteFile(f, bytes);
+         }},
+        {"truncated store",
+         [](const auto& f) {
+             WriteHealthyStore(f);
+             std::string bytes = ReadFile(f);
+             WriteFile(f, bytes.substr(0, bytes.size() / 3));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const auto file = dir / "settings.db";
+        c.make(file);
+        const std::string original = ReadFile(file);
+        ASSERT_FALSE(original.empty());
+        const std::filesystem::path aside = file.string() + ".corrupt-1";
+
+        LogCapture log;
+        {
+            KeyValueStore store(file);
+            ASSERT_TRUE(store.MovedAsideFile().has_value());
+            EXPECT_EQ(*store.MovedAsideFile(), aside);
+            EXPECT_EQ(ReadFile(aside), original);
+            EXPECT_FALSE(store.HasKey("volume"));
+            EXPECT_FALSE(store.HasKey("row1"));
+            store.SetInt("volume", 8);
+            EXPECT_EQ(store.GetInt("volume"), 8);
+        }
+        const auto warnings = log.Lines("warning");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
+
+        // The fresh store is a real file, not a stand-in that forgets on close.
+        KeyValueStore reopened(file);
+        EXPECT_FALSE(reopened.MovedAsideFile().has_value());
+        EXPECT_EQ(reopened.GetInt("volume"), 8);
+        EXPECT_EQ(ReadFile(aside), original);
+    }
+}
+
+TEST(KeyValueStore, HealthyStoreIsNotMovedAsideAndLogsNoWarning) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    WriteHealthyStore(file);
+    LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.MovedAsideFile().has_value());
+    EXPECT_EQ(store.GetString("row399"), std::string(200, 'r'));
+    EXPECT_TRUE(log.Lines("warning").empty());
+    EXPECT_TRUE(log.Lines("error").empty());
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
+}
+
+TEST(KeyValueStore, MovedAsideNameNeverOverwritesAndJournalFilesMoveAlong) {
+    ScratchDir dir;
+    const std::string file = (dir / "s.db").string();
+    // Earlier casualties, including one where only a sibling of the name survives.
+    WriteFile(file + ".corrupt-1", "first");
+    WriteFile(file + ".corrupt-2-wal", "second wal");
+    WriteFile(file, "not a database, first time");
+    WriteFile(file + "-wal", "wal bytes");
+    WriteFile(file + "-shm", "shm bytes");
+    {
+        KeyValueStore store(file);
+        ASSERT_TRUE(store.MovedAsideFile().has_value());
+        EXPECT_EQ(store.MovedAsideFile()->string(), file + ".corrupt-3");
+        store.SetInt("x", 1);
+    }
+    EXPECT_EQ(ReadFile(file + ".corrupt-1"), "first");
+    EXPECT_EQ(ReadFile(file + ".corrupt-2-wal"), "second wal");
+    EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-2"));
+    EXPECT_EQ(ReadFile(file + ".corrupt-3"), "not a database, first time");
+    EXPECT_EQ(ReadFile(file + ".corrupt-3-wal"), "wal bytes");
+    EXPECT_EQ(ReadFile(file + ".corrupt-3-shm"), "shm bytes");
+
+    WriteFile(file, "broken again");
+    KeyValueStore store(file);
+    ASSERT_TRUE(store.MovedAsideFile().has_value());
+    EXPECT_EQ(store.MovedAsideFile()->string(), file + ".corrupt-4");
+    EXPECT_EQ(ReadFile(file + ".corrupt-4"), "broken again");
+    EXPECT_EQ(ReadFile(file + ".corrupt-3"), "not a database, first time");
+    EXPECT_FALSE(store.HasKey("x"));
+}
+
+TEST(KeyValueStore, FolderInPlaceOfTheFileIsMovedAside) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    std::filesystem::create_directory(file);
+    WriteFile(file / "inside.txt", "keep me");
+    {
+        KeyValueStore store(file);
+        ASSERT_TRUE(store.MovedAsideFile().has_value());
+        EXPECT_EQ(ReadFile(*store.MovedAsideFile() / "inside.txt"), "keep me");
+        store.SetInt("x", 3);
+    }
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("x"), 3);
+}
+
+TEST(KeyValueStore, UncreatableLocationStillGivesAWorkingStoreForTheSession) {
+    ScratchDir dir;
+    const auto blocker = dir / "blocker";
+    WriteFile(blocker, "a file where a folder should be");
+    LogCapture log;
+    KeyValueStore store(blocker / "sub" / "s.db");
+    EXPECT_FALSE(store.MovedAsideFile().has_value());
+    store.SetString("name", "racer");
+    store.SetInt("laps", 3);
+    EXPECT_EQ(store.GetString("name"), "racer");
+    EXPECT_EQ(store.GetInt("laps"), 3);
+    EXPECT_EQ(ReadFile(blocker), "a file where a folder should be");
+    // The player must be told somewhere that nothing will be kept.
+    EXPECT_FALSE(log.Lines("error").empty());
+}
+
+// Makes a file unwritable for this process and undoes it on destruction. Root ignores file
+// modes, so there the immutable attribute is used instead, where the filesystem has one.
+class Unwritable {
+public:
+    explicit Unwritable(std::filesystem::path file) : m_file(std::move(file)) {
+        if (::geteuid() != 0) {
+            m_ok = ::chmod(m_file.c_str(), 0444) == 0;
+            m_mode = true;
+            return;
+        }
+        m_ok = SetImmutable(true);
+    }
+    ~Unwritable() {
+        if (!m_ok) return;
+        if (m_mode)
+            ::chmod(m_file.c_str(), 0644);
+        else
+            SetImmutable(false);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = ::open(m_file.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    std::filesystem::path m_file;
+    bool m_ok = false;
+    bool m_mode = false;
+};
+
+TEST(KeyValueStore, HealthyStoreThatCannotBeWrittenIsKeptAndStillRead) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    {
+        KeyValueStore store(file);
+        store.SetInt("coins", 250);
+        store.SetString("car", "red");
+    }
+    const std::string before = ReadFile(file);
+    Unwritable lock(file);
+    if (!lock.Ok()) GTEST_SKIP() << "cannot make a file unwritable here";
+    {
+        LogCapture log;
+        KeyValueStore store(file);
+        EXPECT_FALSE(store.MovedAsideFile().has_value());
+        EXPECT_EQ(store.GetInt("coins"), 250);
+        EXPECT_EQ(store.GetString("car"), "red");
+        store.SetInt("coins", 300);
+        EXPECT_EQ(store.GetInt("coins"), 300);
+        EXPECT_FALSE(log.Lines("error").empty());
+    }
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
+}
+
+TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    {
+        KeyValueStore store(file);
+        store.SetInt("best-lap", 61);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    // Exclusive locking mode keeps the lock after the write, so nobody else can even read.
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; "
+                                   "INSERT INTO kv VALUES('held', 1, 1); COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture log;
+        KeyValueStore blocked(file);
+        EXPECT_FALSE(blocked.MovedAsideFile().has_value());
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
+        EXPECT_FALSE(log.Lines("error").empty());
+    }
+    sqlite3_close(holder);
+
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.MovedAsideFile().has_value());
+    EXPECT_EQ(store.GetInt("best-lap"), 61);
+    EXPECT_EQ(store.GetInt("held"), 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -53,6 +53,7 @@ void Engine::Tick(float realDelta) {
     m_world->ProcessDestructions();
     m_scenes->ProcessPendingLoads();
     if (m_render) m_render();
+    m_time.EndFrame();
 }
 
 }  // namespace engine

@@ -24,7 +24,7 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle handle = routine.Release();
     if (!handle) return {};
-    m_entries.push_back({m_nextId++, &owner, handle, m_time.FrameCount(), 0.0});
+    m_entries.push_back({m_nextId++, &owner, handle, m_time.SchedulingFrame(), 0.0});
     uint64_t id = m_entries.back().id;
     Resume(m_entries.back());  // may append: do not hold the reference after this
     return RoutineHandle{id};
@@ -55,7 +55,7 @@ void RoutineScheduler::Resume(Entry& entry) {
         it->cancelled = true;
         return;
     }
-    it->suspendedFrame = m_time.FrameCount();
+    it->suspendedFrame = m_time.SchedulingFrame();
     const WaitRequest& wait = promise.wait;
     if (wait.kind == WaitKind::ScaledSeconds) it->deadline = m_time.ScaledTime() + wait.seconds;
     if (wait.kind == WaitKind::RealSeconds) it->deadline = m_time.UnscaledTime() + wait.seconds;

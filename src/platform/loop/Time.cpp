@@ -10,6 +10,7 @@ void Time::BeginFrame(float realDelta) {
     m_unscaledTime += m_unscaledDeltaTime;
     m_scaledTime += m_deltaTime;
     ++m_frameCount;
+    m_inFrame = true;
 }
 
 }  // namespace engine

@@ -31,6 +31,10 @@ public:
 
     // Called by the engine at the start of each frame with the real time since the last one.
     void BeginFrame(float realDelta);
+    void EndFrame() { m_inFrame = false; }
+    // The frame that work started now belongs to: this one inside a Tick, the next one when
+    // called between frames (from a test or a command before its first Tick).
+    int SchedulingFrame() const { return m_inFrame ? m_frameCount : m_frameCount + 1; }
 
 private:
     float m_deltaTime = 0.0f;
@@ -39,6 +43,7 @@ private:
     double m_scaledTime = 0.0;
     double m_unscaledTime = 0.0;
     int m_frameCount = 0;
+    bool m_inFrame = false;
     bool m_useFixedStep = true;
     float m_fixedStep = HEADLESS_STEP;
     int m_targetFrameRate = 60;

@@ -27,7 +27,9 @@ std::filesystem::path DefaultContentDir() {
 
 void RegisterAllTypes() { RegisterGameTypes(); }
 
-std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless) {
+std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless,
+                                         const std::function<void(engine::Engine&)>& prepare,
+                                         engine::SceneManager::BeforeAwake beforeAwake) {
     RegisterAllTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
@@ -36,7 +38,8 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     if (!std::filesystem::is_directory(engineOptions.contentDir))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' does not exist");
     auto game = std::make_unique<engine::Engine>(engineOptions);
-    if (!game->Scenes().LoadScene(GAME_SCENE, engine::LoadSceneMode::Single))
+    if (prepare) prepare(*game);
+    if (!game->Scenes().LoadScene(GAME_SCENE, engine::LoadSceneMode::Single, std::move(beforeAwake)))
         throw engine::ResourceError("the content has no game scene ('scenes/" + std::string(GAME_SCENE) + ".json')");
     game->Tick();
     return game;

@@ -2,6 +2,7 @@
 // What every subcommand needs before its first frame: the engine over the chosen content and
 // data folders, every component type registered, and the game scene alive.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,11 @@ struct CommonOptions {
 
 std::filesystem::path DefaultContentDir();
 void RegisterAllTypes();
-// An engine whose game scene has come alive (one frame has run).
-std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless = true);
+// An engine whose game scene has come alive (one frame has run). `prepare` runs on the fresh
+// engine before the scene is requested (to seed stored values); `beforeAwake` sees the scene's
+// objects bound but not yet awake (to override designer values).
+std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless = true,
+                                         const std::function<void(engine::Engine&)>& prepare = {},
+                                         engine::SceneManager::BeforeAwake beforeAwake = {});
 
 }  // namespace lanerush

@@ -1,26 +1,98 @@
 #include "app/TrackCommand.h"
 
+#include <cmath>
+#include <random>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/store/KeyValueStore.h"
+#include "race/GameManager.h"
+#include "track/ChunkSpline.h"
 
 namespace lanerush {
 
 namespace {
-// A level is alive one frame after its request; more frames than this means it never will be.
-constexpr int MAX_FRAMES_TO_LOAD = 30;
+// A level is built two frames after its request; more frames than this means it never will be.
+constexpr int MAX_FRAMES_TO_BUILD = 30;
+
+const char* ModeName(VNGameplay::ScenarioManager::Loader mode) {
+    switch (mode) {
+        case VNGameplay::ScenarioManager::LOAD_SIMPLE: return "simple";
+        case VNGameplay::ScenarioManager::SCALE_DIFFICULTY: return "scale";
+        default: return "override";
+    }
+}
+
+double Rounded(double v) { return std::round(v * 1e5) / 1e5; }
+
+nlohmann::ordered_json Vector(const glm::vec3& v) { return {Rounded(v.x), Rounded(v.y), Rounded(v.z)}; }
+
+// The store a track build uses: its own, thrown away afterwards, so that building a level
+// never changes the player's progress (building level 0 resets the tutorial flags).
+class ScratchDataDir {
+public:
+    ScratchDataDir() {
+        std::random_device rd;
+        m_path = std::filesystem::temp_directory_path() / ("lanerush-track-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchDataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader mode, GameManager& game) {
+    nlohmann::ordered_json chunks = nlohmann::ordered_json::array();
+    for (const auto& chunk : *game.CurrentRaceChunks()) {
+        if (!chunk) continue;
+        auto* chunkSpline = chunk->GetComponent<ChunkSpline>();
+        engine::TrackSpline* spline = chunkSpline ? chunkSpline->Spline() : nullptr;
+        nlohmann::ordered_json entry{{"name", chunk->GetGameObject().Name()},
+                             {"length", spline ? Rounded(spline->Length()) : 0.0},
+                             {"start", Vector(chunk->GetTransform().Position())}};
+        entry["end"] = spline ? Vector(spline->EvaluatePosition(1.0)) : entry["start"];
+        chunks.push_back(entry);
+    }
+    return {{"level", level}, {"mode", ModeName(mode)}, {"chunks", chunks},
+            {"total_length", Rounded(game.GetTotalTrackLength())}};
+}
+
 }  // namespace
 
 int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out) {
-    auto game = BootGame(common);
-    auto* scenario = VNGameplay::ScenarioManager::Instance();
-    if (options.mode) scenario->Configure(*options.mode, scenario->DifficultyAsset(), scenario->AssureEveryChunk());
-    bool loaded = false;
-    scenario->GenerateScenario(options.level, [&] { loaded = true; }, true);
-    for (int frame = 0; frame < MAX_FRAMES_TO_LOAD && !loaded; ++frame) game->Tick();
-    if (!loaded) throw std::runtime_error("level " + std::to_string(options.level) + " did not finish loading");
+    ScratchDataDir scratch;
+    CommonOptions isolated = common;
+    isolated.dataDir = scratch.Path();
+    auto seedLevel = [&](engine::Engine& e) { e.Store().SetInt("CurrentLevel", options.level); };
+    auto overrideMode = [&](const std::vector<engine::GameObject*>& roots) {
+        if (!options.mode) return;
+        for (engine::GameObject* root : roots)
+            if (auto* scenario = root->GetComponentInChildren<VNGameplay::ScenarioManager>(true))
+                scenario->Configure(*options.mode, scenario->DifficultyAsset(), scenario->AssureEveryChunk());
+    };
+    auto game = BootGame(isolated, true, seedLevel, overrideMode);
+    GameManager* manager = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    if (!manager) throw std::runtime_error("the game scene has no GameManager");
+    bool built = false;
+    manager->OnLevelBuilt = [&] { built = true; };
+    for (int frame = 0; frame < MAX_FRAMES_TO_BUILD && !built; ++frame) game->Tick();
+    if (!built) throw std::runtime_error("level " + std::to_string(options.level) + " was never built");
+    manager->OnLevelBuilt = nullptr;
 
-    auto chunks = scenario->GetChunksForLevel(options.level);
+    auto* scenario = VNGameplay::ScenarioManager::Instance();
+    int level = manager->CurrentScenarioGenerated();
+    if (options.json) {
+        out << TrackJson(level, scenario->Mode(), *manager).dump() << '\n';
+        return 0;
+    }
     std::string line;
-    for (const auto& chunk : *chunks) {
+    for (const auto& chunk : *manager->CurrentRaceChunks()) {
         if (!chunk) continue;
         if (!line.empty()) line += ' ';
         line += chunk->GetGameObject().Name();

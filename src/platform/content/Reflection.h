@@ -170,6 +170,9 @@ template <>
 struct FieldCodec<int> {
     static void Read(const Json& j, int& out, BindContext& ctx) {
         if (!j.is_number_integer()) ctx.Fail("expected an integer");
+        // Read as unsigned, a value above INT64_MAX would wrap to a small negative one.
+        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+            ctx.Fail("expected a 32-bit integer");
         int64_t v = j.get<int64_t>();
         if (v < INT32_MIN || v > INT32_MAX) ctx.Fail("expected a 32-bit integer");
         out = static_cast<int>(v);
@@ -189,7 +192,9 @@ inline void ReadNumbers(const Json& j, float* out, BindContext& ctx, const char*
     if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) ctx.Fail(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
+        double v = j[i].get<double>();
+        if (!std::isfinite(v) || std::abs(v) > 3.0e38) ctx.Fail(std::string("expected ") + what + " (finite, 32-bit)");
+        out[i] = static_cast<float>(v);
     }
 }
 

@@ -52,7 +52,7 @@ Json ResourceStore::ReadJson(const std::filesystem::path& file) {
     buffer << in.rdbuf();
     try {
         return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax, and numbers out of range (1e400)
         throw ContentError(file.string(), "/", std::string("expected valid JSON (") + e.what() + ")");
     }
 }

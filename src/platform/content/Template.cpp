@@ -1,5 +1,7 @@
 #include "platform/content/Template.h"
 
+#include <algorithm>
+
 #include "platform/content/ComponentRegistry.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/object/World.h"
@@ -113,9 +115,14 @@ public:
         m_ctx.references.clear();
     }
 
+    // Destroys what was built: every built object whose parent is not itself built (the
+    // roots, including one built under a caller's parent).
     void Abandon() {
-        for (GameObject* o : m_built)
-            if (!o->GetTransform().Parent()) m_world.Destroy(*o);
+        for (GameObject* o : m_built) {
+            Transform* parent = o->GetTransform().Parent();
+            bool builtParent = parent && std::find(m_built.begin(), m_built.end(), &parent->GetGameObject()) != m_built.end();
+            if (!builtParent) m_world.Destroy(*o);
+        }
     }
 
 private:
@@ -187,7 +194,8 @@ GameObject& Instantiate(World& world, const Template& tmpl, Transform* parent, c
     }
 }
 
-std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, int sceneId, ResourceStore* resources) {
+std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, int sceneId, ResourceStore* resources,
+                                          const std::function<void(const std::vector<GameObject*>&)>& beforeAwake) {
     TreeBuilder builder(world, scene, resources);
     std::vector<GameObject*> roots;
     world.BeginBuild();
@@ -198,6 +206,7 @@ std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, i
             roots.push_back(&root);
         }
         builder.ResolveReferences(nullptr, roots);
+        if (beforeAwake) beforeAwake(roots);
         world.EndBuild();
         return roots;
     } catch (...) {

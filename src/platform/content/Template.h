@@ -9,6 +9,7 @@
 // A template file is one node; a scene file is { "objects": [ ...root nodes... ] }.
 // Every key is checked; a file that loads has been built once into a scratch world, so
 // every field, type and reference in it is known to bind.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +82,9 @@ class ResourceStore;
 // and `rotation`, the root takes those world values; otherwise the template's own local ones.
 GameObject& Instantiate(World& world, const Template& tmpl, Transform* parent, const glm::vec3* position,
                         const glm::quat* rotation, ResourceStore* resources);
-// Builds every root of a scene template into scene `sceneId`, in file order.
-std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, int sceneId, ResourceStore* resources);
+// Builds every root of a scene template into scene `sceneId`, in file order. `beforeAwake`, if
+// given, sees the roots with every field bound, before any of them wakes.
+std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, int sceneId, ResourceStore* resources,
+                                          const std::function<void(const std::vector<GameObject*>&)>& beforeAwake = {});
 
 }  // namespace engine

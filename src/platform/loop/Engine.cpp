@@ -1,14 +1,21 @@
 #include "platform/loop/Engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/store/KeyValueStore.h"
 
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Live engines, newest last. A list rather than a link to the previous engine, so that
+// engines ending in any order never leave a dangling current one.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 std::atomic<uint64_t> g_nextEpoch{1};
 }  // namespace
 
@@ -18,8 +25,7 @@ Engine::Engine(EngineOptions options)
     m_world = std::make_unique<World>(this);
     m_scenes = std::make_unique<SceneManager>(*m_world, m_resources);
     if (!m_options.headless) m_time.UseRealClock();
-    m_previous = g_current;
-    g_current = this;
+    LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
@@ -27,15 +33,15 @@ Engine::~Engine() {
     m_world->DestroyAll();
     m_world.reset();
     m_routines.reset();
-    if (g_current == this) g_current = m_previous;
+    std::erase(LiveEngines(), this);
 }
 
 Engine& Engine::Current() {
-    if (!g_current) throw std::logic_error("no engine is running");
-    return *g_current;
+    if (LiveEngines().empty()) throw std::logic_error("no engine is running");
+    return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() { return !LiveEngines().empty(); }
 
 KeyValueStore& Engine::Store() {
     if (!m_store) m_store = std::make_unique<KeyValueStore>(ResolveDataDirectory(m_options.dataDir) / "store.sqlite");

@@ -80,7 +80,6 @@ private:
     std::unique_ptr<SceneManager> m_scenes;
     std::function<void(float)> m_physicsStep;
     std::function<void()> m_render;
-    Engine* m_previous = nullptr;
     bool m_quitting = false;
 };
 

@@ -1,11 +1,13 @@
 #include "platform/object/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/object/GameObject.h"
+#include "platform/object/World.h"
 
 namespace engine {
 
@@ -98,14 +100,20 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     glm::vec3 worldPos = Position();
     glm::quat worldRot = Rotation();
     glm::vec3 worldScale = LossyScale();
+    // A detached object stays in the scene it was in, not whichever scene is active later.
+    int scene = m_parent && !parent ? m_gameObject->Scene() : -1;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (m_parent) m_parent->m_children.push_back(this);
+    if (scene >= 0) m_gameObject->GetWorld().AssignScene(*m_gameObject, scene);
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         glm::vec3 parentScale = m_parent ? m_parent->LossyScale() : glm::vec3(1.0f);
-        m_localScale = worldScale / glm::max(parentScale, glm::vec3(1e-12f));
+        // A mirrored (negative) parent axis flips the child's; a flattened (zero) one cannot
+        // be undone, so that axis keeps the child's world scale.
+        for (int i = 0; i < 3; ++i)
+            m_localScale[i] = std::abs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i] : worldScale[i];
     }
 }
 

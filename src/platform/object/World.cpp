@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/loop/Engine.h"
+
 namespace engine {
 
 World::World(Engine* engine) : m_engine(engine) {}
@@ -88,13 +90,14 @@ void World::Destroy(GameObject& object) {
         t->GetGameObject().m_destroyRequested = true;
         for (Transform* child : t->Children()) stack.push_back(child);
     }
-    m_destroyQueue.push_back(&object);
+    m_destroyQueue.push_back(Ref<GameObject>(object));
 }
 
 void World::Destroy(Component& component) {
     if (component.m_destroyRequested) return;
     component.m_destroyRequested = true;
-    m_componentDestroyQueue.push_back(&component);
+    if (component.GetGameObject().m_destroyRequested) return;  // goes with its object
+    m_componentDestroyQueue.push_back(Ref<Component>(component));
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
@@ -160,38 +163,50 @@ void World::RunLateUpdates() {
 void World::DestroyNow(GameObject& object) {
     std::vector<Transform*> children = object.GetTransform().Children();
     for (Transform* child : children) DestroyNow(child->GetGameObject());
-    for (auto& c : object.m_components) RunDisable(*c);
-    for (auto& c : object.m_components)
+    // A snapshot: the hooks may add components to the object (they go with it, unhooked).
+    std::vector<Component*> components;
+    for (auto& c : object.m_components) components.push_back(c.get());
+    for (Component* c : components) RunDisable(*c);
+    for (Component* c : components)
         if (c->m_awoken) c->OnDestroy();
-    for (auto& c : object.m_components) std::replace(m_components.begin(), m_components.end(), c.get(), (Component*)nullptr);
+    for (auto& c : object.m_components) {
+        // Routines end while the component is whole: their frames may still read it.
+        EndRoutines(*c);
+        std::replace(m_components.begin(), m_components.end(), c.get(), (Component*)nullptr);
+    }
     m_componentsDirty = true;
-    for (Transform* child : object.GetTransform().Children()) child->SetParent(nullptr, false);  // made during OnDestroy
+    std::vector<Transform*> late = object.GetTransform().Children();  // made during OnDestroy
+    for (Transform* child : late) child->SetParent(nullptr, false);
     object.GetTransform().SetParent(nullptr, false);
     auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& p) { return p.get() == &object; });
     if (it != m_objects.end()) m_objects.erase(it);
 }
 
+void World::EndRoutines(Component& c) {
+    if (m_engine) m_engine->Routines().StopAll(c);
+}
+
 void World::ProcessDestructions() {
     // OnDestroy may destroy more; keep going until nothing is queued.
     for (int guard = 0; guard < 64 && (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()); ++guard) {
-        std::vector<Component*> components;
+        std::vector<Ref<Component>> components;
         components.swap(m_componentDestroyQueue);
-        for (Component* c : components) {
+        for (const Ref<Component>& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;
             GameObject& owner = c->GetGameObject();
             if (owner.m_destroyRequested) continue;  // goes with its object below
             RunDisable(*c);
             if (c->m_awoken) c->OnDestroy();
+            EndRoutines(*c);
             std::replace(m_components.begin(), m_components.end(), c, (Component*)nullptr);
             m_componentsDirty = true;
             std::erase_if(owner.m_components, [c](const auto& p) { return p.get() == c; });
         }
-        std::vector<GameObject*> objects;
+        std::vector<Ref<GameObject>> objects;
         objects.swap(m_destroyQueue);
-        for (GameObject* o : objects) {
-            // An ancestor queued earlier in this batch may already have taken it.
-            bool alive = std::any_of(m_objects.begin(), m_objects.end(), [o](const auto& p) { return p.get() == o; });
-            if (alive) DestroyNow(*o);
-        }
+        for (const Ref<GameObject>& ref : objects)
+            if (GameObject* o = ref.Get()) DestroyNow(*o);  // empty when an ancestor took it
     }
     CompactComponents();
 }

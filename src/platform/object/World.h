@@ -88,6 +88,7 @@ private:
     void RunEnable(Component& c);
     void RunDisable(Component& c);
     void DestroyNow(GameObject& object);
+    void EndRoutines(Component& c);
     void CompactComponents();
 
     Engine* m_engine;
@@ -95,8 +96,10 @@ private:
     std::vector<Component*> m_components;  // creation order; null once destroyed
     std::vector<GameObject*> m_pendingBuild;
     std::vector<Component*> m_pendingAwake;
-    std::vector<GameObject*> m_destroyQueue;
-    std::vector<Component*> m_componentDestroyQueue;
+    // Held weakly: an entry may be taken by an earlier one (an ancestor, its object), and its
+    // address reused by an object made in an OnDestroy before the entry is reached.
+    std::vector<Ref<GameObject>> m_destroyQueue;
+    std::vector<Ref<Component>> m_componentDestroyQueue;
     int m_buildDepth = 0;
     int m_activeScene = 1;
     bool m_componentsDirty = false;

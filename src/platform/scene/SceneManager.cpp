@@ -11,14 +11,16 @@ namespace engine {
 
 bool SceneManager::IsSceneValid(const std::string& name) const { return m_resources.SceneExists(name); }
 
-bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { return LoadScene(name, mode, {}); }
+
+bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode, BeforeAwake beforeAwake) {
     if (!IsSceneValid(name)) {
         spdlog::error("scene '{}' cannot be loaded: there is no such scene in {}", name,
                       (m_resources.ContentDir() / "scenes").string());
         return false;
     }
     m_resources.LoadScene(name);  // parse and check now; throws ContentError to the caller
-    m_pending.push_back({name, mode});
+    m_pending.push_back({name, mode, std::move(beforeAwake)});
     return true;
 }
 
@@ -55,7 +57,15 @@ void SceneManager::UnloadAll() {
 }
 
 void SceneManager::ProcessPendingLoads() {
-    // Loads requested by the objects coming alive wait for the next frame's end.
+    // Loads requested by objects that come alive here (a manager building its first level)
+    // are still before the next frame, so they are taken in the same pass; a scene that keeps
+    // loading itself is cut off rather than hanging the frame.
+    constexpr int MAX_ROUNDS = 16;
+    for (int round = 0; round < MAX_ROUNDS && !m_pending.empty(); ++round) LoadRequested();
+    if (!m_pending.empty()) spdlog::error("scene loads keep requesting more loads; the rest wait for the next frame");
+}
+
+void SceneManager::LoadRequested() {
     std::vector<Request> requests;
     requests.swap(m_pending);
     for (const Request& r : requests) {
@@ -70,7 +80,7 @@ void SceneManager::ProcessPendingLoads() {
             m_activeName = r.name;
             m_world.SetActiveScene(id);
         }
-        InstantiateScene(m_world, *scene, id, &m_resources);
+        InstantiateScene(m_world, *scene, id, &m_resources, r.beforeAwake);
     }
 }
 

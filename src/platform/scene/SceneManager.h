@@ -5,12 +5,14 @@
 // requests in the order they were made. Unloading destroys a scene's objects at the end of
 // the frame. The same scene may be loaded more than once; each load is its own instance and
 // each unload by name takes the oldest instance of that name.
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class World;
+class GameObject;
 class ResourceStore;
 
 enum class LoadSceneMode { Single, Additive };
@@ -24,6 +26,10 @@ public:
     // Requests a load. An unknown name is logged with the name and refused (false). The file
     // is read and checked now, so broken content fails here, in the caller.
     bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Additive);
+    // The same, with a hook that sees the scene's roots built and bound, before they wake:
+    // the place for a tool to adjust designer values (a command-line override).
+    using BeforeAwake = std::function<void(const std::vector<GameObject*>&)>;
+    bool LoadScene(const std::string& name, LoadSceneMode mode, BeforeAwake beforeAwake);
     // Requests the unload of the oldest loaded instance of the scene; false if none is loaded.
     bool UnloadSceneAsync(const std::string& name);
     bool IsLoaded(const std::string& name) const;
@@ -45,8 +51,10 @@ private:
     struct Request {
         std::string name;
         LoadSceneMode mode;
+        BeforeAwake beforeAwake;
     };
     void UnloadAll();
+    void LoadRequested();
 
     World& m_world;
     ResourceStore& m_resources;

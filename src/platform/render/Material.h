@@ -1,0 +1,38 @@
+#pragma once
+// Material: how a surface is drawn; a data asset under content/Materials/.
+#include <string>
+
+#include "platform/content/Reflection.h"
+#include "platform/math/Color.h"
+
+namespace engine {
+
+struct Material {
+    Color color{1, 1, 1, 1};
+    // 0 = matte, 1 = mirror-like highlights.
+    float gloss = 0.2f;
+    // Drawn without lighting (labels, effects).
+    bool unlit = false;
+
+    static void Reflect(Reflector<Material>& r) {
+        r.Field("color", &Material::color).Field("gloss", &Material::gloss).Field("unlit", &Material::unlit);
+    }
+};
+
+// A font for text: a TTF under content/ and the look of the glyphs; a data asset under
+// content/Fonts/.
+struct FontAsset {
+    std::string file = "Fonts/DejaVuSans-Bold.ttf";
+    float pixelSize = 48.0f;
+    Color color{1, 1, 1, 1};
+    Color outline{0, 0, 0, 1};
+
+    static void Reflect(Reflector<FontAsset>& r) {
+        r.Field("file", &FontAsset::file)
+            .Field("pixelSize", &FontAsset::pixelSize)
+            .Field("color", &FontAsset::color)
+            .Field("outline", &FontAsset::outline);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "platform/spline/VolumeMeshBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/object/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+// One flat band of the cross-section, swept along the spline. Coordinates are (right, up) in
+// the section's plane.
+struct Strip {
+    glm::vec2 from, to;
+    glm::vec2 normal;
+    int slot;
+};
+
+struct Section {
+    glm::vec3 position, right, up;
+    float distance;
+};
+
+}  // namespace
+
+void VolumeMeshBuilder::Reflect(Reflector<VolumeMeshBuilder>& r) {
+    r.Field("spline", &VolumeMeshBuilder::m_spline)
+        .Field("width", &VolumeMeshBuilder::m_width)
+        .Field("laneCount", &VolumeMeshBuilder::m_laneCount)
+        .Field("edgeWidth", &VolumeMeshBuilder::m_edgeWidth)
+        .Field("edgeHeight", &VolumeMeshBuilder::m_edgeHeight)
+        .Field("sampleSpacing", &VolumeMeshBuilder::m_sampleSpacing)
+        .Field("materials", &VolumeMeshBuilder::m_materials);
+}
+
+void VolumeMeshBuilder::Start() { Rebuild(); }
+
+TrackSpline* VolumeMeshBuilder::Spline() const {
+    if (TrackSpline* s = m_spline.Get()) return s;
+    return GetComponent<TrackSpline>();
+}
+
+const std::string& VolumeMeshBuilder::MaterialName(int slot) const {
+    static const std::string none;
+    return slot >= 0 && size_t(slot) < m_materials.size() ? m_materials[size_t(slot)] : none;
+}
+
+bool VolumeMeshBuilder::SetMaterial(int slot, std::string name) {
+    if (slot < 0 || slot >= SlotCount()) return false;
+    if (m_materials.size() <= size_t(slot)) m_materials.resize(size_t(slot) + 1);
+    m_materials[size_t(slot)] = std::move(name);
+    return true;
+}
+
+bool VolumeMeshBuilder::Rebuild() {
+    m_mesh.Clear();
+    ++m_revision;
+    const std::string& name = GetGameObject().Name();
+    auto refuse = [&](const char* why) {
+        spdlog::error("VolumeMeshBuilder on '{}': no mesh built: {}", name, why);
+        return false;
+    };
+    if (m_laneCount < 1 || m_laneCount > MAX_LANES) return refuse("laneCount must be from 1 to 64");
+    if (!(m_width > 0.0f) || !std::isfinite(m_width)) return refuse("width must be above 0");
+    if (!(m_edgeWidth >= 0.0f) || !(m_edgeHeight >= 0.0f) || !std::isfinite(m_edgeWidth) || !std::isfinite(m_edgeHeight))
+        return refuse("edgeWidth and edgeHeight must be 0 or more");
+    if (!(m_sampleSpacing > 0.0f) || !std::isfinite(m_sampleSpacing)) return refuse("sampleSpacing must be above 0");
+    TrackSpline* spline = Spline();
+    if (!spline) return refuse("no spline");
+    double length = spline->Length();
+    if (!(length > 0.0)) return refuse("the spline has no length");
+
+    int sections = int(std::min<double>(MAX_SECTIONS, std::max(1.0, std::ceil(length / m_sampleSpacing))));
+    std::vector<Section> frames(size_t(sections) + 1);
+    glm::vec3 lastRight(1, 0, 0);
+    for (int i = 0; i <= sections; ++i) {
+        double percent = double(i) / sections;
+        Section& f = frames[size_t(i)];
+        f.position = spline->EvaluatePosition(percent);
+        glm::vec3 forward = spline->EvaluateDirection(percent);
+        glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
+        // Straight up or down the right axis is undefined; the previous one keeps the road whole.
+        f.right = glm::length(right) > 1e-5f ? glm::normalize(right) : lastRight;
+        f.up = glm::normalize(glm::cross(forward, f.right));
+        f.distance = float(percent * length);
+        lastRight = f.right;
+    }
+
+    std::vector<Strip> strips;
+    float half = 0.5f * m_width;
+    float laneWidth = m_width / float(m_laneCount);
+    float e = m_edgeWidth, h = m_edgeHeight;
+    int edge = EdgeSlot();
+    for (int k = 0; k < m_laneCount; ++k)
+        strips.push_back({{-half + k * laneWidth, 0}, {-half + (k + 1) * laneWidth, 0}, {0, 1}, LaneSlot(k)});
+    if (e > 0.0f) {
+        strips.push_back({{-half - e, h}, {-half, h}, {0, 1}, edge});
+        strips.push_back({{half, h}, {half + e, h}, {0, 1}, edge});
+    }
+    if (h > 0.0f) {
+        strips.push_back({{-half, 0}, {-half, h}, {1, 0}, edge});
+        strips.push_back({{half, 0}, {half, h}, {-1, 0}, edge});
+        if (e > 0.0f) {
+            strips.push_back({{-half - e, 0}, {-half - e, h}, {-1, 0}, edge});
+            strips.push_back({{half + e, 0}, {half + e, h}, {1, 0}, edge});
+        }
+    }
+
+    const Transform& transform = GetTransform();
+    // Normals go to local space by the transpose of the local-to-world matrix's linear part,
+    // which keeps them perpendicular under uneven scale.
+    glm::mat3 normalToLocal = glm::transpose(glm::mat3(transform.LocalToWorldMatrix()));
+    m_mesh.indices.assign(size_t(SlotCount()), {});
+    for (Strip strip : strips) {
+        // Order the band's ends so that its triangles face along its normal: sweeping forward,
+        // tangent x (to - from) must point the normal's way, which is (-dy, dx) in the section.
+        glm::vec2 across = strip.to - strip.from;
+        if (glm::dot(glm::vec2(-across.y, across.x), strip.normal) < 0.0f) std::swap(strip.from, strip.to);
+        uint32_t first = uint32_t(m_mesh.positions.size());
+        for (const Section& f : frames) {
+            glm::vec3 normal = glm::normalize(normalToLocal * (strip.normal.x * f.right + strip.normal.y * f.up));
+            for (const glm::vec2& end : {strip.from, strip.to}) {
+                m_mesh.positions.push_back(transform.InverseTransformPoint(f.position + end.x * f.right + end.y * f.up));
+                m_mesh.normals.push_back(normal);
+            }
+            m_mesh.uvs.push_back({0.0f, f.distance});
+            m_mesh.uvs.push_back({1.0f, f.distance});
+        }
+        std::vector<uint32_t>& out = m_mesh.indices[size_t(strip.slot)];
+        for (uint32_t i = 0; i < uint32_t(sections); ++i) {
+            uint32_t a0 = first + 2 * i, b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
+            out.insert(out.end(), {a0, a1, b0, b0, a1, b1});
+        }
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "race/GameManager.h"
+
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/store/KeyValueStore.h"
+#include "progression/GameProgressManager.h"
+#include "progression/StoredValueExtension.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+#include "track/ChunkSpline.h"
+
+using VNGameplay::GameProgressManager;
+using VNGameplay::ScenarioManager;
+using VNGameplay::StoredValueExtension;
+
+namespace {
+constexpr const char* DISPLAY_LEVEL_KEY = "DisplayLevel";
+// The last this many records of the difficulty table are replayed in a loop.
+constexpr int LOOPED_LEVELS = 20;
+constexpr float PLAYER_START = 0.5f;
+constexpr float OPPONENT_GAP_MIN = 5.0f;
+constexpr float OPPONENT_GAP_MAX = 20.0f;
+}  // namespace
+
+// ---- race data ---------------------------------------------------------------------------
+
+void GameManager::Init() {
+    GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
+    m_displayLevel = GetWorld().GetEngine().Store().GetInt(DISPLAY_LEVEL_KEY, 1);
+    SetGameState(STATE_MENU);
+    m_scenarioDifficulty = ScenarioManager::Instance()->ScenarioDifficulty();
+    GenerateScenario(true);
+}
+
+void GameManager::OnDestroy() {
+    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
+    MonoSingleton<GameManager>::OnDestroy();
+}
+
+void GameManager::GameplayEvents_RaceStartedEvent() { SetGameState(STATE_PLAY); }
+
+// ---- track queries -----------------------------------------------------------------------
+
+ChunkSpline* GameManager::ChunkSplineAt(size_t index) const {
+    const auto& chunks = *m_currentRaceChunks;
+    if (index >= chunks.size() || !chunks[index]) return nullptr;
+    return chunks[index]->GetComponent<ChunkSpline>();
+}
+
+float GameManager::SplineLength(size_t index) const {
+    ChunkSpline* chunk = ChunkSplineAt(index);
+    return chunk && chunk->Spline() ? static_cast<float>(chunk->Spline()->Length()) : 0.0f;
+}
+
+float GameManager::GetTotalTrackLength() const {
+    float total = 0.0f;
+    for (size_t i = 0; i < m_currentRaceChunks->size(); ++i) total += SplineLength(i);
+    return total;
+}
+
+float GameManager::GetDistanceUpToSpline(int chunkIndex) const {
+    float total = 0.0f;
+    for (int i = 0; i <= chunkIndex && i < static_cast<int>(m_currentRaceChunks->size()); ++i)
+        total += SplineLength(static_cast<size_t>(i));
+    return total;
+}
+
+void GameManager::GetSplineAndDistance(float distance, int& chunkIndex, float& relativePosition) const {
+    float start = 0.0f;
+    for (size_t i = 0; i < m_currentRaceChunks->size(); ++i) {
+        float end = start + SplineLength(i);
+        if (end > distance) {
+            chunkIndex = static_cast<int>(i);
+            relativePosition = (distance - start) / (end - start);
+            return;
+        }
+        start = end;
+    }
+    // Past the end of the track no chunk holds the distance; callers place nothing at index 0,
+    // and the position (which would be a division by zero) is left at 0.
+    chunkIndex = 0;
+    relativePosition = 0.0f;
+}
+
+float GameManager::GetPlayerDistanceToEndOfTrack() const {
+    return GetTotalTrackLength() - PLAYER_START * SplineLength(0);
+}
+
+float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
+    engine::TrackSpline* spline = runner.ActiveSpline();
+    if (!spline) return 0.0f;
+    int index = -1;
+    if (auto* owner = spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()) {
+        const auto& chunks = *m_currentRaceChunks;
+        for (size_t i = 0; i < chunks.size(); ++i)
+            if (chunks[i].Get() == owner) {
+                index = static_cast<int>(i);
+                break;
+            }
+    }
+    float endOfChunk = GetDistanceUpToSpline(index);
+    float travelled = static_cast<float>(spline->DistanceAt(runner.GetDistanceAlongSpline()));
+    return endOfChunk - (static_cast<float>(spline->Length()) - travelled);
+}
+
+// ---- race lifecycle ----------------------------------------------------------------------
+
+const ScenarioDifficulty::LevelDifficulty* GameManager::CurrentRecord() const {
+    if (!m_scenarioDifficulty) return nullptr;
+    int level = GameProgressManager::Level();
+    if (level < 0 || level >= static_cast<int>(m_scenarioDifficulty->Levels.size())) return nullptr;
+    return &m_scenarioDifficulty->Levels[static_cast<size_t>(level)];
+}
+
+void GameManager::GenerateScenario(bool reset) {
+    int level = GameProgressManager::Level();
+    // An index past the table (from the debug completion, or a build with a longer table)
+    // loops back the way a completed race does, instead of reading past the records.
+    if (m_scenarioDifficulty && !m_scenarioDifficulty->Levels.empty()) {
+        int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
+        if (level >= count || level < 0) {
+            int looped = std::max(0, count - LOOPED_LEVELS);
+            spdlog::warn("level index {} is outside the difficulty table; playing {}", level, looped);
+            GameProgressManager::Instance()->SetLevel(looped);
+            level = looped;
+        }
+    }
+    ScenarioManager::Instance()->GenerateScenario(
+        level, [this] { FinishedLoading_callback(); }, reset);
+    m_currentScenarioGenerated = level;
+    if (level == 0) {
+        StoredValueExtension::SetBool("AvoidedObstacles", false);
+        StoredValueExtension::SetBool("ChangedLanes", false);
+        StoredValueExtension::SetBool("BumpedAI", false);
+    }
+}
+
+void GameManager::FinishedLoading_callback() {
+    m_currentRaceChunks->clear();
+    m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
+    RejigChunks();
+    GenerateRunners();
+    if (OnLevelBuilt) OnLevelBuilt();
+}
+
+void GameManager::RejigChunks() {
+    const auto& chunks = *m_currentRaceChunks;
+    for (size_t i = 1; i < chunks.size(); ++i) {
+        ChunkSpline* current = ChunkSplineAt(i);
+        ChunkSpline* previous = ChunkSplineAt(i - 1);
+        if (current && previous) current->InitChunkSegment(*previous);
+    }
+}
+
+void GameManager::GenerateRunners() {
+    const ScenarioDifficulty::LevelDifficulty* record = CurrentRecord();
+    ChunkSpline* start = ChunkSplineAt(0);
+    if (!record || !start || !start->Spline() || !m_bolvo) return;
+    const float playerSpeed = record->m_playerSpeed;
+    const float aiSpeed = record->m_aiSpeed;
+    engine::World& world = GetWorld();
+    engine::ResourceStore& resources = world.GetEngine().Resources();
+    const glm::vec3 origin(0.0f);
+    const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
+    auto spawnRunner = [&](ChunkSpline& chunk) -> Runner* {
+        engine::GameObject& object =
+            engine::Instantiate(world, *m_bolvo.target, &chunk.GetTransform(), &origin, &noRotation, &resources);
+        return object.GetComponent<Runner>();
+    };
+
+    Runner* player = spawnRunner(*start);
+    PlayerRunner = player;
+    if (player) player->InitialiseRunner(true, start, PLAYER_START, playerSpeed);
+
+    m_aiRunners.clear();
+    engine::TrackSpline& startSpline = *start->Spline();
+    const float startLength = static_cast<float>(startSpline.Length());
+    const size_t last = m_currentRaceChunks->size() - 1;
+    float distance = (1.0f - aiSpeed / playerSpeed) * (GetPlayerDistanceToEndOfTrack() - SplineLength(last));
+    bool first = true;
+    // Each candidate after the first steps back at least OPPONENT_GAP_MIN, so the walk back to
+    // the start chunk ends; a distance that is not finite (a zero speed) places no one.
+    for (;;) {
+        if (first)
+            distance += static_cast<float>(startSpline.DistanceAt(player ? player->GetDistanceAlongSpline() : PLAYER_START));
+        else
+            distance -= engine::Rng().Range(OPPONENT_GAP_MIN, OPPONENT_GAP_MAX);
+        first = false;
+        if (!std::isfinite(distance) || !(distance > startLength)) break;
+        int index = 0;
+        float relative = 0.0f;
+        GetSplineAndDistance(distance, index, relative);
+        if (index < 1) continue;
+        ChunkSpline* chunk = ChunkSplineAt(static_cast<size_t>(index));
+        if (!chunk) continue;
+        if (Runner* opponent = spawnRunner(*chunk)) {
+            opponent->InitialiseRunner(false, chunk, relative, aiSpeed);
+            m_aiRunners.push_back(opponent);
+        }
+    }
+    if (player) player->SetCurrentPlaceValue(static_cast<int>(m_aiRunners.size()) + 1);
+}
+
+void GameManager::CleanScenario(bool newLevel) {
+    m_isNewLevel = newLevel;
+    ScenarioManager::Instance()->CleanScenario(m_currentScenarioGenerated, [this] { FinishedCleaning_callback(); });
+}
+
+void GameManager::FinishedCleaning_callback() { GenerateScenario(true); }
+
+void GameManager::CompleteRace() {
+    DEBUG_CompleteRace();
+    if (m_scenarioDifficulty) {
+        int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
+        if (GameProgressManager::Level() == count) GameProgressManager::Instance()->SetLevel(std::max(0, count - LOOPED_LEVELS));
+    }
+    CleanScenario(true);
+}
+
+void GameManager::DEBUG_CompleteRace() {
+    GameProgressManager::Instance()->LevelCompleted();
+    m_displayLevel += 1;
+    GetWorld().GetEngine().Store().SetInt(DISPLAY_LEVEL_KEY, m_displayLevel);
+}
+
+void GameManager::Reflect(engine::Reflector<GameManager>& r) {
+    r.Field("m_bolvo", &GameManager::m_bolvo)
+        .Field("m_obstsacle", &GameManager::m_obstsacle)
+        .Field("m_cameraController", &GameManager::m_cameraController);
+}

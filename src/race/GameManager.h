@@ -1,0 +1,81 @@
+#pragma once
+// GameManager: owns the race from level to level, and holds the race data the rest of the
+// game reads while a level runs (state, runners, chunk list, tutorial flag, display level).
+//
+// A level's runners, camera rig and obstacles are created under its chunks, so the engine
+// destroys them with the chunks when the level is cleaned. PlayerRunner and AIRacers keep
+// naming the previous race's runners (now empty Refs) until the next spawn replaces them.
+#include <functional>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "platform/content/ResourceStore.h"
+#include "platform/content/Template.h"
+#include "race/GameStates.h"
+#include "track/ScenarioDifficulty.h"
+#include "track/ScenarioManager.h"
+
+class Runner;
+class ChunkSpline;
+
+class GameManager : public VNCore::MonoSingleton<GameManager> {
+public:
+    using RunnerList = std::vector<engine::Ref<Runner>>;
+
+    // Race data.
+    GameStates GameState() const { return m_gameState; }
+    void SetGameState(GameStates state) { m_gameState = state; }
+    const RunnerList& AIRacers() const { return m_aiRunners; }
+    int Racers() const { return static_cast<int>(m_aiRunners.size()); }
+    int DisplayLevel() const { return m_displayLevel; }
+    const VNGameplay::ChunkListPtr& CurrentRaceChunks() const { return m_currentRaceChunks; }
+    int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
+    bool IsNewLevel() const { return m_isNewLevel; }
+    engine::Ref<Runner> PlayerRunner;
+    bool FTUEActive = false;
+    // Called once a level's race has been built (tools and tests wait for it).
+    std::function<void()> OnLevelBuilt;
+
+    // Track queries: track distance is measured along the joined chunk splines from the start
+    // of the first chunk; a point is also (chunk index, relative position on its spline).
+    float GetTotalTrackLength() const;
+    float GetDistanceUpToSpline(int chunkIndex) const;
+    void GetSplineAndDistance(float distance, int& chunkIndex, float& relativePosition) const;
+    float GetPlayerDistanceToEndOfTrack() const;
+    float GetRunnerDistanceOnTrack(const Runner& runner) const;
+
+    // Race lifecycle.
+    void GenerateScenario(bool reset);
+    void FinishedLoading_callback();
+    void RejigChunks();
+    void GenerateRunners();
+    void CleanScenario(bool newLevel);
+    void FinishedCleaning_callback();
+    void ResetLevel() { CleanScenario(false); }
+    void CompleteRace();
+    void DEBUG_CompleteRace();
+
+    void GameplayEvents_RaceStartedEvent();
+
+    static void Reflect(engine::Reflector<GameManager>& r);
+
+protected:
+    void Init() override;
+    void OnDestroy() override;
+
+private:
+    ChunkSpline* ChunkSplineAt(size_t index) const;
+    float SplineLength(size_t index) const;
+    const ScenarioDifficulty::LevelDifficulty* CurrentRecord() const;
+
+    engine::TemplateRef m_bolvo;
+    engine::TemplateRef m_obstsacle;
+    engine::TemplateRef m_cameraController;
+    bool m_isNewLevel = true;
+    const ScenarioDifficulty* m_scenarioDifficulty = nullptr;
+    GameStates m_gameState = STATE_MENU;
+    VNGameplay::ChunkListPtr m_currentRaceChunks = std::make_shared<VNGameplay::ChunkList>();
+    RunnerList m_aiRunners;
+    int m_currentScenarioGenerated = -1;
+    int m_displayLevel = 1;
+};

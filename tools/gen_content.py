@@ -16,8 +16,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 #   ("hill", length, height)           a smooth rise and fall (negative height: a dip)
 #   ("bank", degrees, radius, roll)    a turn whose road leans by `roll` degrees
 CHUNK_SHAPES = {
-    "START": [("straight", 42)],
-    "END": [("straight", 64)],
+    "START": [("straight", 30)],
+    "END": [("straight", 44)],
     "Template": [("straight", 20), ("turn", 30, 40), ("straight", 15)],
 }
 
@@ -59,6 +59,9 @@ STEP = 2.5  # world units between control points
 
 def trace(pieces):
     """Control points (x, y, z) and per-point road roll, starting at the origin facing +z."""
+    # Every chunk leaves its root straight ahead, so that joined chunks meet without a kink.
+    if pieces[0][0] != "straight":
+        pieces = [("straight", STEP)] + list(pieces)
     x = y = z = 0.0
     heading = 0.0  # radians, 0 = +z, positive towards +x
     points = [(0.0, 0.0, 0.0)]
@@ -164,7 +167,7 @@ def difficulty_table():
     for i in range(40):
         t = i / 39
         player = round(10.0 + 4.0 * t, 2)  # a gentle rise over the table
-        ai = round(player * (0.80 + 0.08 * t), 2)
+        ai = round(player * (0.62 + 0.16 * t), 2)  # opponents close in as levels go by
         gap_min = round(22.0 - 12.0 * t, 2)
         gap_max = round(34.0 - 16.0 * t, 2)
         count = 3 if i < 10 else (4 if i < 25 else 5)

@@ -29,6 +29,8 @@ public:
     int Racers() const { return static_cast<int>(m_aiRunners.size()); }
     int DisplayLevel() const { return m_displayLevel; }
     const VNGameplay::ChunkListPtr& CurrentRaceChunks() const { return m_currentRaceChunks; }
+    // Replaces the chunk list the queries and runners read (a level assembled by hand).
+    void SetCurrentRaceChunks(VNGameplay::ChunkListPtr chunks) { m_currentRaceChunks = std::move(chunks); }
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
     bool IsNewLevel() const { return m_isNewLevel; }
     engine::Ref<Runner> PlayerRunner;

@@ -18,7 +18,12 @@ protected:
         Boot();
     }
     void Boot() {
-        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        // The generator on its own: the game manager would build a level of its own at start-up.
+        auto withoutRace = [](const std::vector<engine::GameObject*>& roots) {
+            for (engine::GameObject* root : roots)
+                if (root->Name() == "GameManager") root->SetActive(false);
+        };
+        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single, withoutRace));
         Frames(1);
         m_scenario = ScenarioManager::Instance();
         ASSERT_NE(m_scenario, nullptr);

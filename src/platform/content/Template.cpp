@@ -180,18 +180,20 @@ GameObject& Instantiate(World& world, const Template& tmpl, Transform* parent, c
                         const glm::quat* rotation, ResourceStore* resources) {
     TreeBuilder builder(world, tmpl, resources);
     world.BeginBuild();
+    GameObject* root = nullptr;
     try {
-        GameObject& root = builder.Build(tmpl.Root(), parent);
-        builder.ResolveReferences(&root, {});
-        if (position) root.GetTransform().SetPosition(*position);
-        if (rotation) root.GetTransform().SetRotation(*rotation);
-        world.EndBuild();
-        return root;
+        root = &builder.Build(tmpl.Root(), parent);
+        builder.ResolveReferences(root, {});
+        if (position) root->GetTransform().SetPosition(*position);
+        if (rotation) root->GetTransform().SetRotation(*rotation);
     } catch (...) {
         builder.Abandon();
         world.EndBuild();
         throw;
     }
+    // Outside the try: an exception from an Awake is the hook's own, not a build failure.
+    world.EndBuild();
+    return *root;
 }
 
 std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, int sceneId, ResourceStore* resources,
@@ -207,13 +209,13 @@ std::vector<GameObject*> InstantiateScene(World& world, const Template& scene, i
         }
         builder.ResolveReferences(nullptr, roots);
         if (beforeAwake) beforeAwake(roots);
-        world.EndBuild();
-        return roots;
     } catch (...) {
         builder.Abandon();
         world.EndBuild();
         throw;
     }
+    world.EndBuild();
+    return roots;
 }
 
 }  // namespace engine

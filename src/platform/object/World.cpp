@@ -49,7 +49,10 @@ void World::EndBuild() {
     std::vector<Component*> pending;
     pending.swap(m_pendingAwake);
     for (Component* c : pending) {
-        if (c->m_destroyRequested || c->m_awoken || !c->GetGameObject().ActiveInHierarchy()) continue;
+        // A tree abandoned half-built (a content error) is marked destroyed: it never wakes.
+        if (c->m_destroyRequested || c->GetGameObject().IsDestroyed() || c->m_awoken ||
+            !c->GetGameObject().ActiveInHierarchy())
+            continue;
         c->m_awoken = true;
         c->Awake();
         if (c->m_enabled && !c->m_destroyRequested && c->GetGameObject().ActiveInHierarchy()) RunEnable(*c);

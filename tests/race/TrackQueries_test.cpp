@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "race/GameManager.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+#include "support/GameFixture.h"
+#include "track/ChunkSpline.h"
+
+namespace {
+
+// Chunks of straight splines laid out by hand, so every length is exact.
+class TrackQueriesTest : public testsupport::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        m_empty = testsupport::MakeTempDir("lanerush-empty-content");
+        Restart(m_empty);  // no scenes: the game manager starts with no level of its own
+        m_game = GameManager::Instance();
+        ASSERT_NE(m_game, nullptr);
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        std::filesystem::remove_all(m_empty);
+    }
+    void Lay(std::initializer_list<float> lengths) {
+        auto chunks = std::make_shared<VNGameplay::ChunkList>();
+        float z = 0.0f;
+        for (float length : lengths) {
+            engine::GameObject& root = Game().GetWorld().CreateGameObject("chunk");
+            auto& chunk = root.AddComponent<VNGameplay::Chunk>();
+            auto& chunkSpline = root.AddComponent<ChunkSpline>();
+            root.GetTransform().SetPosition({0, 0, z});
+            engine::GameObject& path = Game().GetWorld().CreateGameObject("Path", &root.GetTransform());
+            auto& spline = path.AddComponent<engine::TrackSpline>();
+            spline.SetPoints({{0, 0, 0}, {0, 0, length}});
+            chunkSpline.SetSpline(&spline);
+            chunks->push_back(&chunk);
+            m_splines.push_back(&spline);
+            z += length;
+        }
+        m_game->SetCurrentRaceChunks(chunks);
+    }
+    std::pair<int, float> Locate(float distance) {
+        int index = -7;
+        float relative = -7.0f;
+        m_game->GetSplineAndDistance(distance, index, relative);
+        return {index, relative};
+    }
+
+    std::filesystem::path m_empty;
+    GameManager* m_game = nullptr;
+    std::vector<engine::TrackSpline*> m_splines;
+};
+
+TEST_F(TrackQueriesTest, DistancesAndChunkPositionsConvertBothWays) {
+    Lay({30, 50, 40});
+    EXPECT_FLOAT_EQ(m_game->GetTotalTrackLength(), 120.0f);
+    EXPECT_FLOAT_EQ(m_game->GetPlayerDistanceToEndOfTrack(), 105.0f);
+    EXPECT_FLOAT_EQ(m_game->GetDistanceUpToSpline(-1), 0.0f);
+    EXPECT_FLOAT_EQ(m_game->GetDistanceUpToSpline(0), 30.0f);
+    EXPECT_FLOAT_EQ(m_game->GetDistanceUpToSpline(2), 120.0f);
+
+    struct Case {
+        float distance;
+        int chunk;
+        float relative;
+    };
+    const Case cases[] = {
+        {45, 1, 0.3f},  // inside the middle chunk
+        {80, 2, 0.0f},  // exactly at a chunk's end: the next chunk's start
+        {30, 1, 0.0f},
+        {0, 0, 0.0f},
+        {-6, 0, -0.2f},  // before the track: chunk 0 at a negative position
+        {119.5f, 2, 0.9875f},
+    };
+    for (const Case& c : cases) {
+        auto [chunk, relative] = Locate(c.distance);
+        EXPECT_EQ(chunk, c.chunk) << c.distance;
+        EXPECT_NEAR(relative, c.relative, 1e-5f) << c.distance;
+    }
+    // At or past the end no chunk holds the distance.
+    EXPECT_EQ(Locate(120).first, 0);
+    EXPECT_EQ(Locate(500).first, 0);
+    EXPECT_TRUE(std::isfinite(Locate(120).second));
+}
+
+TEST_F(TrackQueriesTest, ARunnersTrackDistanceCountsTheChunksBeforeItsSpline) {
+    Lay({30, 50, 40});
+    engine::GameObject& object = Game().GetWorld().CreateGameObject("runner");
+    auto& follower = object.AddComponent<engine::SplineFollower>();
+    auto& runner = object.AddComponent<Runner>();
+    follower.SetSpline(m_splines[1]);
+    follower.SetPercent(0.2);  // 10 units into the 50-unit chunk
+    EXPECT_NEAR(m_game->GetRunnerDistanceOnTrack(runner), 40.0f, 1e-4f);
+
+    // A spline that belongs to no chunk of the list counts from nothing.
+    engine::GameObject& stray = Game().GetWorld().CreateGameObject("stray");
+    auto& straySpline = stray.AddComponent<engine::TrackSpline>();
+    straySpline.SetPoints({{0, 0, 0}, {0, 0, 25}});
+    follower.SetSpline(&straySpline);
+    follower.SetPercent(0.4);
+    EXPECT_NEAR(m_game->GetRunnerDistanceOnTrack(runner), 10.0f - 25.0f, 1e-4f);
+}
+
+TEST_F(TrackQueriesTest, BeforeAnyTrackTheRaceDataIsEmpty) {
+    EXPECT_TRUE(m_game->AIRacers().empty());
+    EXPECT_FALSE(m_game->PlayerRunner);
+    EXPECT_EQ(m_game->Racers(), 0);
+    EXPECT_EQ(m_game->GameState(), STATE_MENU);
+    EXPECT_FLOAT_EQ(m_game->GetTotalTrackLength(), 0.0f);
+    // Race start switches to play whatever the state was.
+    m_game->SetGameState(STATE_PLAY);
+    GameplayEvents::SendRaceStartedEvent();
+    EXPECT_EQ(m_game->GameState(), STATE_PLAY);
+    m_game->SetGameState(STATE_MENU);
+    GameplayEvents::SendRaceStartedEvent();
+    EXPECT_EQ(m_game->GameState(), STATE_PLAY);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// A headless engine over a content folder of its own, with the spline components registered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/loop/Engine.h"
+#include "platform/spline/SplineComponents.h"
+#include "platform/spline/SplineConnection.h"
+#include "platform/spline/SplineFollower.h"
+#include "platform/spline/TrackSpline.h"
+#include "platform/spline/VolumeMeshBuilder.h"
+
+namespace splinetest {
+
+inline std::filesystem::path MakeTempDir(const std::string& prefix) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Points of a circular arc of `radius` about `centre` in the xz plane, from angle 0 (on +x)
+// turning towards +z.
+inline std::vector<glm::vec3> ArcPoints(float radius, double radians, int count, glm::vec3 centre = {0, 0, 0}) {
+    std::vector<glm::vec3> points;
+    for (int i = 0; i < count; ++i) {
+        double a = radians * i / (count - 1);
+        points.push_back(centre + glm::vec3(float(radius * std::cos(a)), 0.0f, float(radius * std::sin(a))));
+    }
+    return points;
+}
+
+class SplineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterSplineComponents();
+        m_root = MakeTempDir("lanerush-spline");
+        std::filesystem::create_directories(m_root / "content");
+        m_engine = std::make_unique<engine::Engine>(engine::EngineOptions{m_root / "content", m_root / "data", true});
+    }
+    void TearDown() override {
+        m_engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    engine::World& World() { return m_engine->GetWorld(); }
+    void Frames(int n) { m_engine->TickFrames(n); }
+
+    engine::TrackSpline& MakeSpline(const std::string& name, std::vector<glm::vec3> points,
+                                    engine::Transform* parent = nullptr) {
+        engine::GameObject& object = World().CreateGameObject(name, parent);
+        auto& spline = object.AddComponent<engine::TrackSpline>();
+        spline.SetPoints(std::move(points));
+        return spline;
+    }
+
+    void WriteContent(const std::string& path, const std::string& text) {
+        auto file = m_root / "content" / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+    std::filesystem::path m_root;
+    std::unique_ptr<engine::Engine> m_engine;
+};
+
+inline double Distance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::dvec3(a) - glm::dvec3(b)); }
+
+}  // namespace splinetest

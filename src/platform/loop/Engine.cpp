@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace engine {
@@ -24,14 +25,17 @@ Engine::Engine(EngineOptions options)
     m_routines = std::make_unique<RoutineScheduler>(m_time);
     m_world = std::make_unique<World>(this);
     m_scenes = std::make_unique<SceneManager>(*m_world, m_resources);
+    m_physics = std::make_unique<PhysicsWorld>(*m_world);
     if (!m_options.headless) m_time.UseRealClock();
     LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
     m_quitting = true;
+    // Components leave the physics world as they go, so it outlives them.
     m_world->DestroyAll();
     m_world.reset();
+    m_physics.reset();
     m_routines.reset();
     std::erase(LiveEngines(), this);
 }
@@ -50,8 +54,9 @@ KeyValueStore& Engine::Store() {
 
 void Engine::Tick(float realDelta) {
     m_time.BeginFrame(realDelta);
+    if (m_inputStage) m_inputStage();
     m_input.BeginFrame();
-    if (m_physicsStep) m_physicsStep(m_time.DeltaTime());
+    m_physics->Step(m_time.DeltaTime());
     m_world->RunStarts();
     m_world->RunUpdates();
     m_routines->Step();

@@ -23,6 +23,7 @@
 namespace engine {
 
 class KeyValueStore;
+class PhysicsWorld;
 
 struct EngineOptions {
     std::filesystem::path contentDir = "content";
@@ -49,10 +50,12 @@ public:
     Random& GetRandom() { return m_random; }
     // The key-value store, opened on first use in the data directory.
     KeyValueStore& Store();
+    PhysicsWorld& Physics() { return *m_physics; }
     const EngineOptions& Options() const { return m_options; }
 
-    // Frame stages that later services plug in (physics, rendering); each may be empty.
-    void SetPhysicsStep(std::function<void(float dt)> step) { m_physicsStep = std::move(step); }
+    // Frame stages that other services plug in; each may be empty. The input stage runs
+    // before the frame's input is read (a window polls its events, a script queues taps).
+    void SetInputStage(std::function<void()> stage) { m_inputStage = std::move(stage); }
     void SetRender(std::function<void()> render) { m_render = std::move(render); }
 
     // One frame. `realDelta` is the wall-clock time since the last frame; headless runs
@@ -78,7 +81,8 @@ private:
     std::unique_ptr<RoutineScheduler> m_routines;
     std::unique_ptr<World> m_world;
     std::unique_ptr<SceneManager> m_scenes;
-    std::function<void(float)> m_physicsStep;
+    std::unique_ptr<PhysicsWorld> m_physics;
+    std::function<void()> m_inputStage;
     std::function<void()> m_render;
     bool m_quitting = false;
 };

@@ -6,6 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
 
@@ -82,6 +83,29 @@ int RunCli(int argc, char** argv) {
     trackCommand->add_flag("--json", track.json, "Print the joined track as JSON");
     AddCommonOptions(*trackCommand, common);
 
+    SimOptions sim;
+    bool autoplay = false, noInput = false;
+    std::string tapFile;
+    uint32_t seed = 0;
+    int startLevel = -1;
+    CLI::App* simCommand = app.add_subcommand("sim", "Run headless races through the real frame loop and screens");
+    simCommand->add_option("--races", sim.races, "Number of races (default 1)")->check(CLI::Range(1, 100000));
+    auto* autoplayFlag = simCommand->add_flag("--autoplay", autoplay, "A bot plays: steers round obstacles, shoves, presses the buttons");
+    auto* tapsOption = simCommand->add_option("--taps", tapFile, "A file of frame numbers, one per line, at which to tap");
+    auto* noInputFlag = simCommand->add_flag("--no-input", noInput, "No taps at all (the screens' buttons are still pressed)");
+    autoplayFlag->excludes(tapsOption)->excludes(noInputFlag);
+    tapsOption->excludes(noInputFlag);
+    auto* seedOption = simCommand->add_option("--seed", seed, "Seed of the random generator, set once at start-up");
+    auto* startLevelOption =
+        simCommand->add_option("--start-level", startLevel, "Store this level index before the game starts")->check(NonNegativeLevel());
+    simCommand->add_option("--max-seconds", sim.maxSeconds, "End a race as a timeout after this many simulated seconds (default 300)")
+        ->check(CLI::PositiveNumber);
+    simCommand->add_flag("--json", sim.json, "One JSON object per race");
+    AddCommonOptions(*simCommand, common);
+
+    CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
+    AddCommonOptions(*playCommand, common);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -100,8 +124,22 @@ int RunCli(int argc, char** argv) {
         if (!mode.empty()) track.mode = MODES.at(mode);
         return Guarded([&] { return RunTrack(common, track, std::cout); });
     }
-    std::cout << app.help();
-    return 0;
+    if (simCommand->parsed()) {
+        if (!tapFile.empty()) sim.input = SimInput::Taps;
+        else if (noInput) sim.input = SimInput::None;
+        else sim.input = SimInput::Autoplay;
+        if (*seedOption) sim.seed = seed;
+        if (*startLevelOption) sim.startLevel = startLevel;
+        return Guarded([&] {
+            if (sim.input == SimInput::Taps) sim.tapFrames = ReadTapFile(tapFile);
+            return RunSim(common, sim, std::cout);
+        });
+    }
+    // Playing needs a window; until one can be opened here, the game plays itself headless.
+    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
+    SimOptions demo;
+    demo.races = 3;
+    return Guarded([&] { return RunSim(common, demo, std::cout); });
 }
 
 }  // namespace lanerush

@@ -5,11 +5,15 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/store/KeyValueStore.h"
+#include "presentation/CameraController.h"
 #include "progression/GameProgressManager.h"
 #include "progression/StoredValueExtension.h"
 #include "race/GameplayEvents.h"
+#include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
+#include "ui/GameScreenManager.h"
+#include "ui/ScreenManager.h"
 
 using VNGameplay::GameProgressManager;
 using VNGameplay::ScenarioManager;
@@ -20,6 +24,7 @@ constexpr const char* DISPLAY_LEVEL_KEY = "DisplayLevel";
 // The last this many records of the difficulty table are replayed in a loop.
 constexpr int LOOPED_LEVELS = 20;
 constexpr float PLAYER_START = 0.5f;
+constexpr float CAMERA_START = 0.6f;
 constexpr float OPPONENT_GAP_MIN = 5.0f;
 constexpr float OPPONENT_GAP_MAX = 20.0f;
 }  // namespace
@@ -29,6 +34,12 @@ constexpr float OPPONENT_GAP_MAX = 20.0f;
 void GameManager::Init() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     m_displayLevel = GetWorld().GetEngine().Store().GetInt(DISPLAY_LEVEL_KEY, 1);
+    if (m_canvas) {
+        UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
+        GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
+    } else {
+        spdlog::error("the GameManager has no canvas: the race runs without its screens");
+    }
     SetGameState(STATE_MENU);
     m_scenarioDifficulty = ScenarioManager::Instance()->ScenarioDifficulty();
     GenerateScenario(true);
@@ -90,9 +101,12 @@ float GameManager::GetPlayerDistanceToEndOfTrack() const {
 
 float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
     engine::TrackSpline* spline = runner.ActiveSpline();
-    if (!spline) return 0.0f;
+    return spline ? GetDistanceOnTrack(*spline, runner.GetDistanceAlongSpline()) : 0.0f;
+}
+
+float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const {
     int index = -1;
-    if (auto* owner = spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()) {
+    if (auto* owner = spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>()) {
         const auto& chunks = *m_currentRaceChunks;
         for (size_t i = 0; i < chunks.size(); ++i)
             if (chunks[i].Get() == owner) {
@@ -101,8 +115,8 @@ float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
             }
     }
     float endOfChunk = GetDistanceUpToSpline(index);
-    float travelled = static_cast<float>(spline->DistanceAt(runner.GetDistanceAlongSpline()));
-    return endOfChunk - (static_cast<float>(spline->Length()) - travelled);
+    float travelled = static_cast<float>(spline.DistanceAt(relativePosition));
+    return endOfChunk - (static_cast<float>(spline.Length()) - travelled);
 }
 
 // ---- race lifecycle ----------------------------------------------------------------------
@@ -138,10 +152,17 @@ void GameManager::GenerateScenario(bool reset) {
 }
 
 void GameManager::FinishedLoading_callback() {
+    // A race always starts at normal speed, whatever slowed the last one down (its photo finish
+    // may not have run its speed-up to the end).
+    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
     m_currentRaceChunks->clear();
     m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
     RejigChunks();
     GenerateRunners();
+    GenerateObstacles();
+    if (m_canvas)
+        GameScreenManager::PushScreen(
+            m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
     if (OnLevelBuilt) OnLevelBuilt();
 }
 
@@ -173,6 +194,11 @@ void GameManager::GenerateRunners() {
     Runner* player = spawnRunner(*start);
     PlayerRunner = player;
     if (player) player->InitialiseRunner(true, start, PLAYER_START, playerSpeed);
+    if (m_cameraController) {
+        engine::GameObject& rig = engine::Instantiate(world, *m_cameraController.target, &start->GetTransform(), &origin,
+                                                      &noRotation, &resources);
+        if (auto* camera = rig.GetComponent<CameraController>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
+    }
 
     m_aiRunners.clear();
     engine::TrackSpline& startSpline = *start->Spline();
@@ -203,6 +229,32 @@ void GameManager::GenerateRunners() {
     if (player) player->SetCurrentPlaceValue(static_cast<int>(m_aiRunners.size()) + 1);
 }
 
+void GameManager::GenerateObstacles() {
+    const ScenarioDifficulty::LevelDifficulty* record = CurrentRecord();
+    if (!record || !m_obstsacle || m_currentRaceChunks->empty()) return;
+    const float min = record->m_obstacleRangeMin;
+    const float max = record->m_obstacleRangeMax;
+    // The table's own check keeps min above 0; this guards a table made in code.
+    if (!(min > 0.0f) || !(max >= min)) return;
+    engine::World& world = GetWorld();
+    engine::ResourceStore& resources = world.GetEngine().Resources();
+    const glm::vec3 origin(0.0f);
+    const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
+    const float last = SplineLength(m_currentRaceChunks->size() - 1);
+    const float end = GetTotalTrackLength() - last;
+    for (float distance = engine::Rng().Range(min, max) + 20.0f; distance < end; distance += engine::Rng().Range(min, max)) {
+        int index = 0;
+        float relative = 0.0f;
+        GetSplineAndDistance(distance, index, relative);
+        if (index < 1 || index >= static_cast<int>(m_currentRaceChunks->size())) continue;
+        ChunkSpline* chunk = ChunkSplineAt(static_cast<size_t>(index));
+        if (!chunk) continue;
+        engine::GameObject& object =
+            engine::Instantiate(world, *m_obstsacle.target, &chunk->GetTransform(), &origin, &noRotation, &resources);
+        if (auto* obstacle = object.GetComponent<Obstacle>()) obstacle->InitialiseObstacle(chunk, relative);
+    }
+}
+
 void GameManager::CleanScenario(bool newLevel) {
     m_isNewLevel = newLevel;
     ScenarioManager::Instance()->CleanScenario(m_currentScenarioGenerated, [this] { FinishedCleaning_callback(); });
@@ -226,7 +278,8 @@ void GameManager::DEBUG_CompleteRace() {
 }
 
 void GameManager::Reflect(engine::Reflector<GameManager>& r) {
-    r.Field("m_bolvo", &GameManager::m_bolvo)
+    r.Field("m_canvas", &GameManager::m_canvas)
+        .Field("m_bolvo", &GameManager::m_bolvo)
         .Field("m_obstsacle", &GameManager::m_obstsacle)
         .Field("m_cameraController", &GameManager::m_cameraController);
 }

@@ -11,11 +11,15 @@
 #include "core/MonoSingleton.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/content/Template.h"
+#include "platform/ui/Canvas.h"
 #include "race/GameStates.h"
 #include "track/ScenarioDifficulty.h"
 #include "track/ScenarioManager.h"
 
 class Runner;
+namespace engine {
+class TrackSpline;
+}
 class ChunkSpline;
 
 class GameManager : public VNCore::MonoSingleton<GameManager> {
@@ -45,12 +49,15 @@ public:
     void GetSplineAndDistance(float distance, int& chunkIndex, float& relativePosition) const;
     float GetPlayerDistanceToEndOfTrack() const;
     float GetRunnerDistanceOnTrack(const Runner& runner) const;
+    // The track distance of a point on one chunk's spline (anything that rides a follower).
+    float GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const;
 
     // Race lifecycle.
     void GenerateScenario(bool reset);
     void FinishedLoading_callback();
     void RejigChunks();
     void GenerateRunners();
+    void GenerateObstacles();
     void CleanScenario(bool newLevel);
     void FinishedCleaning_callback();
     void ResetLevel() { CleanScenario(false); }
@@ -70,6 +77,7 @@ private:
     float SplineLength(size_t index) const;
     const ScenarioDifficulty::LevelDifficulty* CurrentRecord() const;
 
+    engine::Ref<engine::Canvas> m_canvas;
     engine::TemplateRef m_bolvo;
     engine::TemplateRef m_obstsacle;
     engine::TemplateRef m_cameraController;

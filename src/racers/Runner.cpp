@@ -12,6 +12,7 @@ void Runner::Awake() {
     GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&Runner::GameplayEvents_RaceCountdownEvent>(this));
     m_splineController = GetComponent<engine::SplineFollower>();
     if (m_floppyBoy) m_animator = m_floppyBoy->GetComponent<engine::Animator>();
+    SetRagdollKinematic(true);
     // Waiting runners must not idle in step.
     if (m_animator) m_animator->Play("Idle", 0, engine::Rng().Range(0.0f, 1.0f));
 }
@@ -76,7 +77,7 @@ engine::TrackSpline* Runner::ActiveSpline() const {
 }
 
 engine::Transform* Runner::Body() const {
-    if (m_spine) return &m_spine->GetTransform();
+    if (m_spineRB) return &m_spineRB->GetTransform();
     return m_floppyBoy ? &m_floppyBoy->GetTransform() : nullptr;
 }
 
@@ -128,7 +129,8 @@ void Runner::Reflect(engine::Reflector<Runner>& r) {
     r.Field("m_floppyBoy", &Runner::m_floppyBoy)
         .Field("m_leftLane", &Runner::m_leftLane)
         .Field("m_rightLane", &Runner::m_rightLane)
-        .Field("m_spine", &Runner::m_spine)
+        .Field("m_ragdollRBs", &Runner::m_ragdollRBs)
+        .Field("m_spineRB", &Runner::m_spineRB)
         .Field("m_mesh", &Runner::m_mesh)
         .Field("m_curve", &Runner::m_curve)
         .Field("m_playerColour", &Runner::m_playerColour)

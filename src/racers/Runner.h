@@ -13,6 +13,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/object/Component.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -24,6 +25,20 @@ public:
     static constexpr int PLAYER_LAYER = 10;
     static constexpr int OPPONENT_LAYER = 9;
     static constexpr int THROWN_LAYER = 1;
+    static constexpr int OBSTACLE_MASK = 1 << 11;
+    static constexpr int OPPONENT_MASK = 1 << 9;
+    static constexpr int SHOVE_MASK = (1 << 9) | (1 << 11);
+    static constexpr float SHOVE_REACH = 2.0f;
+    static constexpr float PLAYER_OBSTACLE_REACH = 0.5f;
+    static constexpr float OPPONENT_OBSTACLE_REACH = 1.5f;
+    static constexpr float PLAYER_OPPONENT_REACH = 0.25f;
+    static constexpr float LANE_CHANGE_SECONDS = 0.16f;
+    static constexpr float THROW_FORCE = 4000.0f;
+    static constexpr float FINISH_FORCE = 2500.0f;
+    static constexpr float FINISH_LIFT = 2.0f;
+    static constexpr float BODY_REMOVAL_DELAY = 3.0f;
+    static constexpr float GAME_OVER_DELAY = 2.0f;
+    static constexpr float LEVEL_COMPLETE_DELAY = 0.7f;
 
     void InitialiseRunner(bool player, ChunkSpline* currentSpline, float currentPosition, float speed);
     // Refreshes an opponent's place label and crown from CurrentPlace.
@@ -47,14 +62,41 @@ public:
     engine::GameObject* BodyRoot() const { return m_floppyBoy.Get(); }
     bool IsPlayer() const { return m_isPlayer; }
     bool InRightLane() const { return m_inRightLane; }
-    bool FinishedRace() const { return m_finishedRace; }
+    bool HasFinishedRace() const { return m_finishedRace; }
     bool Killed() const { return m_killed; }
+    bool IsThrown() const { return m_thrown; }
     float Speed() const { return m_speed; }
     engine::GameObject* Crown() const { return m_crown.Get(); }
     engine::TextMesh* PlaceLabel() const { return m_positionText3D.Get(); }
     const engine::AssetRef<engine::Material>& Colour() const;
     // Opponents initialised since the player's runner was last initialised.
     static int AIIndex() { return s_aiIndex; }
+
+    // Lane changes and shoves.
+    void ChangeLanesAndShove();
+    void FTUE_ChangeLanes() { ChangeLanesAndShove(); }
+    void ChangeLanes();
+    void CheckLaneSide();
+    void DodgeLeft() { SetTrigger("dodgeLeft"); }
+    void DodgeRight() { SetTrigger("dodgeRight"); }
+    void ShoveLeft() { SetTrigger("shoveLeft"); }
+    void ShoveRight() { SetTrigger("shoveRight"); }
+    bool IsChangingLanes() const { return static_cast<bool>(m_changeLanes); }
+
+    // Look-ahead, crashes and the finish.
+    void CheckObstacleInFrontOfRacer();
+    void CheckAIInFrontOfPlayer();
+    void ThrowRagdoll();
+    void KillRagdoll();
+    void FinishedRace();
+    void HandleOverlappingRunners();
+    const std::vector<engine::Ref<engine::RigidBody>>& RagdollBodies() const { return m_ragdollRBs; }
+    engine::RigidBody* SpineBody() const { return m_spineRB.Get(); }
+    engine::Animator* GetAnimator() const { return m_animator.Get(); }
+
+    // The frame step: steering, places and look-ahead while racing; dismissing a tutorial
+    // prompt while one holds the race.
+    void Update() override;
 
     void GameplayEvents_RaceCountdownEvent();
     void GameplayEvents_RaceStartedEvent();
@@ -65,13 +107,23 @@ public:
     static void Reflect(engine::Reflector<Runner>& r);
 
 private:
+    void StartLaneChange(bool shove);
+    void SetTrigger(const char* trigger);
+    void SetRagdollKinematic(bool kinematic);
+    void HidePlaceMarkers();
+    engine::Routine ChangeLanesSmooth();
+    engine::Routine DisableBolvo();
+    engine::Routine DelayGameOver();
+    engine::Routine DelayLevelCompletePopup();
+
     engine::Ref<engine::SplineFollower> m_splineController;
     engine::Ref<ChunkSpline> m_currentSpline;
     engine::Ref<engine::Animator> m_animator;
     engine::Ref<engine::GameObject> m_floppyBoy;
     engine::Ref<engine::GameObject> m_leftLane;
     engine::Ref<engine::GameObject> m_rightLane;
-    engine::Ref<engine::GameObject> m_spine;
+    std::vector<engine::Ref<engine::RigidBody>> m_ragdollRBs;
+    engine::Ref<engine::RigidBody> m_spineRB;
     engine::Ref<engine::MeshRenderer> m_mesh;
     engine::AnimationCurve m_curve = engine::AnimationCurve::EaseInOut();
     engine::AssetRef<engine::Material> m_playerColour;
@@ -84,6 +136,7 @@ private:
     bool m_inRightLane = false;
     bool m_isPlayer = false;
     bool m_killed = false;
+    bool m_thrown = false;
     engine::RoutineHandle m_changeLanes;
     float m_speed = 0.0f;
     int m_currentPlace = 1;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "race/GameplayEvents.h"
+#include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 
 namespace {
@@ -76,7 +77,10 @@ TEST_F(RunnerTest, RunnersWaitForTheStartThenRunTheJoinedTrackAtTheirSpeed) {
     Frames(120);
     for (size_t i = 0; i < runners.size(); ++i) EXPECT_FLOAT_EQ(TrackDistance(*runners[i]), start[i]);
 
+    // Obstacles would stop the player; this is about running, not crashing.
+    for (Obstacle* obstacle : Game().GetWorld().FindComponents<Obstacle>()) Game().GetWorld().Destroy(obstacle->GetGameObject());
     GameplayEvents::SendRaceStartedEvent();
+    const double raceStart = Game().GetTime().ScaledTime();
     const float total = m_game->GetTotalTrackLength();
     int frames = 0;
     std::set<engine::TrackSpline*> visited;
@@ -85,10 +89,12 @@ TEST_F(RunnerTest, RunnersWaitForTheStartThenRunTheJoinedTrackAtTheirSpeed) {
         Frames(60);
         frames += 60;
         visited.insert(Player().ActiveSpline());
-        float seconds = frames / 60.0f;
+        // Race time, which the photo finish slows down near the end.
+        float seconds = static_cast<float>(Game().GetTime().ScaledTime() - raceStart);
         for (size_t i = 0; i < runners.size(); ++i) {
             float expected = runners[i]->Speed() * seconds;
-            if (start[i] + expected > total - 1.0f) continue;
+            // Past the end, or knocked over by the player catching up from behind.
+            if (start[i] + expected > total - 1.0f || runners[i]->IsThrown() || runners[i]->HasFinishedRace()) continue;
             EXPECT_NEAR(TrackDistance(*runners[i]) - start[i], expected, expected * 0.01f) << "runner " << i << " at "
                                                                                           << seconds << " s";
         }

@@ -89,10 +89,8 @@ void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& out, BindCo
                         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
                             ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
                         float numbers[4] = {0, 0, 0, 0};
-                        for (size_t n = 0; n < k.size(); ++n) {
-                            if (!k[n].is_number()) ctx.Fail("expected numbers in a key");
-                            numbers[n] = k[n].get<float>();
-                        }
+                        for (size_t n = 0; n < k.size(); ++n)
+                            ctx.Child(std::to_string(n), [&] { FieldCodec<float>::Read(k[n], numbers[n], ctx); });
                         keys.push_back({numbers[0], numbers[1], numbers[2], numbers[3]});
                     });
                 }

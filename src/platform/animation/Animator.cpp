@@ -4,50 +4,57 @@
 
 namespace engine {
 
-Animator::LayerState& Animator::Layer(int layer) {
-    if (layer < 0) layer = 0;
-    if (static_cast<size_t>(layer) >= m_layers.size()) m_layers.resize(static_cast<size_t>(layer) + 1);
-    return m_layers[static_cast<size_t>(layer)];
+void Animator::EnterDefaultStates() {
+    if (m_defaultsEntered) return;
+    m_defaultsEntered = true;
+    m_player.SetController(m_controller.asset);
+    m_player.EnterDefaultStates(m_defaultState);
 }
 
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
-    LayerState& l = Layer(layer);
-    l.state = state;
-    l.time = 0.0f;
-    l.normalizedStart = normalizedTime;
+    EnterDefaultStates();
+    m_player.Play(state, layer, normalizedTime);
 }
 
 const std::string& Animator::CurrentState(int layer) const {
     static const std::string none;
-    if (layer < 0 || static_cast<size_t>(layer) >= m_layers.size()) return layer == 0 ? m_defaultState : none;
-    return m_layers[static_cast<size_t>(layer)].state;
+    if (!m_defaultsEntered) {
+        // What the first frame will enter.
+        if (layer == 0 && !m_defaultState.empty()) return m_defaultState;
+        const AnimatorController* c = m_controller.asset.get();
+        return c && layer >= 0 && static_cast<size_t>(layer) < c->layers.size()
+                   ? c->layers[static_cast<size_t>(layer)].defaultState
+                   : none;
+    }
+    const AnimationPlayer::LayerState* l = m_player.Layer(layer);
+    return l ? l->state : none;
 }
 
 float Animator::StateTime(int layer) const {
-    return layer >= 0 && static_cast<size_t>(layer) < m_layers.size() ? m_layers[static_cast<size_t>(layer)].time : 0.0f;
+    const AnimationPlayer::LayerState* l = m_player.Layer(layer);
+    return l ? static_cast<float>(l->time) : 0.0f;
 }
 
 float Animator::StartNormalizedTime(int layer) const {
-    return layer >= 0 && static_cast<size_t>(layer) < m_layers.size()
-               ? m_layers[static_cast<size_t>(layer)].normalizedStart
-               : 0.0f;
+    const AnimationPlayer::LayerState* l = m_player.Layer(layer);
+    return l ? l->normalizedStart : 0.0f;
 }
 
-bool Animator::GetBool(const std::string& name) const {
-    auto it = m_bools.find(name);
-    return it != m_bools.end() && it->second;
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    m_controller.asset = std::move(controller);
+    m_controller.path.clear();
+    if (m_defaultsEntered) m_player.SetController(m_controller.asset);
 }
 
-bool Animator::IsTriggerSet(const std::string& name) const {
-    auto it = m_triggers.find(name);
-    return it != m_triggers.end() && it->second;
-}
+void Animator::Awake() { EnterDefaultStates(); }
 
 void Animator::Update() {
-    float dt = GetWorld().GetEngine().GetTime().DeltaTime();
-    for (LayerState& l : m_layers) l.time += dt;
+    EnterDefaultStates();
+    m_player.Step(GetGameObject(), GetWorld().GetEngine().GetTime());
 }
 
-void Animator::Reflect(Reflector<Animator>& r) { r.Field("defaultState", &Animator::m_defaultState); }
+void Animator::Reflect(Reflector<Animator>& r) {
+    r.Field("controller", &Animator::m_controller).Field("defaultState", &Animator::m_defaultState);
+}
 
 }  // namespace engine

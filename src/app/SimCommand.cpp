@@ -1,0 +1,200 @@
+#include "app/SimCommand.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <spdlog/fmt/fmt.h>
+
+#include "app/Autopilot.h"
+#include "platform/store/KeyValueStore.h"
+#include "race/GameManager.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+#include "ui/GameScreenManager.h"
+
+namespace lanerush {
+
+namespace {
+
+// A level is built a few frames after the previous race's screens ask for it; a flow that
+// takes longer than this has stalled.
+constexpr int MAX_FRAMES_BETWEEN_RACES = 60 * 60;
+
+struct RaceRecord {
+    int race = 0;
+    int level = 0;
+    int displayLevel = 0;
+    std::vector<std::string> chunks;
+    std::string result;
+    int place = 0;
+    int opponents = 0;
+    int thrown = 0;
+    int taps = 0;
+    double seconds = 0.0;
+    int frames = 0;
+};
+
+// Hears how a race ends.
+struct ResultListener {
+    std::string result;
+    void HeardLevelComplete() {
+        if (result.empty()) result = "complete";
+    }
+    void HeardGameOver() {
+        if (result.empty()) result = "crash";
+    }
+};
+
+std::string Format(const RaceRecord& r, bool json) {
+    if (json) {
+        nlohmann::ordered_json j{{"race", r.race},         {"level", r.level},
+                                 {"display_level", r.displayLevel}, {"chunks", r.chunks},
+                                 {"result", r.result},     {"place", r.place},
+                                 {"opponents", r.opponents}, {"thrown", r.thrown},
+                                 {"taps", r.taps},         {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
+                                 {"frames", r.frames}};
+        return j.dump();
+    }
+    std::string chunks;
+    for (const std::string& c : r.chunks) chunks += (chunks.empty() ? "" : " ") + c;
+    return fmt::format("race {}: level {} (display {}) [{}]: {}, place {} of {}, {} thrown, {} taps, {:.3f} s, {} frames",
+                       r.race, r.level, r.displayLevel, chunks, r.result, r.place, r.opponents + 1, r.thrown, r.taps,
+                       r.seconds, r.frames);
+}
+
+class SimDriver {
+public:
+    SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
+        : m_engine(engine), m_options(options), m_out(out),
+          m_bot(engine, {true, options.input == SimInput::Autoplay}) {}
+
+    int Run() {
+        GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+        if (!game) throw std::runtime_error("the game scene has no GameManager");
+        game->OnLevelBuilt = [this] { m_built = true; };
+        m_built = static_cast<bool>(game->PlayerRunner);
+        GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&ResultListener::HeardLevelComplete>(&m_listener));
+        GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&ResultListener::HeardGameOver>(&m_listener));
+        for (int race = 1; race <= m_options.races; ++race) {
+            WaitForLevel(*game);
+            RaceRecord record = RunRace(*game, race);
+            m_out << Format(record, m_options.json) << '\n';
+            m_out.flush();
+            if (record.result == "timeout" && race < m_options.races) AbandonRace();
+        }
+        GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&ResultListener::HeardLevelComplete>(&m_listener));
+        GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&ResultListener::HeardGameOver>(&m_listener));
+        game->OnLevelBuilt = nullptr;
+        return 0;
+    }
+
+private:
+    void Frame(int* taps) {
+        int frame = m_engine.GetTime().FrameCount() + 1;
+        if (m_options.input == SimInput::Taps) {
+            while (m_nextTap < m_options.tapFrames.size() && m_options.tapFrames[m_nextTap] <= frame) {
+                if (m_options.tapFrames[m_nextTap] == frame) {
+                    m_bot.TapRace();
+                    if (taps) ++*taps;
+                }
+                ++m_nextTap;
+            }
+            m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
+        } else if (m_bot.BeforeFrame() && taps) {
+            ++*taps;
+        }
+        m_engine.Tick();
+    }
+
+    void WaitForLevel(GameManager&) {
+        for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame(nullptr);
+        if (!m_built) throw std::runtime_error("the next race was never built");
+        m_built = false;
+    }
+
+    RaceRecord RunRace(GameManager& game, int race) {
+        RaceRecord r;
+        r.race = race;
+        r.level = game.CurrentScenarioGenerated();
+        r.displayLevel = game.DisplayLevel();
+        for (const auto& chunk : *game.CurrentRaceChunks())
+            if (chunk) r.chunks.push_back(chunk->GetGameObject().Name());
+        r.opponents = game.Racers();
+        m_listener.result.clear();
+        const double start = m_engine.GetTime().UnscaledTime();
+        const int startFrame = m_engine.GetTime().FrameCount();
+        while (m_listener.result.empty()) {
+            if (m_engine.GetTime().UnscaledTime() - start >= m_options.maxSeconds - 1e-9) {
+                m_listener.result = "timeout";
+                break;
+            }
+            Frame(&r.taps);
+        }
+        r.result = m_listener.result;
+        r.seconds = m_engine.GetTime().UnscaledTime() - start;
+        r.frames = m_engine.GetTime().FrameCount() - startFrame;
+        if (game.PlayerRunner) r.place = game.PlayerRunner->CurrentPlace();
+        for (const auto& opponent : game.AIRacers())
+            if (opponent && opponent->IsThrown()) ++r.thrown;
+        return r;
+    }
+
+    // A race that ran out of time (a prompt no one dismissed, a runner that never arrived) is
+    // ended the way a crash ends one, so the next race is a retry through the real screens.
+    void AbandonRace() {
+        GameManager* game = GameManager::Instance();
+        game->FTUEActive = false;
+        m_engine.GetTime().SetTimeScale(1.0f);
+        GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+    }
+
+    engine::Engine& m_engine;
+    const SimOptions& m_options;
+    std::ostream& m_out;
+    Autopilot m_bot;
+    ResultListener m_listener;
+    bool m_built = false;
+    size_t m_nextTap = 0;
+};
+
+}  // namespace
+
+std::vector<int> ReadTapFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    std::vector<int> frames;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        size_t last = line.find_last_not_of(" \t\r");
+        std::string text = line.substr(first, last - first + 1);
+        size_t used = 0;
+        long value = -1;
+        try {
+            value = std::stol(text, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != text.size() || value < 0 || value > 100000000)
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected a frame number, got '" + text + "'");
+        frames.push_back(static_cast<int>(value));
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
+    auto prepare = [&](engine::Engine& e) {
+        if (options.seed) e.GetRandom().Seed(*options.seed);
+        if (options.startLevel) e.Store().SetInt("CurrentLevel", *options.startLevel);
+    };
+    auto game = BootGame(common, true, prepare);
+    SimDriver driver(*game, options, out);
+    return driver.Run();
+}
+
+}  // namespace lanerush

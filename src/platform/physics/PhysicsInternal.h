@@ -1,0 +1,132 @@
+#pragma once
+// Private to the physics service: the Bullet objects behind each component, and the world
+// that owns them. Only the physics .cpp files include this header.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wclass-memaccess"
+#pragma GCC diagnostic ignored "-Wdeprecated-copy"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#pragma GCC diagnostic pop
+
+#include "platform/object/Ref.h"
+#include "platform/physics/Colliders.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/spline/VolumeMeshBuilder.h"
+
+namespace engine {
+
+class Transform;
+
+namespace physics {
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The local values of a transform and its ancestors as last pushed to Bullet. Comparing is a
+// few loads per level and needs no maths, which is what lets every query re-check hundreds
+// of objects. Only live transforms are dereferenced; the stored pointers are only compared.
+class ChainSnapshot {
+public:
+    enum class Change { None, Moved, Reparented };
+    // Walks from `from` up to (not including) `stop`, or to the root when `stop` is null.
+    Change Compare(const Transform* from, const Transform* stop) const;
+    void Capture(const Transform* from, const Transform* stop);
+    void Invalidate() { m_valid = false; }
+
+private:
+    struct Link {
+        const Transform* transform;
+        const Transform* parent;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Link> m_links;
+    bool m_valid = false;
+};
+
+struct BodyEntry;
+
+// What a Bullet object's user pointer leads to.
+struct Owner {
+    bool isBody;
+    uint64_t id;  // registration order, never reused: pairs and reports are keyed by it
+};
+
+struct MeshShapeData {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    int revision = -1;
+    Ref<VolumeMeshBuilder> builder;
+};
+
+struct ColliderEntry : Owner {
+    enum class Role { None, Solid, Standalone };
+
+    Ref<Collider> collider;
+    size_t index = 0;            // in Impl::colliders
+    BodyEntry* owner = nullptr;  // the body it moves with, if any
+    Role role = Role::None;
+    bool isMesh = false;
+    bool trigger = false;  // as last attached
+
+    std::unique_ptr<btCollisionShape> shape;  // built at `builtScale`
+    std::unique_ptr<MeshShapeData> mesh;
+    glm::vec3 builtScale{0.0f};
+    std::unique_ptr<btCollisionObject> object;  // Standalone only
+    bool inWorld = false;
+    int simLayer = 0;
+    int childIndex = -1;  // Solid only: its place in the owner's compound
+
+    ChainSnapshot snapshot;  // Standalone: to the root; Solid: up to the owner's object
+    bool ownerDirty = true;
+    bool shapeDirty = true;
+};
+
+struct JointEntry;
+
+struct BodyEntry : Owner {
+    Ref<RigidBody> body;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> rigidBody;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderEntry*> solids;  // in compound child order
+    bool inWorld = false;
+    bool kinematic = true;  // as last built
+    int simLayer = 0;
+    glm::vec3 scale{1.0f};
+    ChainSnapshot snapshot;
+    bool dirty = true;
+    std::vector<JointEntry*> joints;
+};
+
+struct JointEntry {
+    Ref<RagdollJoint> joint;
+    size_t index = 0;
+    BodyEntry* a = nullptr;
+    BodyEntry* b = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    bool inWorld = false;
+    bool dirty = true;
+};
+
+}  // namespace physics
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// PhysicsWorld: the rigid-body simulation and the queries game code asks of it, on Bullet.
+//
+// One per engine; reached through Engine::Physics(). Layers are the object layers 0..31, with
+// a collision matrix that says which pairs of layers touch (all do by default). Every query
+// and every step first brings static and kinematic colliders to their transforms' current
+// world placement, so objects moved earlier in the same frame are seen where they now are.
+// Steps are fixed (the frame's scaled delta, one substep), and a new world starts from the
+// same solver state, so the same inputs simulate the same way.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class RagdollJoint;
+class Transform;
+class World;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's object's transform
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+constexpr int ALL_LAYERS = -1;
+constexpr int LayerBit(int layer) { return 1 << layer; }
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    glm::vec3 Gravity() const;
+    void SetGravity(const glm::vec3& gravity);
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool LayersCollide(int layerA, int layerB) const;
+
+    // Advances the simulation by `dt` seconds (nothing for dt <= 0), then reports new trigger
+    // overlaps through OnTriggerEnter.
+    void Step(float dt);
+
+    // The nearest collider hit along the ray within `maxDistance`, among layers in `layerMask`.
+    // Triggers are not hit unless `hitTriggers`.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+                 int layerMask = ALL_LAYERS, bool hitTriggers = false);
+    // Every collider touching the capsule from `point0` to `point1` with `radius`, triggers
+    // included, nearest first.
+    std::vector<Collider*> OverlapCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
+                                          int layerMask = ALL_LAYERS);
+
+    // Called by the components; game code does not need these.
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Refresh(Collider& collider);
+    void Add(RigidBody& body);
+    void Remove(RigidBody& body);
+    void Refresh(RigidBody& body);
+    void Add(RagdollJoint& joint);
+    void Remove(RagdollJoint& joint);
+    // The simulated state of a registered body (zero for one that is not in the world); a
+    // kinematic body ignores impulses and velocity changes.
+    glm::vec3 VelocityOf(const RigidBody& body);
+    glm::vec3 AngularVelocityOf(const RigidBody& body);
+    void SetVelocityOf(RigidBody& body, const glm::vec3& velocity);
+    void ApplyImpulse(RigidBody& body, const glm::vec3& impulse);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Camera: a view into the world, drawn into its viewport rectangle (fractions of the screen).
+// The first enabled camera in creation order is the one the renderer uses.
+#include <glm/glm.hpp>
+
+#include "platform/content/Reflection.h"
+#include "platform/math/Color.h"
+#include "platform/object/Component.h"
+
+namespace engine {
+
+struct ViewportRect {
+    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
+    bool operator==(const ViewportRect&) const = default;
+};
+
+class Camera : public Component {
+public:
+    float FieldOfView() const { return m_fieldOfView; }
+    float NearClip() const { return m_near; }
+    float FarClip() const { return m_far; }
+    const Color& Background() const { return m_background; }
+    const ViewportRect& Rect() const { return m_rect; }
+    void SetRect(const ViewportRect& rect) { m_rect = rect; }
+
+    // Perspective projection for a target of `aspect` (width / height) pixels.
+    glm::mat4 Projection(float aspect) const;
+    glm::mat4 View() const;
+
+    // The screen the game draws to, in pixels; headless runs use a phone's portrait screen.
+    static glm::ivec2 ScreenSize() { return s_screenSize; }
+    static void SetScreenSize(glm::ivec2 size) { s_screenSize = size; }
+
+    static void Reflect(Reflector<Camera>& r);
+
+private:
+    float m_fieldOfView = 60.0f;  // vertical, degrees
+    float m_near = 0.3f;
+    float m_far = 1000.0f;
+    Color m_background{0.55f, 0.78f, 0.95f, 1.0f};
+    ViewportRect m_rect;
+    static inline glm::ivec2 s_screenSize{1080, 1920};
+};
+
+}  // namespace engine

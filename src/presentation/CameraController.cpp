@@ -1,0 +1,176 @@
+#include "presentation/CameraController.h"
+
+#include <algorithm>
+
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
+#include "platform/render/ParticleSystem.h"
+#include "race/GameManager.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+
+void CameraController::Awake() {
+    GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_GameOver>(this));
+    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
+    m_splineController = GetComponent<engine::SplineFollower>();
+    m_animator = GetComponent<engine::Animator>();
+    // The follower alone places the rig until the photo finish.
+    if (m_animator) m_animator->SetEnabled(false);
+    m_cameraInitPosition = GetTransform().Position();
+    m_cameraInitRotation = GetTransform().Rotation();
+    m_cameraInitArmLength = m_armLength;
+}
+
+void CameraController::OnDestroy() {
+    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_GameOver>(this));
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
+}
+
+void CameraController::ApplyArm() {
+    if (!m_mainCam) return;
+    engine::Transform& camera = m_mainCam->GetTransform();
+    glm::vec3 forward = camera.Forward();  // read before the rotation below changes it
+    camera.SetLocalPosition(m_cameraPosition - forward * m_armLength);
+    camera.SetLocalRotation(engine::EulerDegrees(m_cameraRotation));
+}
+
+void CameraController::InitCamera(ChunkSpline* currentSpline, float currentPosition, float speed) {
+    m_currentSpline = currentSpline;
+    if (m_splineController && currentSpline) {
+        m_splineController->SetSpline(currentSpline->Spline());
+        m_splineController->SetPercent(currentPosition);
+    }
+    ApplyArm();
+    m_speed = speed;
+}
+
+void CameraController::Update() {
+    if (m_splineController && m_splineController->Spline() && m_splineController->GetPercent() >= CHANGE_SPLINE_AT)
+        ChangeSpline();
+    if (!m_lookAtPlayer || !m_mainCam) return;
+    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    if (!game || !game->PlayerRunner || !game->PlayerRunner->Body()) return;
+    engine::Transform& camera = m_mainCam->GetTransform();
+    glm::vec3 towards = game->PlayerRunner->Body()->Position() - camera.Position();
+    if (glm::length(towards) < 1e-4f) return;
+    glm::quat target = engine::LookRotation(towards, {0, 1, 0});
+    float blend = std::min(GetWorld().GetEngine().GetTime().DeltaTime() * LOOK_AT_RATE, 1.0f);
+    glm::quat current = camera.Rotation();
+    if (glm::dot(current, target) < 0.0f) target = -target;  // blend the short way round
+    camera.SetRotation(glm::normalize(glm::mix(current, target, blend)));
+}
+
+void CameraController::ChangeSpline() {
+    ChunkSpline* next = m_currentSpline ? m_currentSpline->NextChunkSpline() : nullptr;
+    if (!next) {
+        if (m_splineController) m_splineController->SetSpeed(0.0f);
+        return;
+    }
+    m_currentSpline = next;
+    if (m_splineController) {
+        m_splineController->SetSpline(next->Spline());
+        m_splineController->SetPercent(0.0);
+    }
+    if (!next->NextChunkSpline()) GameplayEvents::SendPhotoFinishEvent();
+}
+
+void CameraController::ResetCamera() {
+    GetTransform().SetPositionAndRotation(m_cameraInitPosition, m_cameraInitRotation);
+    m_armLength = m_cameraInitArmLength;
+}
+
+void CameraController::ResetTimeScale() {
+    StopRoutine(m_timeScaleRoutine);
+    m_timeScaleRoutine = StartRoutine(ScaleTime(m_slowmoTimeScale, 1.0f, SPEED_UP_SECONDS));
+}
+
+void CameraController::GameplayEvents_RaceStartedEvent() {
+    if (m_splineController) m_splineController->SetSpeed(m_speed);
+}
+
+void CameraController::GameplayEvents_GameOver() {
+    if (m_splineController) m_splineController->SetSpeed(0.0f);
+    m_lookAtPlayer = true;
+}
+
+void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
+    if (m_animator) {
+        m_animator->SetEnabled(true);
+        m_animator->Play(PHOTO_FINISH_STATE, 0);
+    }
+    if (m_splineController) m_splineController->SetFollow(false);
+    StopRoutine(m_timeScaleRoutine);
+    m_timeScaleRoutine = StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));
+}
+
+engine::Routine CameraController::ScaleTime(float from, float to, float seconds) {
+    engine::Time& time = GetWorld().GetEngine().GetTime();
+    float timer = 0.0f;
+    for (;;) {
+        co_await engine::NextFrame{};
+        if (timer >= seconds) co_return;
+        // Real time, so the slow motion does not slow its own ramp.
+        timer += time.UnscaledDeltaTime();
+        time.SetTimeScale(from + (to - from) * std::min(timer / seconds, 1.0f));
+    }
+}
+
+void CameraController::Reflect(engine::Reflector<CameraController>& r) {
+    r.Field("m_mainCam", &CameraController::m_mainCam)
+        .Field("m_armLength", &CameraController::m_armLength)
+        .Field("m_cameraPosition", &CameraController::m_cameraPosition)
+        .Field("m_cameraRotation", &CameraController::m_cameraRotation)
+        .Field("m_slowmoTimeScale", &CameraController::m_slowmoTimeScale)
+        .Operation("ResetTimeScale", &CameraController::ResetTimeScale)
+        .Operation("ResetCamera", &CameraController::ResetCamera);
+}
+
+// ---- FloatingCannon ----------------------------------------------------------------------
+
+void FloatingCannon::Awake() {
+    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
+}
+
+void FloatingCannon::OnDestroy() {
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
+}
+
+void FloatingCannon::Start() { m_startPosition = GetTransform().LocalPosition(); }
+
+void FloatingCannon::Update() {
+    s_time += GetWorld().GetEngine().GetTime().DeltaTime();
+    m_newPosition = GetTransform().LocalPosition();
+    m_newPosition.y = m_startPosition.y + (1.0f - std::cos(s_time * m_speed + PHASE)) * m_scale;
+    GetTransform().SetLocalPosition(m_newPosition);
+}
+
+void FloatingCannon::GameplayEvents_PhotoFinishEvent() {
+    engine::ParticleSystem* confetti = m_confetti.Get();
+    if (!confetti) return;
+    confetti->SetUseUnscaledTime(true);
+    confetti->Play();
+}
+
+void FloatingCannon::Reflect(engine::Reflector<FloatingCannon>& r) {
+    r.Field("m_confetti", &FloatingCannon::m_confetti)
+        .Field("speed", &FloatingCannon::m_speed)
+        .Field("scale", &FloatingCannon::m_scale);
+}
+
+// ---- CameraAutoFit -----------------------------------------------------------------------
+
+engine::ViewportRect CameraAutoFit::FitViewport(float screenWidth, float screenHeight) {
+    float a = (screenWidth / screenHeight) / TARGET_ASPECT;
+    if (a < 1.0f) return {0.0f, (1.0f - a) / 2.0f, 1.0f, a};
+    return {(1.0f - 1.0f / a) / 2.0f, 0.0f, 1.0f / a, 1.0f};
+}
+
+void CameraAutoFit::Start() {
+    auto* camera = GetComponent<engine::Camera>();
+    if (!camera) return;
+    glm::ivec2 screen = engine::Camera::ScreenSize();
+    if (screen.x <= 0 || screen.y <= 0) return;
+    camera->SetRect(FitViewport(static_cast<float>(screen.x), static_cast<float>(screen.y)));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// CameraController: the race camera rig. It rides the chunk splines a little ahead of the
+// player at the player's speed, carrying the camera on an arm; moving onto the final chunk it
+// announces the photo finish and slows time; after a crash it stops and turns to the player.
+#include "platform/animation/Animator.h"
+#include "platform/content/Reflection.h"
+#include "platform/object/Component.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/spline/SplineFollower.h"
+#include "track/ChunkSpline.h"
+
+class CameraController : public engine::Component {
+public:
+    static constexpr double CHANGE_SPLINE_AT = 0.995;
+    static constexpr float SLOW_DOWN_SECONDS = 0.3f;
+    static constexpr float SPEED_UP_SECONDS = 0.75f;
+    static constexpr float LOOK_AT_RATE = 5.0f;
+    static constexpr const char* PHOTO_FINISH_STATE = "TransitionToPhotoFinish";
+
+    void InitCamera(ChunkSpline* currentSpline, float currentPosition, float speed);
+    void ChangeSpline();
+    void ResetCamera();
+    void ResetTimeScale();
+    void ApplyArm();
+
+    ChunkSpline* CurrentSpline() const { return m_currentSpline.Get(); }
+    engine::SplineFollower* Follower() const { return m_splineController.Get(); }
+    engine::Camera* MainCamera() const { return m_mainCam.Get(); }
+    bool LooksAtPlayer() const { return m_lookAtPlayer; }
+    float SlowMotionTimeScale() const { return m_slowmoTimeScale; }
+
+    void GameplayEvents_RaceStartedEvent();
+    void GameplayEvents_GameOver();
+    void GameplayEvents_BeginPhotoFinishEvent();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    static void Reflect(engine::Reflector<CameraController>& r);
+
+private:
+    engine::Routine ScaleTime(float from, float to, float seconds);
+
+    engine::Ref<engine::Camera> m_mainCam;
+    float m_armLength = 100.0f;
+    glm::vec3 m_cameraPosition{0.0f};
+    glm::vec3 m_cameraRotation{0.0f};
+    glm::vec3 m_cameraInitPosition{0.0f};
+    glm::quat m_cameraInitRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float m_cameraInitArmLength = 100.0f;
+    bool m_lookAtPlayer = false;
+    float m_speed = 0.0f;
+    float m_slowmoTimeScale = 0.2f;
+    engine::Ref<engine::SplineFollower> m_splineController;
+    engine::Ref<ChunkSpline> m_currentSpline;
+    engine::Ref<engine::Animator> m_animator;
+    engine::RoutineHandle m_timeScaleRoutine;
+};
+
+// A confetti cannon that bobs up and down and fires when the photo finish begins.
+class FloatingCannon : public engine::Component {
+public:
+    static constexpr float PHASE = 4.712389f;  // starts the bob at its lowest point
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void GameplayEvents_PhotoFinishEvent();
+    static float SharedClock() { return s_time; }
+    static void Reflect(engine::Reflector<FloatingCannon>& r);
+
+private:
+    engine::Ref<engine::ParticleSystem> m_confetti;
+    glm::vec3 m_startPosition{0.0f};
+    glm::vec3 m_newPosition{0.0f};
+    float m_speed = 1.0f;
+    float m_scale = 0.1f;
+    // One clock for every cannon: each adds its frame time, so two cannons bob twice as fast.
+    static inline float s_time = 0.0f;
+};
+
+// Fits its camera's viewport to a fixed portrait aspect, with bars where the screen differs.
+class CameraAutoFit : public engine::Component {
+public:
+    static constexpr float TARGET_ASPECT = 0.56097174f;
+    static engine::ViewportRect FitViewport(float screenWidth, float screenHeight);
+    void Start() override;
+    static void Reflect(engine::Reflector<CameraAutoFit>&) {}
+};

@@ -1,0 +1,119 @@
+// Look-ahead, crashes and the finish: how a race ends for each runner.
+#include <spdlog/spdlog.h>
+
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
+#include "platform/physics/Colliders.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "race/GameplayEvents.h"
+#include "racers/Obstacle.h"
+#include "racers/Runner.h"
+#include "ui/GameScreenManager.h"
+
+namespace {
+template <class T>
+T* CarrierOf(const engine::RaycastHit& hit) {
+    return hit.collider ? hit.collider->GetGameObject().GetComponentInParent<T>() : nullptr;
+}
+}  // namespace
+
+void Runner::SetRagdollKinematic(bool kinematic) {
+    for (const auto& body : m_ragdollRBs)
+        if (body) body->SetKinematic(kinematic);
+}
+
+void Runner::HidePlaceMarkers() {
+    if (m_crown) m_crown->SetActive(false);
+    if (m_positionText3D) m_positionText3D->GetGameObject().SetActive(false);
+}
+
+void Runner::CheckObstacleInFrontOfRacer() {
+    if (!m_floppyBoy) return;
+    engine::Transform& body = m_floppyBoy->GetTransform();
+    float reach = m_isPlayer ? PLAYER_OBSTACLE_REACH : OPPONENT_OBSTACLE_REACH;
+    engine::RaycastHit hit;
+    if (!GetWorld().GetEngine().Physics().Raycast(body.Position(), body.Forward(), reach, hit, OBSTACLE_MASK)) return;
+    if (!CarrierOf<Obstacle>(hit)) return;
+    if (m_isPlayer) {
+        if (m_splineController) m_splineController->SetSpeed(0.0f);
+        KillRagdoll();
+    } else {
+        ChangeLanes();
+    }
+}
+
+void Runner::CheckAIInFrontOfPlayer() {
+    if (!m_floppyBoy) return;
+    engine::Transform& body = m_floppyBoy->GetTransform();
+    engine::RaycastHit hit;
+    if (!GetWorld().GetEngine().Physics().Raycast(body.Position(), body.Forward(), PLAYER_OPPONENT_REACH, hit,
+                                                  OPPONENT_MASK))
+        return;
+    Runner* ahead = CarrierOf<Runner>(hit);
+    if (!ahead) return;
+    if (m_inRightLane)
+        ShoveRight();
+    else
+        ShoveLeft();
+    ahead->ThrowRagdoll();
+}
+
+void Runner::ThrowRagdoll() {
+    m_thrown = true;
+    if (m_splineController) m_splineController->SetSpeed(0.0f);
+    if (m_floppyBoy) m_floppyBoy->SetLayer(THROWN_LAYER);
+    if (m_animator) m_animator->SetEnabled(false);
+    HidePlaceMarkers();
+    SetRagdollKinematic(false);
+    if (m_floppyBoy && m_spineRB) {
+        engine::Transform& body = m_floppyBoy->GetTransform();
+        // Out to the runner's own side of the track, away from the other lane, and onwards.
+        glm::vec3 side = m_inRightLane ? body.Right() : -body.Right();
+        glm::vec3 direction = side + GetTransform().Forward();
+        m_spineRB->AddForce(direction * THROW_FORCE, engine::ForceMode::Force);
+    }
+    StartRoutine(DisableBolvo());
+}
+
+engine::Routine Runner::DisableBolvo() {
+    co_await engine::WaitSeconds{BODY_REMOVAL_DELAY};
+    if (m_floppyBoy) m_floppyBoy->SetActive(false);
+}
+
+void Runner::KillRagdoll() {
+    m_killed = true;
+    GameplayEvents::SendGameOverEvent();
+    ThrowRagdoll();
+    StartRoutine(DelayGameOver());
+}
+
+engine::Routine Runner::DelayGameOver() {
+    co_await engine::WaitSeconds{GAME_OVER_DELAY};
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+}
+
+void Runner::FinishedRace() {
+    if (m_finishedRace) return;
+    m_finishedRace = true;
+    if (m_splineController) m_splineController->SetFollow(false);
+    if (m_animator) m_animator->SetEnabled(false);
+    SetRagdollKinematic(false);
+    HidePlaceMarkers();
+    if (m_floppyBoy && m_spineRB) {
+        engine::Transform& body = m_floppyBoy->GetTransform();
+        m_spineRB->AddForce((body.Forward() + FINISH_LIFT * body.Up()) * FINISH_FORCE, engine::ForceMode::Force);
+    }
+    if (m_isPlayer) {
+        StartRoutine(DelayLevelCompletePopup());
+        GameplayEvents::SendLevelCompleteEvent();
+    }
+}
+
+engine::Routine Runner::DelayLevelCompletePopup() {
+    co_await engine::WaitSeconds{LEVEL_COMPLETE_DELAY};
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+}
+
+void Runner::HandleOverlappingRunners() {
+    if (!m_isPlayer) ThrowRagdoll();
+}

@@ -1,0 +1,64 @@
+#include "ui/FTUEController.h"
+
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
+#include "progression/StoredValueExtension.h"
+#include "race/GameManager.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+
+namespace {
+GameManager* Game() { return GameManager::HasInstance() ? GameManager::Instance() : nullptr; }
+}  // namespace
+
+void FTUEController::Awake() {
+    GameplayEvents::DisableFTUEEvent.Subscribe(BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
+    m_animator = GetComponent<engine::UIAnimator>();
+}
+
+void FTUEController::OnDestroy() {
+    GameplayEvents::DisableFTUEEvent.Unsubscribe(BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
+}
+
+void FTUEController::Open(FTUEState state, const char* animation) {
+    GetWorld().GetEngine().GetTime().SetTimeScale(0.0f);
+    m_state = state;
+    if (m_animator) m_animator->PlayAnimation(animation, {}, 0.0f, false);
+    if (GameManager* game = Game()) {
+        game->SetGameState(STATE_MENU);
+        game->FTUEActive = true;
+    }
+}
+
+void FTUEController::Acknowledge(const char* key) {
+    GameManager* game = Game();
+    if (game) game->SetGameState(STATE_PLAY);
+    VNGameplay::StoredValueExtension::SetBool(key, true);
+    if (game) game->FTUEActive = false;
+}
+
+void FTUEController::AcknowledgeChangeLanesFTUE() {
+    Acknowledge("ChangedLanes");
+    GameManager* game = Game();
+    if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
+    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+}
+
+void FTUEController::AcknowledgeAvoidObstaclesFTUE() {
+    Acknowledge("AvoidedObstacles");
+    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+}
+
+void FTUEController::AcknowledgeBumpedAIFTUE() {
+    Acknowledge("BumpedAI");
+    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+}
+
+void FTUEController::GameplayEvents_DisableFTUEEvent() {
+    switch (m_state) {
+        case FTUEState::BUMP_AI: AcknowledgeBumpedAIFTUE(); break;
+        case FTUEState::AVOID_OBSTACLES: AcknowledgeAvoidObstaclesFTUE(); break;
+        case FTUEState::CHANGE_LANES: AcknowledgeChangeLanesFTUE(); break;
+    }
+    GetGameObject().SetActive(false);
+}

@@ -1,0 +1,159 @@
+#include "ui/RaceScreens.h"
+
+#include "core/Helpers.h"
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
+#include "progression/StoredValueExtension.h"
+#include "race/GameManager.h"
+#include "race/GameplayEvents.h"
+#include "racers/Runner.h"
+#include "ui/GameScreenManager.h"
+
+namespace {
+GameManager* Game() { return GameManager::HasInstance() ? GameManager::Instance() : nullptr; }
+
+std::string LevelLabel() {
+    GameManager* game = Game();
+    return "Level " + std::to_string(game ? game->DisplayLevel() : 1);
+}
+}  // namespace
+
+// ---- start ------------------------------------------------------------------------------
+
+void StartScreen::Awake() {
+    if (m_levelNumber) m_levelNumber->text = LevelLabel();
+}
+
+void StartScreen::StartGame() { GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false); }
+
+void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
+    ReflectScreen(r);
+    r.Field("m_levelNumber", &StartScreen::m_levelNumber).Operation("StartGame", &StartScreen::StartGame);
+}
+
+// ---- gameplay ---------------------------------------------------------------------------
+
+void GameScreen::Awake() {
+    GameplayEvents::UpdatePlaceEvent.Subscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_UpdatePlaceEvent>(this));
+    GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::FTUE_AvoidObstacleEvent.Subscribe(
+        BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_AvoidObstacleEvent>(this));
+    GameplayEvents::FTUE_BumpEnemyEvent.Subscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_BumpEnemyEvent>(this));
+    SetPlayerPosition();
+    if (m_levelNumber) m_levelNumber->text = LevelLabel();
+}
+
+void GameScreen::OnDestroy() {
+    GameplayEvents::UpdatePlaceEvent.Unsubscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_UpdatePlaceEvent>(this));
+    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::FTUE_AvoidObstacleEvent.Unsubscribe(
+        BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_AvoidObstacleEvent>(this));
+    GameplayEvents::FTUE_BumpEnemyEvent.Unsubscribe(
+        BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_BumpEnemyEvent>(this));
+}
+
+void GameScreen::SetPlayerPosition() {
+    GameManager* game = Game();
+    if (!m_position || !game || !game->PlayerRunner) return;
+    m_position->text = Helpers::GetOrdinalPosition(game->PlayerRunner->CurrentPlace(), "", "Place: ");
+}
+
+void GameScreen::GameplayEvents_RaceStartedEvent() {
+    if (!VNGameplay::StoredValueExtension::GetBool("ChangedLanes", false)) StartRoutine(DelayFTUE());
+}
+
+engine::Routine GameScreen::DelayFTUE() {
+    co_await engine::WaitSeconds{FTUE_DELAY};
+    ShowTutorial();
+    if (m_FTUE) m_FTUE->PlayChangeLanesFTUE();
+}
+
+void GameScreen::ShowTutorial() {
+    if (m_FTUE) m_FTUE->GetGameObject().SetActive(true);
+}
+
+void GameScreen::GameplayEvents_FTUE_AvoidObstacleEvent() {
+    ShowTutorial();
+    if (m_FTUE) m_FTUE->PlayAvoidObstacleFTUE();
+}
+
+void GameScreen::GameplayEvents_FTUE_BumpEnemyEvent() {
+    ShowTutorial();
+    if (m_FTUE) m_FTUE->PlayHitEnemyFTUE();
+}
+
+void GameScreen::DEBUG_CompleteLevel() {
+    if (GameManager* game = Game()) game->DEBUG_CompleteRace();
+}
+
+void GameScreen::Reflect(engine::Reflector<GameScreen>& r) {
+    ReflectScreen(r);
+    r.Field("m_position", &GameScreen::m_position)
+        .Field("m_levelNumber", &GameScreen::m_levelNumber)
+        .Field("m_FTUE", &GameScreen::m_FTUE)
+        .Operation("DEBUG_CompleteLevel", &GameScreen::DEBUG_CompleteLevel);
+}
+
+// ---- game over --------------------------------------------------------------------------
+
+void GameOverScreen::Awake() {
+    m_animator = GetComponent<engine::UIAnimator>();
+    if (GameManager* game = Game()) game->SetGameState(STATE_MENU);
+    if (m_retryButton) {
+        m_retryButton->SetInteractable(false);
+        StartRoutine(UnlockInput());
+    }
+}
+
+engine::Routine GameOverScreen::UnlockInput() {
+    co_await engine::WaitRealSeconds{INPUT_LOCKOUT_SECONDS};
+    if (m_retryButton) m_retryButton->SetInteractable(true);
+}
+
+void GameOverScreen::ResetGame() {
+    if (GameManager* game = Game()) game->CleanScenario(false);
+    StartRoutine(PlayFadeInFromBlack());
+}
+
+engine::Routine GameOverScreen::PlayFadeInFromBlack() {
+    co_await engine::NextFrame{};
+    if (m_animator) m_animator->PlayAnimation(FADEINFROMBLACK_ANIM);
+}
+
+void GameOverScreen::Reflect(engine::Reflector<GameOverScreen>& r) {
+    ReflectScreen(r);
+    r.Field("m_retryButton", &GameOverScreen::m_retryButton).Operation("ResetGame", &GameOverScreen::ResetGame);
+}
+
+// ---- level complete ---------------------------------------------------------------------
+
+void LevelCompleteScreen::Awake() {
+    m_animator = GetComponent<engine::UIAnimator>();
+    if (GameManager* game = Game()) game->SetGameState(STATE_MENU);
+}
+
+void LevelCompleteScreen::FadeOut() {
+    if (m_animator) m_animator->PlayAnimation(OUTRO_ANIM);
+}
+
+void LevelCompleteScreen::LoadNextLevel() {
+    // The outro's event and an impatient second press must not advance two levels.
+    if (m_leaving) return;
+    m_leaving = true;
+    if (GameManager* game = Game()) game->CompleteRace();
+}
+
+void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
+    ReflectScreen(r);
+    r.Operation("FadeOut", &LevelCompleteScreen::FadeOut).Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
+}
+
+// ---- countdown --------------------------------------------------------------------------
+
+void RaceCountdown::Awake() { GameplayEvents::SendRaceCountdownEvent(); }
+
+void RaceCountdown::CountdownFinished() { GameplayEvents::SendRaceStartedEvent(); }
+
+void RaceCountdown::Reflect(engine::Reflector<RaceCountdown>& r) {
+    r.Operation("CountdownFinished", &RaceCountdown::CountdownFinished);
+}

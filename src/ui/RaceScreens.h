@@ -1,0 +1,88 @@
+#pragma once
+// The screens of the level loop. They show values and forward the player's choices to the
+// game manager and the screen stack; when each is shown is decided by the race flow.
+#include "platform/animation/UIAnimator.h"
+#include "platform/content/Reflection.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphics.h"
+#include "ui/FTUEController.h"
+#include "ui/Screen.h"
+
+class StartScreen : public UI::Screen {
+public:
+    void Awake() override;
+    void StartGame();
+    static void Reflect(engine::Reflector<StartScreen>& r);
+
+private:
+    engine::Ref<engine::Text> m_levelNumber;
+};
+
+class GameScreen : public UI::Screen {
+public:
+    static constexpr float FTUE_DELAY = 0.3f;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void SetPlayerPosition();
+    void DEBUG_CompleteLevel();
+
+    void GameplayEvents_UpdatePlaceEvent() { SetPlayerPosition(); }
+    void GameplayEvents_RaceStartedEvent();
+    void GameplayEvents_FTUE_AvoidObstacleEvent();
+    void GameplayEvents_FTUE_BumpEnemyEvent();
+    FTUEController* Tutorial() const { return m_FTUE.Get(); }
+    static void Reflect(engine::Reflector<GameScreen>& r);
+
+private:
+    engine::Routine DelayFTUE();
+    void ShowTutorial();
+
+    engine::Ref<engine::Text> m_position;
+    engine::Ref<engine::Text> m_levelNumber;
+    engine::Ref<FTUEController> m_FTUE;
+};
+
+class GameOverScreen : public UI::Screen {
+public:
+    static constexpr const char* FADEINFROMBLACK_ANIM = "FadeInFromBlack";
+    // A steering tap right after the crash must not land on Retry.
+    static constexpr float INPUT_LOCKOUT_SECONDS = 0.6f;
+
+    void Awake() override;
+    void ResetGame();
+    static void Reflect(engine::Reflector<GameOverScreen>& r);
+
+private:
+    engine::Routine PlayFadeInFromBlack();
+    engine::Routine UnlockInput();
+    engine::Ref<engine::UIAnimator> m_animator;
+    engine::Ref<engine::Button> m_retryButton;
+};
+
+class LevelCompleteScreen : public UI::Screen {
+public:
+    static constexpr const char* OUTRO_ANIM = "LevelCompleteOutro";
+
+    void Awake() override;
+    void FadeOut();
+    void LoadNextLevel();
+    static void Reflect(engine::Reflector<LevelCompleteScreen>& r);
+
+private:
+    engine::Ref<engine::UIAnimator> m_animator;
+    bool m_leaving = false;
+};
+
+class LevelSelectScreen : public UI::Screen {
+public:
+    static void Reflect(engine::Reflector<LevelSelectScreen>& r) { ReflectScreen(r); }
+};
+
+// Announces the countdown when it appears; its animation's last event starts the race.
+class RaceCountdown : public engine::Component {
+public:
+    void Awake() override;
+    void CountdownFinished();
+    static void Reflect(engine::Reflector<RaceCountdown>& r);
+};

@@ -1,0 +1,149 @@
+#include <algorithm>
+
+#include "PhysicsTestSupport.h"
+
+namespace physicstest {
+namespace {
+
+class TriggerTest : public PhysicsFixture {
+protected:
+    std::vector<std::string> m_log;
+
+    TriggerLog& Listen(GameObject& o) {
+        auto& listener = o.AddComponent<TriggerLog>();
+        listener.log = &m_log;
+        return listener;
+    }
+    // A finish line across the track at z = 10.
+    engine::BoxCollider& FinishLine(int layer = 0) {
+        engine::BoxCollider& line = Box("Finish", {0, 1, 10}, {4, 2, 1}, layer, true);
+        Listen(line.GetGameObject());
+        return line;
+    }
+    int Count(const std::string& entry) const { return static_cast<int>(std::count(m_log.begin(), m_log.end(), entry)); }
+};
+
+// A runner is a kinematic body placed by its follower every frame; it runs through the line,
+// turns and runs back through it.
+TEST_F(TriggerTest, KinematicRunnerMovedByItsTransformEntersOncePerPassage) {
+    engine::BoxCollider& line = FinishLine();
+    GameObject& runner = Make("Runner", {0, 0, 0.1f});
+    Body(runner, true);
+    auto& capsule = runner.AddComponent<engine::CapsuleCollider>();
+    capsule.SetCenter({0, 1, 0});
+    TriggerLog& runnerLog = Listen(runner);
+    Mover& mover = runner.AddComponent<Mover>();
+    mover.step = {0, 0, 0.25f};
+
+    int firstEntryFrame = -1;
+    for (int i = 0; i < 80; ++i) {
+        GetEngine().Tick();
+        if (firstEntryFrame < 0 && !m_log.empty()) firstEntryFrame = Frame();
+    }
+    EXPECT_EQ(m_log, (std::vector<std::string>{"Finish:Runner", "Runner:Finish"}));
+    ASSERT_EQ(runnerLog.others.size(), 1u);
+    EXPECT_EQ(runnerLog.others[0], &line);
+    // The capsule (radius 0.5) is past the line's near face (z = 9.5) once the runner is past
+    // z = 9: after frame 36's update; frame 37's step sees it.
+    EXPECT_EQ(firstEntryFrame, 37);
+
+    mover.step = -mover.step;
+    GetEngine().TickFrames(80);
+    EXPECT_EQ(Count("Finish:Runner"), 2) << "leaving and coming back is a new entry";
+    EXPECT_EQ(Count("Runner:Finish"), 2);
+}
+
+// A runner's body with a capsule on its root and a sphere on a child: each collider pair is an
+// entry of its own, heard by the part's object and by the body's object.
+TEST_F(TriggerTest, EveryColliderOfABodyEntersOnItsOwn) {
+    FinishLine();
+    GameObject& runner = Make("Runner", {0, 0, 0});
+    Body(runner, true);
+    runner.AddComponent<engine::CapsuleCollider>().SetCenter({0, 1, 0});
+    GameObject& head = Make("Head", {0, 2.2f, 0}, 0, &runner.GetTransform());
+    head.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
+    Listen(runner);
+    Listen(head);
+    runner.AddComponent<Mover>().step = {0, 0, 0.25f};
+    GetEngine().TickFrames(60);
+
+    EXPECT_EQ(Count("Finish:Runner"), 1);
+    EXPECT_EQ(Count("Finish:Head"), 1);
+    EXPECT_EQ(Count("Runner:Finish"), 2) << "the body hears both of its parts";
+    EXPECT_EQ(Count("Head:Finish"), 1);
+    EXPECT_EQ(m_log.size(), 5u);
+}
+
+// Who enters the line, and whether it is reported.
+TEST_F(TriggerTest, EntriesNeedABodyAndLayersThatCollide) {
+    enum class Mover_ { StaticMoved, Kinematic, Dynamic, KinematicTrigger };
+    struct Case {
+        const char* what;
+        Mover_ kind;
+        int layer;
+        bool blockLayers;
+        int switchToLayer;  // -1: keep
+        int expectedEntries;
+    };
+    const Case cases[] = {
+        {"static collider moved by hand", Mover_::StaticMoved, 9, false, -1, 0},
+        {"kinematic body", Mover_::Kinematic, 9, false, -1, 1},
+        {"dynamic body falling in", Mover_::Dynamic, 9, false, -1, 1},
+        {"trigger on a kinematic body", Mover_::KinematicTrigger, 9, false, -1, 1},
+        {"layers that do not collide", Mover_::Kinematic, 9, true, -1, 0},
+        {"dynamic body on a blocked layer", Mover_::Dynamic, 9, true, -1, 0},
+        {"moved to a blocked layer on the way", Mover_::Kinematic, 10, true, 9, 0},
+        {"moved off a blocked layer on the way", Mover_::Kinematic, 9, true, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeEngine();
+        m_log.clear();
+        Physics().SetLayerCollision(9, 12, !c.blockLayers);
+        EXPECT_EQ(Physics().LayersCollide(12, 9), !c.blockLayers);
+        FinishLine(12);
+        GameObject& thing = Make("Thing", {0, 1, 0}, c.layer);
+        auto& box = thing.AddComponent<engine::BoxCollider>();
+        box.SetSize({0.5f, 0.5f, 0.5f});
+        if (c.kind == Mover_::Dynamic) {
+            thing.GetTransform().SetLocalPosition({0, 4, 10});
+            Body(thing, false);
+        } else {
+            if (c.kind != Mover_::StaticMoved) Body(thing, true);
+            if (c.kind == Mover_::KinematicTrigger) box.SetTrigger(true);
+        }
+        for (int i = 0; i < 60; ++i) {
+            if (c.kind != Mover_::Dynamic)
+                thing.GetTransform().SetLocalPosition({0, 1, 0.25f * static_cast<float>(i)});
+            if (i == 5 && c.switchToLayer >= 0) thing.SetLayer(c.switchToLayer);
+            GetEngine().Tick();
+        }
+        EXPECT_EQ(Count("Finish:Thing"), c.expectedEntries);
+    }
+}
+
+TEST_F(TriggerTest, NothingIsReportedWhilePausedAndCallbacksMayDestroy) {
+    FinishLine();
+    GameObject& runner = Make("Runner", {0, 0, 9.5f});
+    Body(runner, true);
+    runner.AddComponent<engine::SphereCollider>();
+    GetEngine().GetTime().SetTimeScale(0.0f);
+    GetEngine().TickFrames(3);
+    EXPECT_TRUE(m_log.empty());
+    // The first listener destroys the runner; the later one still hears the entry, and
+    // nothing is left dangling.
+    struct Destroyer : engine::Component {
+        void OnTriggerEnter(Collider& other) override { GetWorld().Destroy(other.GetGameObject()); }
+    };
+    GameObject* finish = GetWorld().FindObject("Finish");
+    ASSERT_NE(finish, nullptr);
+    finish->AddComponent<Destroyer>();
+    Listen(*finish);
+    GetEngine().GetTime().SetTimeScale(1.0f);
+    GetEngine().TickFrames(3);
+    EXPECT_EQ(Count("Finish:Runner"), 2) << "both listeners on the line";
+    EXPECT_EQ(GetWorld().FindObject("Runner"), nullptr);
+}
+
+}  // namespace
+}  // namespace physicstest

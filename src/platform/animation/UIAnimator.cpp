@@ -12,6 +12,9 @@ void UIAnimator::Bind() {
     m_player.SetTimeSource(AnimationPlayer::TimeSource::Unscaled);
     m_player.SetController(m_controller.asset);
     m_player.SetFinishedListener([this](int layer, uint64_t run) { OnStateFinished(layer, run); });
+    // A layer with a default state plays it from the start (a countdown); others wait for a
+    // PlayAnimation.
+    m_player.EnterDefaultStates("");
 }
 
 void UIAnimator::PlayAnimation(const std::string& name, std::function<void()> onFinished, float startTime,

@@ -11,6 +11,8 @@ Component::~Component() {
         m_gameObject->GetWorld().GetEngine().Routines().StopAll(*this);
 }
 
+bool Component::IsGoing() const { return m_destroyRequested || (m_gameObject && m_gameObject->IsDestroyed()); }
+
 Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 
 World& Component::GetWorld() const { return m_gameObject->GetWorld(); }

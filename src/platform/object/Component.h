@@ -52,6 +52,9 @@ public:
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     bool IsDestroyed() const { return m_destroyRequested; }
+    // Destroyed itself or with its object: from the request on it gets no more hooks and
+    // lookups no longer find it, though it exists until the end of the frame.
+    bool IsGoing() const;
 
     template <class T>
     T* GetComponent() const;

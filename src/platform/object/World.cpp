@@ -138,7 +138,7 @@ void World::RunStarts() {
     size_t count = m_components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (!c || c->m_started || !c->m_awoken || c->m_destroyRequested || !c->IsActiveAndEnabled()) continue;
+        if (!c || c->m_started || !c->m_awoken || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
         c->m_started = true;
         c->Start();
     }
@@ -148,7 +148,7 @@ void World::RunUpdates() {
     size_t count = m_components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (!c || !c->m_wantsUpdate || !c->m_started || c->m_destroyRequested || !c->IsActiveAndEnabled()) continue;
+        if (!c || !c->m_wantsUpdate || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
         c->Update();
     }
 }
@@ -157,7 +157,7 @@ void World::RunLateUpdates() {
     size_t count = m_components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (!c || !c->m_wantsLateUpdate || !c->m_started || c->m_destroyRequested || !c->IsActiveAndEnabled())
+        if (!c || !c->m_wantsLateUpdate || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled())
             continue;
         c->LateUpdate();
     }

@@ -52,7 +52,7 @@ public:
     template <class T>
     T* FindFirstComponent() const {
         for (Component* c : m_components)
-            if (c && !c->m_destroyRequested && c->IsActiveAndEnabled())
+            if (c && !c->IsGoing() && c->IsActiveAndEnabled())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -60,7 +60,7 @@ public:
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
         for (Component* c : m_components)
-            if (c && !c->m_destroyRequested && c->IsActiveAndEnabled())
+            if (c && !c->IsGoing() && c->IsActiveAndEnabled())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }

@@ -7,6 +7,16 @@
 // where the query looks. A trigger collider does not push anything; it reports each new
 // overlap once, through OnTriggerEnter on the components of both objects, when at least one
 // of the two colliders belongs to a rigid body (kinematic ones count).
+//
+// Trigger reports are per pair of colliders: a body with three colliders entering a trigger
+// makes three entries (game code that wants one per body keeps its own guard). Each entry is
+// heard on the collider's object and, when the collider belongs to a body on an ancestor, on
+// the body's object too. Triggers of the same body do not report each other. A pair is
+// reported again only after it has stopped overlapping at some step.
+//
+// The layer used for trigger reports and queries is each collider's own object layer, read
+// afresh every time; the simulation (which bodies push which) uses the layer of the body's
+// object. Layers outside 0..31 count as layer 0.
 #include <glm/glm.hpp>
 
 #include "platform/content/Reflection.h"
@@ -81,7 +91,8 @@ private:
     float m_height = 2.0f;
 };
 
-// A triangle mesh: the mesh of a builder on the same object (a road), always static.
+// A triangle mesh: the mesh of a builder on the same object (a road), always static, even
+// below a body. A new build of the builder (its Revision) is picked up at the next query or step.
 class MeshCollider : public Collider {
 public:
     static void Reflect(Reflector<MeshCollider>& r);

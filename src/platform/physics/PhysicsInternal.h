@@ -1,6 +1,7 @@
 #pragma once
 // Private to the physics service: the Bullet objects behind each component, and the world
 // that owns them. Only the physics .cpp files include this header.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,7 +57,12 @@ private:
         glm::quat rotation;
         glm::vec3 scale;
     };
-    std::vector<Link> m_links;
+    const Link& At(size_t i) const { return i < INLINE ? m_inline[i] : m_overflow[i - INLINE]; }
+    // Most chains are two or three levels deep: kept inline, a compare touches no other memory.
+    static constexpr size_t INLINE = 4;
+    std::array<Link, INLINE> m_inline;
+    std::vector<Link> m_overflow;
+    size_t m_count = 0;
     bool m_valid = false;
 };
 

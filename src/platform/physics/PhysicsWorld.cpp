@@ -25,21 +25,27 @@ ChainSnapshot::Change ChainSnapshot::Compare(const Transform* from, const Transf
     size_t i = 0;
     bool moved = false;
     for (const Transform* t = from; t && t != stop; t = t->Parent(), ++i) {
-        if (i >= m_links.size()) return Change::Reparented;
-        const Link& link = m_links[i];
+        if (i >= m_count) return Change::Reparented;
+        const Link& link = At(i);
         if (link.transform != t || link.parent != t->Parent()) return Change::Reparented;
         if (!moved && (link.position != t->LocalPosition() || link.rotation != t->LocalRotation() ||
                        link.scale != t->LocalScale()))
             moved = true;
     }
-    if (i != m_links.size()) return Change::Reparented;
+    if (i != m_count) return Change::Reparented;
     return moved ? Change::Moved : Change::None;
 }
 
 void ChainSnapshot::Capture(const Transform* from, const Transform* stop) {
-    m_links.clear();
-    for (const Transform* t = from; t && t != stop; t = t->Parent())
-        m_links.push_back({t, t->Parent(), t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+    m_overflow.clear();
+    m_count = 0;
+    for (const Transform* t = from; t && t != stop; t = t->Parent(), ++m_count) {
+        Link link{t, t->Parent(), t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
+        if (m_count < INLINE)
+            m_inline[m_count] = link;
+        else
+            m_overflow.push_back(link);
+    }
     m_valid = true;
 }
 

@@ -44,8 +44,10 @@ public:
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
 
-    // Advances the simulation by `dt` seconds (nothing for dt <= 0), then reports new trigger
-    // overlaps through OnTriggerEnter.
+    // Advances the simulation by `dt` seconds (nothing for dt <= 0, so forces added while
+    // paused wait for the next step), then reports new trigger overlaps through OnTriggerEnter.
+    // The overlaps are those at the placements after the step, including objects moved by
+    // their transforms since the last one.
     void Step(float dt);
 
     // The nearest collider hit along the ray within `maxDistance`, among layers in `layerMask`.
@@ -53,7 +55,7 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                  int layerMask = ALL_LAYERS, bool hitTriggers = false);
     // Every collider touching the capsule from `point0` to `point1` with `radius`, triggers
-    // included, nearest first.
+    // included, nearest first: ordered by the distance from `point0` to where each touches.
     std::vector<Collider*> OverlapCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
                                           int layerMask = ALL_LAYERS);
 

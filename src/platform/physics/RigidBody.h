@@ -2,7 +2,9 @@
 // RigidBody: makes its object's colliders (its own and its children's without a body of their
 // own) one simulated body. A kinematic body follows its transform and pushes others; a
 // non-kinematic one is moved by the simulation, which writes its world position and rotation
-// back to the object after each step.
+// back to the object after each step (parents before children, so rag-doll limbs nest); moving
+// a dynamic body's transform by hand teleports it. A body switched from kinematic to dynamic
+// starts from rest. While the component is disabled its colliders are static ones.
 #include <glm/glm.hpp>
 
 #include "platform/content/Reflection.h"
@@ -61,7 +63,9 @@ private:
 };
 
 // Joins its object's RigidBody to `connectedBody` at `anchor` (local to this object), with
-// limits on how far it may swing and twist: the joints of a rag-doll.
+// limits on how far it may swing and twist: the joints of a rag-doll. The twist is about this
+// object's up (y) axis; the pose the two bodies have when joined is the joint's rest pose. The
+// joint waits until both bodies are in the world, and joined bodies do not collide.
 class RagdollJoint : public Component {
 public:
     // Joins the bodies anew from their current poses (after connectedBody or a limit changed).

@@ -31,8 +31,15 @@ TEST_F(UIAnimatorTest, RunsOnUnscaledTimeWhileTheGameIsPausedOrSlowed) {
     }
 }
 
-TEST_F(UIAnimatorTest, StartsInNoStateAndPlaysOnRequest) {
-    engine::GameObject& menu = Spawn(UI_CONTROLLER, "UIAnimator");
+TEST_F(UIAnimatorTest, PlaysItsDefaultStateOrWaitsForARequest) {
+    // With a default state it plays that one from the start (a countdown needs nobody to ask).
+    engine::GameObject& counter = Spawn(UI_CONTROLLER, "UIAnimator");
+    Ticks(10);
+    EXPECT_TRUE(counter.GetComponent<engine::UIAnimator>()->IsPlaying("Show"));
+    EXPECT_GT(Arm(counter).LocalPosition().x, 0.1f);
+
+    const std::string idle = Controller("", MoveState("Show", 1.0, false, 2.0) + "," + MoveState("Hide", 0.5, false, -1.0));
+    engine::GameObject& menu = Spawn(idle, "UIAnimator");
     auto& ui = *menu.GetComponent<engine::UIAnimator>();
     Ticks(10);
     EXPECT_TRUE(enginetest::Near(Arm(menu).LocalPosition(), {0, 5, 7}));

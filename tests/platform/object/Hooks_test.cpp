@@ -81,7 +81,8 @@ TEST_F(HooksTest, HooksRunInTheirOrderAndAsOftenAsPromised) {
     EXPECT_TRUE(o.IsDestroyed());
     EXPECT_THAT(Take(), IsEmpty());  // nothing happens until the end of the frame
     GetEngine().Tick();
-    EXPECT_THAT(Take(), ElementsAre("R.Update", "R.LateUpdate", "R.OnDisable", "R.OnDestroy"));
+    // From the request on it gets no more per-frame hooks, only its farewell at the frame's end.
+    EXPECT_THAT(Take(), ElementsAre("R.OnDisable", "R.OnDestroy"));
     GetEngine().TickFrames(2);
     EXPECT_THAT(Take(), IsEmpty());
 }
@@ -247,18 +248,34 @@ TEST_F(HooksTest, DestroyingEachOtherDuringUpdateIsSafe) {
     Recorder& rb = AddRecorder(b, "B");
     GetEngine().Tick();
     Take();
-    // A destroys B (later in the list), B destroys A (earlier): both go at the frame's end.
+    // A destroys B (later in the list) and B would destroy A, but B gets no Update once its
+    // destruction is asked for.
     ra.onUpdate = [&](Recorder& self) { self.GetWorld().Destroy(b); };
     rb.onUpdate = [&](Recorder& self) { self.GetWorld().Destroy(a); };
     Ref<GameObject> aRef(a), bRef(b);
     GetEngine().Tick();
     Lines lines = Take();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnDestroy"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "B.Update"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnDestroy"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "B.OnDestroy"), 1);
-    EXPECT_FALSE(aRef);
+    EXPECT_TRUE(aRef);
     EXPECT_FALSE(bRef);
+    // The other way round, from the earlier one's point of view: A destroyed by B's LateUpdate
+    // after A already ran this frame.
+    ra.onUpdate = nullptr;
+    GameObject& c = GetWorld().CreateGameObject("C");
+    Recorder& rc = AddRecorder(c, "C");
     GetEngine().Tick();
-    EXPECT_THAT(Take(), IsEmpty());
+    Take();
+    rc.onUpdate = [&](Recorder& self) { self.GetWorld().Destroy(a); };
+    GetEngine().Tick();
+    lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Update"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.LateUpdate"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnDestroy"), 1);
+    EXPECT_FALSE(aRef);
+    GetEngine().Tick();
+    EXPECT_THAT(Take(), ElementsAre("C.Update", "C.LateUpdate"));
 }
 
 TEST_F(HooksTest, DestroyingOneComponentKeepsItsObject) {

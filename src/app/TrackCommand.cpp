@@ -8,6 +8,8 @@
 
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
+#include "racers/Obstacle.h"
+#include "racers/Runner.h"
 #include "track/ChunkSpline.h"
 
 namespace lanerush {
@@ -47,6 +49,43 @@ private:
     std::filesystem::path m_path;
 };
 
+// Where a follower stands: its chunk's index, its relative position there, its track distance.
+nlohmann::ordered_json Placement(const GameManager& game, const engine::SplineFollower* follower) {
+    if (!follower || !follower->Spline()) return {{"chunk", -1}, {"relative", 0.0}, {"track_distance", 0.0}};
+    const engine::TrackSpline& spline = *follower->Spline();
+    float relative = static_cast<float>(follower->GetPercent());
+    return {{"chunk", game.ChunkIndexOf(spline)},
+            {"relative", Rounded(relative)},
+            {"track_distance", Rounded(game.GetDistanceOnTrack(spline, relative))}};
+}
+
+void AddPlacements(nlohmann::ordered_json& track, GameManager& game) {
+    if (const auto* record = game.CurrentRecord()) {
+        track["player_speed"] = Rounded(record->m_playerSpeed);
+        track["ai_speed"] = Rounded(record->m_aiSpeed);
+        track["obstacle_range"] = {Rounded(record->m_obstacleRangeMin), Rounded(record->m_obstacleRangeMax)};
+    }
+    if (game.PlayerRunner) track["player"] = Placement(game, game.PlayerRunner->Follower());
+    nlohmann::ordered_json opponents = nlohmann::ordered_json::array();
+    for (const auto& opponent : game.AIRacers()) {
+        if (!opponent) continue;
+        nlohmann::ordered_json entry = Placement(game, opponent->Follower());
+        entry["place"] = opponent->CurrentPlace();
+        opponents.push_back(entry);
+    }
+    track["opponents"] = opponents;
+    std::vector<std::pair<float, nlohmann::ordered_json>> obstacles;
+    for (Obstacle* obstacle : game.GetWorld().FindComponents<Obstacle>()) {
+        nlohmann::ordered_json entry = Placement(game, obstacle->Follower());
+        entry["lane"] = obstacle->InRightLane() ? "right" : "left";
+        obstacles.emplace_back(entry["track_distance"].get<float>(), entry);
+    }
+    std::stable_sort(obstacles.begin(), obstacles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (auto& [distance, entry] : obstacles) list.push_back(std::move(entry));
+    track["obstacles"] = list;
+}
+
 nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader mode, GameManager& game) {
     nlohmann::ordered_json chunks = nlohmann::ordered_json::array();
     for (const auto& chunk : *game.CurrentRaceChunks()) {
@@ -59,8 +98,10 @@ nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader 
         entry["end"] = spline ? Vector(spline->EvaluatePosition(1.0)) : entry["start"];
         chunks.push_back(entry);
     }
-    return {{"level", level}, {"mode", ModeName(mode)}, {"chunks", chunks},
-            {"total_length", Rounded(game.GetTotalTrackLength())}};
+    nlohmann::ordered_json track{{"level", level}, {"mode", ModeName(mode)}, {"chunks", chunks},
+                                 {"total_length", Rounded(game.GetTotalTrackLength())}};
+    AddPlacements(track, game);
+    return track;
 }
 
 }  // namespace

@@ -104,17 +104,17 @@ float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
     return spline ? GetDistanceOnTrack(*spline, runner.GetDistanceAlongSpline()) : 0.0f;
 }
 
+int GameManager::ChunkIndexOf(const engine::TrackSpline& spline) const {
+    auto* owner = spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>();
+    if (!owner) return -1;
+    const auto& chunks = *m_currentRaceChunks;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].Get() == owner) return static_cast<int>(i);
+    return -1;
+}
+
 float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const {
-    int index = -1;
-    if (auto* owner = spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>()) {
-        const auto& chunks = *m_currentRaceChunks;
-        for (size_t i = 0; i < chunks.size(); ++i)
-            if (chunks[i].Get() == owner) {
-                index = static_cast<int>(i);
-                break;
-            }
-    }
-    float endOfChunk = GetDistanceUpToSpline(index);
+    float endOfChunk = GetDistanceUpToSpline(ChunkIndexOf(spline));
     float travelled = static_cast<float>(spline.DistanceAt(relativePosition));
     return endOfChunk - (static_cast<float>(spline.Length()) - travelled);
 }

@@ -66,6 +66,11 @@ public:
 
     void GameplayEvents_RaceStartedEvent();
 
+    // The difficulty record of the current level index; null when there is none.
+    const ScenarioDifficulty::LevelDifficulty* CurrentRecord() const;
+    // The index in the chunk list of the chunk that owns `spline`; -1 when none does.
+    int ChunkIndexOf(const engine::TrackSpline& spline) const;
+
     static void Reflect(engine::Reflector<GameManager>& r);
 
 protected:
@@ -75,7 +80,6 @@ protected:
 private:
     ChunkSpline* ChunkSplineAt(size_t index) const;
     float SplineLength(size_t index) const;
-    const ScenarioDifficulty::LevelDifficulty* CurrentRecord() const;
 
     engine::Ref<engine::Canvas> m_canvas;
     engine::TemplateRef m_bolvo;

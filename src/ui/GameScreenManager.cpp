@@ -29,14 +29,20 @@ UI::Screen* GameScreenManager::ReplaceScreen(ScreenID screen, bool pushBehind) {
     return Manager().ReplaceScreen(name, pushBehind);
 }
 
-void GameScreenManager::PopScreen() { Manager().PopScreen(); }
+void GameScreenManager::PopScreen() {
+    Manager().PopScreen();
+}
 
 std::span<const std::pair<std::string_view, GameScreenManager::ScreenID>>
 engine::EnumTraits<GameScreenManager::ScreenID>::Entries() {
     using ID = GameScreenManager::ScreenID;
     static constexpr std::pair<std::string_view, ID> entries[] = {
-        {"NONE", ID::NONE},           {"START_SCREEN", ID::START_SCREEN}, {"GAMEPLAY_SCREEN", ID::GAMEPLAY_SCREEN},
-        {"LEVEL_COMPLETE", ID::LEVEL_COMPLETE}, {"GAME_OVER", ID::GAME_OVER},       {"LEVEL_SELECT", ID::LEVEL_SELECT},
+        {"NONE", ID::NONE},
+        {"START_SCREEN", ID::START_SCREEN},
+        {"GAMEPLAY_SCREEN", ID::GAMEPLAY_SCREEN},
+        {"LEVEL_COMPLETE", ID::LEVEL_COMPLETE},
+        {"GAME_OVER", ID::GAME_OVER},
+        {"LEVEL_SELECT", ID::LEVEL_SELECT},
     };
     return entries;
 }

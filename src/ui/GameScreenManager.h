@@ -12,7 +12,14 @@
 
 class GameScreenManager {
 public:
-    enum class ScreenID { NONE = 0, START_SCREEN = 1, GAMEPLAY_SCREEN = 2, LEVEL_COMPLETE = 3, GAME_OVER = 4, LEVEL_SELECT = 5 };
+    enum class ScreenID {
+        NONE = 0,
+        START_SCREEN = 1,
+        GAMEPLAY_SCREEN = 2,
+        LEVEL_COMPLETE = 3,
+        GAME_OVER = 4,
+        LEVEL_SELECT = 5
+    };
 
     // Template paths by identifier; "NONE" names no template.
     static inline const std::array<std::string, 6> ScreenNames = {

@@ -22,9 +22,13 @@ void PopFromControl() {
 }
 }  // namespace
 
-void Screen::OnBackPressed() { PopFromControl(); }
+void Screen::OnBackPressed() {
+    PopFromControl();
+}
 
-void Screen::OnBlackClicked() { PopFromControl(); }
+void Screen::OnBlackClicked() {
+    PopFromControl();
+}
 
 }  // namespace UI
 

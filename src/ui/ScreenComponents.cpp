@@ -5,6 +5,8 @@
 
 namespace UI {
 
-void RegisterScreenComponents() { engine::ComponentRegistry::Global().Register<Screen>("Screen"); }
+void RegisterScreenComponents() {
+    engine::ComponentRegistry::Global().Register<Screen>("Screen");
+}
 
 }  // namespace UI

@@ -38,7 +38,9 @@ glm::vec2 ScreenManager::GetCanvasRefResolution() const {
     return m_canvasScaler->ReferenceResolution();
 }
 
-glm::vec2 ScreenManager::GetCanvasResolution() const { return RequireCanvas().Size(); }
+glm::vec2 ScreenManager::GetCanvasResolution() const {
+    return RequireCanvas().Size();
+}
 
 const ScreenManager::ScreenStack& ScreenManager::GetScreenStack() {
     Prune();

@@ -9,12 +9,11 @@
 // engine::ResourceError for a template path that names no template, or a template without
 // a Screen; std::logic_error for a missing canvas or too few screens; std::invalid_argument
 // for a bad argument.
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/MonoSingleton.h"
 #include "platform/object/Ref.h"

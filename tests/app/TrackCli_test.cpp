@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "app/CliSupport.h"
 #include "support/GameFixture.h"
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using testsupport::CliResult;
 
-// Runs the real program, as a player or a script would.
-Result RunLanerush(const std::string& arguments) {
-    auto dir = testsupport::MakeTempDir("lanerush-cli");
-    std::string errFile = (dir / "stderr").string();
-    std::string command = std::string(LANERUSH_BINARY) + " " + arguments + " --data-dir " + (dir / "data").string() +
-                          " 2>" + errFile;
-    Result r{};
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    std::filesystem::remove_all(dir);
-    return r;
-}
+CliResult RunLanerush(const std::string& arguments) { return testsupport::RunLanerush(arguments); }
 
 TEST(TrackCommand, PrintsTheChunkNamesOfALevel) {
     struct Case {
@@ -48,15 +26,15 @@ TEST(TrackCommand, PrintsTheChunkNamesOfALevel) {
         {"track 1 --mode scale", "START JS02 JS06 END\n"},
     };
     for (const Case& c : cases) {
-        Result r = RunLanerush(c.arguments);
+        CliResult r = RunLanerush(c.arguments);
         EXPECT_EQ(r.exitCode, 0) << c.arguments << "\n" << r.err;
         EXPECT_EQ(r.out, c.expected) << c.arguments;
     }
 }
 
 TEST(TrackCommand, ARandomLevelIsTheSameEveryTime) {
-    Result first = RunLanerush("track 9 --mode override");
-    Result second = RunLanerush("track 9 --mode override");
+    CliResult first = RunLanerush("track 9 --mode override");
+    CliResult second = RunLanerush("track 9 --mode override");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.out.rfind("START ", 0), 0u) << first.out;
@@ -69,7 +47,7 @@ TEST(TrackCommand, ARandomLevelIsTheSameEveryTime) {
 
 TEST(TrackCommand, BadCommandLinesGetOneLineAndExitCodeTwo) {
     for (const char* arguments : {"track -1", "track 1 --mode fast", "track", "track abc", "bogus"}) {
-        Result r = RunLanerush(arguments);
+        CliResult r = RunLanerush(arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments;
         EXPECT_TRUE(r.out.empty()) << arguments;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;
@@ -77,7 +55,7 @@ TEST(TrackCommand, BadCommandLinesGetOneLineAndExitCodeTwo) {
 }
 
 TEST(TrackCommand, HelpAnswersWithoutBuildingAnything) {
-    Result r = RunLanerush("track --help");
+    CliResult r = RunLanerush("track --help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--mode", "--json", "--content", "--data-dir"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
@@ -88,7 +66,7 @@ TEST(TrackCommand, BrokenContentNamesTheFileAndTheJsonPath) {
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     std::ofstream(content / "scenes" / "B08.json") << R"({"objects": [{"name": "B08", "components": [
         {"type": "Chunk", "m_endPoint": [0, 0]}]}]})";
-    Result r = RunLanerush("track 4 --content " + content.string());
+    CliResult r = RunLanerush("track 4 --content " + content.string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("B08.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("/objects/0/components/0/m_endPoint"), std::string::npos) << r.err;
@@ -105,11 +83,86 @@ TEST(TrackCommand, AMissingChunkSceneIsLoggedAndTheTrackGoesOn) {
     auto content = testsupport::MakeTempDir("lanerush-missing");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     std::filesystem::remove(content / "scenes" / "B08.json");
-    Result r = RunLanerush("track 4 --content " + content.string());
+    CliResult r = RunLanerush("track 4 --content " + content.string());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "START JS05 B09 END\n");
     EXPECT_NE(r.err.find("'B08'"), std::string::npos) << r.err;
     std::filesystem::remove_all(content);
+}
+
+TEST(TrackCommand, JsonJoinsTheChunksEndToEnd) {
+    for (int level : {0, 4, 9, 13, 25, 39}) {
+        CliResult r = RunLanerush("track " + std::to_string(level) + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto track = nlohmann::json::parse(r.out);
+        EXPECT_EQ(track["level"], level);
+        EXPECT_EQ(track["mode"], "override");
+        double sum = 0.0;
+        for (size_t i = 0; i < track["chunks"].size(); ++i) {
+            const auto& chunk = track["chunks"][i];
+            sum += chunk["length"].get<double>();
+            if (i == 0) continue;
+            const auto& previous = track["chunks"][i - 1];
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(chunk["start"][axis].get<double>(), previous["end"][axis].get<double>(), 1e-3)
+                    << "level " << level << " chunk " << i;
+        }
+        EXPECT_NEAR(track["total_length"].get<double>(), sum, 1e-3);
+    }
+}
+
+TEST(TrackCommand, PlacementsFollowTheRaceRules) {
+    int withOpponents = 0;
+    for (int level : {0, 3, 9, 14, 21, 33}) {
+        CliResult r = RunLanerush("track " + std::to_string(level) + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto track = nlohmann::json::parse(r.out);
+        const auto& chunks = track["chunks"];
+        const int last = static_cast<int>(chunks.size()) - 1;
+        const double startLength = chunks[0]["length"], lastLength = chunks[last]["length"];
+        const double total = track["total_length"];
+        const double vp = track["player_speed"], va = track["ai_speed"];
+        const double min = track["obstacle_range"][0], max = track["obstacle_range"][1];
+        EXPECT_EQ(track["player"]["chunk"], 0);
+        EXPECT_NEAR(track["player"]["track_distance"].get<double>(), 0.5 * startLength, 1e-3);
+
+        // The front-most opponent ties at the finish chunk in an even race; the rest follow 5 to
+        // 20 behind, none on the start chunk.
+        const auto& opponents = track["opponents"];
+        withOpponents += !opponents.empty();
+        double previous = 0.0;
+        for (size_t i = 0; i < opponents.size(); ++i) {
+            const auto& o = opponents[i];
+            double d = o["track_distance"];
+            EXPECT_GE(o["chunk"].get<int>(), 1);
+            EXPECT_EQ(o["place"], static_cast<int>(i) + 1);
+            if (i == 0) {
+                double playerToEnd = total - 0.5 * startLength;
+                EXPECT_NEAR(d, (1 - va / vp) * (playerToEnd - lastLength) + 0.5 * startLength, 1e-2) << level;
+            } else {
+                EXPECT_GE(previous - d, 5.0 - 1e-3) << level;
+                EXPECT_LE(previous - d, 20.0 + 1e-3) << level;
+            }
+            EXPECT_GT(d, startLength);
+            previous = d;
+        }
+        // Obstacles from 20 + min on, gaps within [min, max], none on the start or finish chunk.
+        const auto& obstacles = track["obstacles"];
+        ASSERT_FALSE(obstacles.empty()) << level;
+        EXPECT_GE(obstacles[0]["track_distance"].get<double>(), 20.0 + min - 1e-3);
+        for (size_t i = 0; i < obstacles.size(); ++i) {
+            const auto& o = obstacles[i];
+            EXPECT_GE(o["chunk"].get<int>(), 1);
+            EXPECT_LT(o["chunk"].get<int>(), last);
+            EXPECT_TRUE(o["lane"] == "left" || o["lane"] == "right");
+            if (i == 0) continue;
+            double gap = o["track_distance"].get<double>() - obstacles[i - 1]["track_distance"].get<double>();
+            EXPECT_GE(gap, min - 1e-3) << level;
+            EXPECT_LE(gap, max + 1e-3) << level;
+        }
+        EXPECT_LT(obstacles.back()["track_distance"].get<double>(), total - lastLength);
+    }
+    EXPECT_GT(withOpponents, 3);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "ui/ScreenManager.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,19 +17,18 @@
 #include "ui/GameScreenManager.h"
 #include "ui/Screen.h"
 #include "ui/ScreenComponents.h"
-#include "ui/ScreenManager.h"
 
 namespace {
 
-using enginetest::Log;
 using engine::GameObject;
 using engine::Ref;
-using UI::Screen;
-using UI::ScreenID;
-using UI::ScreenManager;
+using enginetest::Log;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using UI::Screen;
+using UI::ScreenID;
+using UI::ScreenManager;
 
 struct ScreenProbe : engine::Component {
     int updates = 0;
@@ -44,7 +45,8 @@ struct BrokenAwake : engine::Component {
 // A full-screen page: the bottom half is a back control, the top half its backdrop.
 std::string ScreenTemplate(const std::string& name, const std::string& id) {
     return R"({ "name": ")" + name + R"(", "transform": { "position": [1, 2, 0] },
-      "components": [ { "type": "Screen", "m_screenID": ")" + id + R"(" },
+      "components": [ { "type": "Screen", "m_screenID": ")" +
+           id + R"(" },
                       { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
                       { "type": "ScreenProbe" } ],
       "children": [
@@ -70,7 +72,8 @@ protected:
         engine::ComponentRegistry::Global().Register<BrokenAwake>("BrokenAwake");
         WriteContent(START + ".json", ScreenTemplate("StartScreen", "START_SCREEN"));
         WriteContent(GAME + ".json", ScreenTemplate("GameScreen", "GAMEPLAY_SCREEN"));
-        WriteContent("Prefabs/Screens/LevelCompleteScreen.json", ScreenTemplate("LevelCompleteScreen", "RESULT_SCREEN"));
+        WriteContent("Prefabs/Screens/LevelCompleteScreen.json",
+                     ScreenTemplate("LevelCompleteScreen", "RESULT_SCREEN"));
         WriteContent("Prefabs/Screens/GameOverScreen.json", ScreenTemplate("GameOverScreen", "RESULT_SCREEN"));
         WriteContent(SELECT + ".json", ScreenTemplate("LevelSelectScreen", "CHALLENGES_MAP_SCREEN"));
         WriteContent("Prefabs/Screens/NoScreen.json", R"({ "name": "NoScreen",
@@ -103,12 +106,14 @@ protected:
     }
     std::vector<std::string> StackNames() {
         std::vector<std::string> names;
-        for (const Ref<Screen>& s : Manager().GetScreenStack()) names.push_back(s ? s->GetGameObject().Name() : "(gone)");
+        for (const Ref<Screen>& s : Manager().GetScreenStack())
+            names.push_back(s ? s->GetGameObject().Name() : "(gone)");
         return names;
     }
     std::vector<std::string> CanvasChildren() const {
         std::vector<std::string> names;
-        for (engine::Transform* t : m_canvasObject->GetTransform().Children()) names.push_back(t->GetGameObject().Name());
+        for (engine::Transform* t : m_canvasObject->GetTransform().Children())
+            names.push_back(t->GetGameObject().Name());
         return names;
     }
     // Leaves `count` fresh screens named S0, S1, ... with the log cleared and the frame over.

@@ -27,7 +27,10 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return m_tag == tag; }
     int Layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        m_layer = layer;
+        Transform::MarkChanged();  // what physics mirrors includes the layer
+    }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const;

@@ -45,10 +45,12 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    MarkChanged();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world);
+    MarkChanged();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& rotation) {
@@ -104,6 +106,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     int scene = m_parent && !parent ? m_gameObject->Scene() : -1;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
+    MarkChanged();
     if (m_parent) m_parent->m_children.push_back(this);
     if (scene >= 0) m_gameObject->GetWorld().AssignScene(*m_gameObject, scene);
     if (keepWorld) {

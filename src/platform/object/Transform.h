@@ -4,6 +4,7 @@
 // World values are derived from the parent chain on each read; the chains in this game are a
 // few levels deep, so nothing is cached. Axes follow the engine convention: +z forward,
 // +x right, +y up.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,23 @@ public:
     const glm::vec3& LocalPosition() const { return m_localPosition; }
     const glm::quat& LocalRotation() const { return m_localRotation; }
     const glm::vec3& LocalScale() const { return m_localScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
-    void SetLocalRotation(const glm::quat& r) { m_localRotation = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        MarkChanged();
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        m_localRotation = glm::normalize(r);
+        MarkChanged();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        MarkChanged();
+    }
+
+    // A counter that moves on whenever any transform (or anything a placement depends on)
+    // changes: services that mirror placements (physics) skip their sync while it stands still.
+    static uint64_t ChangeEpoch() { return s_changeEpoch; }
+    static void MarkChanged() { ++s_changeEpoch; }
 
     glm::vec3 Position() const;
     glm::quat Rotation() const;
@@ -72,6 +87,7 @@ private:
     glm::vec3 m_localScale{1.0f};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    static inline uint64_t s_changeEpoch = 1;
 };
 
 // Rotation whose forward (+z) axis points along `forward`, with `up` as the up hint.

@@ -631,6 +631,8 @@ struct PhysicsWorld::Impl {
 
     void Sync() {
         Flush();
+        // Nothing placed, moved or relayered since the last sync: every mirror is current.
+        if (!structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
         for (size_t i = colliders.size(); i-- > 0;) {
             ColliderEntry& e = *colliders[i];
             Collider* c = e.collider.Get();
@@ -650,7 +652,9 @@ struct PhysicsWorld::Impl {
             SyncBody(b, *rb);
         }
         Flush();
+        syncedEpoch = Transform::ChangeEpoch();
     }
+    uint64_t syncedEpoch = 0;
 
     // ---- removal -----------------------------------------------------------------------
 

@@ -56,6 +56,7 @@ bool VolumeMeshBuilder::SetMaterial(int slot, std::string name) {
 }
 
 bool VolumeMeshBuilder::Rebuild() {
+    Transform::MarkChanged();  // a collider made from this mesh must see the new one
     m_mesh.Clear();
     ++m_revision;
     const std::string& name = GetGameObject().Name();

@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-bool PositiveFinite(float v) { return std::isfinite(v) && v > 0.0f; }
+bool PositiveFinite(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
 }  // namespace
 
 void Canvas::SetScreenSize(float width, float height) {

@@ -1,10 +1,10 @@
 #include "platform/ui/EventSystem.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/loop/Engine.h"
 #include "platform/object/World.h"

@@ -11,7 +11,9 @@ UIRect ParentRect(const GameObject& object) {
 }
 }  // namespace
 
-Canvas* CanvasOf(const GameObject& object) { return object.GetComponentInParent<Canvas>(); }
+Canvas* CanvasOf(const GameObject& object) {
+    return object.GetComponentInParent<Canvas>();
+}
 
 UIRect LayoutRect(const GameObject& object) {
     if (const Canvas* canvas = object.GetComponent<Canvas>()) return canvas->Rect();
@@ -40,6 +42,8 @@ UIRect RectTransform::Rect() const {
     return {min, min + size};
 }
 
-UIRect RectTransform::ScreenRect() const { return engine::ScreenRect(GetGameObject()); }
+UIRect RectTransform::ScreenRect() const {
+    return engine::ScreenRect(GetGameObject());
+}
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include "platform/ui/EventSystem.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,16 +14,15 @@
 #include "platform/object/EngineTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIComponents.h"
 
 namespace {
 
-using enginetest::Log;
 using engine::Button;
 using engine::GameObject;
+using enginetest::Log;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

@@ -62,7 +62,12 @@ TEST_F(UILayoutTest, AnchorsPivotAndSizePlaceTheRectangleInTheCanvas) {
         {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -100}, {{20, 50}, {1060, 1870}}},
         {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 200}, {{0, 30}, {1080, 230}}},
         {"pivot at top left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {0, 0}, {300, 100}, {{540, 860}, {840, 960}}},
-        {"stretched, pivot off centre, moved", {0.25f, 0.5f}, {0.75f, 0.5f}, {1, 0}, {5, -10}, {20, 80},
+        {"stretched, pivot off centre, moved",
+         {0.25f, 0.5f},
+         {0.75f, 0.5f},
+         {1, 0},
+         {5, -10},
+         {20, 80},
          {{255, 950}, {815, 1030}}},
     };
     for (const RectCase& c : cases) {
@@ -246,7 +251,8 @@ TEST_F(UILayoutTest, OutOfRangeDesignerValuesFailWithTheirPath) {
 
 TEST_F(UILayoutTest, FillAmountSetterClampsToItsRange) {
     auto& image = m_canvasObject->AddComponent<engine::Image>();
-    const std::vector<std::pair<float, float>> cases = {{0.3f, 0.3f}, {-2.0f, 0.0f}, {7.0f, 1.0f}, {std::nanf(""), 0.0f}};
+    const std::vector<std::pair<float, float>> cases = {
+        {0.3f, 0.3f}, {-2.0f, 0.0f}, {7.0f, 1.0f}, {std::nanf(""), 0.0f}};
     for (auto [given, kept] : cases) {
         image.SetFillAmount(given);
         EXPECT_FLOAT_EQ(image.FillAmount(), kept) << given;

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the real program as a player or a script would, and collects what it says.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/GameFixture.h"
+
+namespace testsupport {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// `dataDir` empty: a fresh data directory of its own, removed afterwards.
+inline CliResult RunLanerush(const std::string& arguments, const std::filesystem::path& dataDir = {}) {
+    auto scratch = MakeTempDir("lanerush-cli");
+    std::filesystem::path data = dataDir.empty() ? scratch / "data" : dataDir;
+    std::string errFile = (scratch / "stderr").string();
+    std::string command =
+        std::string(LANERUSH_BINARY) + " " + arguments + " --data-dir " + data.string() + " 2>" + errFile;
+    CliResult r;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove_all(scratch);
+    return r;
+}
+
+}  // namespace testsupport

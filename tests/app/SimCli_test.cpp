@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CliSupport.h"
+
+namespace {
+
+using testsupport::CliResult;
+using testsupport::RunLanerush;
+
+std::vector<nlohmann::json> Races(const CliResult& r) {
+    std::vector<nlohmann::json> races;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) races.push_back(nlohmann::json::parse(line));
+    return races;
+}
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_data = testsupport::MakeTempDir("lanerush-sim"); }
+    void TearDown() override { std::filesystem::remove_all(m_data); }
+    CliResult Sim(const std::string& arguments) { return RunLanerush("sim --json " + arguments, m_data); }
+    std::filesystem::path m_data;
+};
+
+TEST_F(SimTest, TheBotCompletesTwentyLevelsTheSameWayTwice) {
+    CliResult first = Sim("--races 20 --autoplay");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    auto races = Races(first);
+    ASSERT_EQ(races.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        const auto& race = races[static_cast<size_t>(i)];
+        EXPECT_EQ(race["race"], i + 1);
+        EXPECT_EQ(race["result"], "complete") << race.dump();
+        EXPECT_EQ(race["level"], i);
+        EXPECT_EQ(race["display_level"], i + 1);
+        EXPECT_EQ(race["chunks"].front(), "START");
+        EXPECT_EQ(race["chunks"].back(), "END");
+        EXPECT_GE(race["place"].get<int>(), 1);
+        EXPECT_LE(race["place"].get<int>(), race["opponents"].get<int>() + 1);
+        EXPECT_LE(race["thrown"].get<int>(), race["opponents"].get<int>());
+        EXPECT_NEAR(race["seconds"].get<double>(), race["frames"].get<int>() / 60.0, 1e-3);
+    }
+    // The first level teaches its three moves: each prompt took a tap to dismiss.
+    EXPECT_GE(races[0]["taps"].get<int>(), 3);
+
+    std::filesystem::remove_all(m_data);
+    CliResult second = Sim("--races 20 --autoplay");
+    EXPECT_EQ(second.out, first.out);
+}
+
+TEST_F(SimTest, WithoutInputTheFirstRaceWaitsAtTheChangeLanesPrompt) {
+    CliResult r = Sim("--races 2 --no-input --max-seconds 12");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto races = Races(r);
+    ASSERT_EQ(races.size(), 2u);
+    for (const auto& race : races) {
+        EXPECT_EQ(race["result"], "timeout");
+        EXPECT_EQ(race["level"], 0);  // a timeout is retried
+        EXPECT_EQ(race["display_level"], 1);
+        EXPECT_EQ(race["taps"], 0);
+        EXPECT_NEAR(race["seconds"].get<double>(), 12.0, 1e-9);
+    }
+}
+
+TEST_F(SimTest, WithoutInputLaterLevelsCrashAndARetryKeepsTheLevel) {
+    // A player who has seen the prompts: the race is not held for them.
+    ASSERT_EQ(Sim("--races 1 --autoplay").exitCode, 0);
+    CliResult r = Sim("--races 6 --no-input --start-level 5");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto races = Races(r);
+    ASSERT_EQ(races.size(), 6u);
+    int crashes = 0;
+    for (const auto& race : races) {
+        crashes += race["result"] == "crash";
+        EXPECT_EQ(race["taps"], 0);
+    }
+    EXPECT_GE(crashes, 5);
+    for (size_t i = 1; i < races.size(); ++i) {
+        if (races[i - 1]["result"] != "crash") continue;
+        EXPECT_EQ(races[i]["level"], races[i - 1]["level"]);
+        EXPECT_EQ(races[i]["display_level"], races[i - 1]["display_level"]);
+    }
+}
+
+TEST_F(SimTest, CompletingTheLastRecordLoopsBackTwentyLevels) {
+    ASSERT_EQ(Sim("--races 1 --autoplay").exitCode, 0);
+    CliResult r = Sim("--races 3 --autoplay --start-level 38");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto races = Races(r);
+    ASSERT_EQ(races.size(), 3u);
+    const int display = races[0]["display_level"];
+    EXPECT_EQ(races[0]["level"], 38);
+    EXPECT_EQ(races[1]["level"], 39);
+    EXPECT_EQ(races[2]["level"], 20);  // the table has 40 records
+    EXPECT_EQ(races[1]["display_level"], display + 1);
+    EXPECT_EQ(races[2]["display_level"], display + 2);
+}
+
+TEST_F(SimTest, ATapListDrivesTheRaceFrameByFrame) {
+    auto taps = m_data / "taps.txt";
+    std::ofstream(taps) << "# frames\n200\n\n260\n";
+    ASSERT_EQ(Sim("--races 1 --autoplay").exitCode, 0);
+    CliResult r = Sim("--races 1 --start-level 2 --taps " + taps.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto races = Races(r);
+    ASSERT_EQ(races.size(), 1u);
+    EXPECT_EQ(races[0]["taps"], 2);
+    CliResult again = Sim("--races 1 --start-level 2 --taps " + taps.string());
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST_F(SimTest, BadInputIsRefusedWithOneLine) {
+    auto taps = m_data / "bad.txt";
+    std::ofstream(taps) << "12\nsoon\n";
+    CliResult bad = Sim("--taps " + taps.string());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("bad.txt:2"), std::string::npos) << bad.err;
+    for (const char* arguments : {"--autoplay --no-input", "--races 0", "--max-seconds -1", "--start-level -3"}) {
+        CliResult r = Sim(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 if [ $# -eq 0 ]; then
-  set -- track 0
+  set -- play
 fi
 exec "${LANERUSH_BUILD_DIR:-build}/lanerush" "$@"

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "presentation/CameraController.h"
+#include "race/GameplayEvents.h"
+#include "racers/Obstacle.h"
+#include "support/RaceFixture.h"
+
+namespace {
+
+struct Counter {
+    int heard = 0;
+    void Hear() { ++heard; }
+};
+
+class CameraTest : public testsupport::RaceFixture {
+protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+    }
+    CameraController& Rig() { return *Game().GetWorld().FindFirstComponent<CameraController>(); }
+    void ClearObstacles() {
+        for (Obstacle* o : Game().GetWorld().FindComponents<Obstacle>()) Game().GetWorld().Destroy(o->GetGameObject());
+    }
+    float TimeScale() { return Game().GetTime().TimeScale(); }
+};
+
+TEST_F(CameraTest, TheRigRunsAheadOfThePlayerAndCallsThePhotoFinishOnceOnTheLastChunk) {
+    BootLevel(0);  // three chunks
+    ASSERT_EQ(m_game->CurrentRaceChunks()->size(), 3u);
+    ClearObstacles();
+    CameraController& rig = Rig();
+    EXPECT_NEAR(rig.Follower()->GetPercent(), 0.6, 1e-6);
+    Counter photo;
+    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&Counter::Hear>(&photo));
+    GameplayEvents::SendRaceStartedEvent();
+    auto* last = (*m_game->CurrentRaceChunks())[2]->GetComponent<ChunkSpline>();
+    int frames = 0;
+    while (rig.CurrentSpline() != last && frames < 60 * 30) {
+        Frames(1);
+        ++frames;
+        // Ahead of the player at the same speed until the slow motion, which slows both alike.
+        if (rig.CurrentSpline() != last)
+            EXPECT_GT(m_game->GetDistanceOnTrack(*rig.Follower()->Spline(), rig.Follower()->GetPercent()),
+                      TrackDistance(Player()));
+    }
+    ASSERT_EQ(rig.CurrentSpline(), last);
+    EXPECT_EQ(photo.heard, 1);
+
+    // Down to the slow-motion scale within 0.3 real seconds, exactly.
+    EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
+    Frames(17);
+    EXPECT_GT(TimeScale(), rig.SlowMotionTimeScale());
+    Frames(2);
+    EXPECT_FLOAT_EQ(TimeScale(), rig.SlowMotionTimeScale());
+    Frames(60);
+    EXPECT_EQ(photo.heard, 1);
+    EXPECT_FLOAT_EQ(TimeScale(), rig.SlowMotionTimeScale());
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&Counter::Hear>(&photo));
+}
+
+TEST_F(CameraTest, TimeComesBackToNormalAfterThePhotoFinishAndForTheNextRace) {
+    BootLevel(0);
+    ClearObstacles();
+    CameraController& rig = Rig();
+    GameplayEvents::SendRaceStartedEvent();
+    for (int i = 0; i < 60 * 60 && TimeScale() == 1.0f; ++i) Frames(1);
+    ASSERT_LT(TimeScale(), 1.0f);
+    // The speed-up runs 0.75 real seconds and ends at exactly 1.
+    rig.ResetTimeScale();
+    Frames(44);
+    EXPECT_LT(TimeScale(), 1.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
+
+    // Whatever the last race left, the next one is built at normal speed.
+    Game().GetTime().SetTimeScale(0.3f);
+    bool built = false;
+    m_game->OnLevelBuilt = [&] { built = true; };
+    m_game->CleanScenario(false);
+    for (int i = 0; i < 10 && !built; ++i) Frames(1);
+    m_game->OnLevelBuilt = nullptr;
+    ASSERT_TRUE(built);
+    EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
+}
+
+TEST_F(CameraTest, AfterACrashTheRigStopsAndTurnsToThePlayer) {
+    BootLevel(0);
+    GameplayEvents::SendRaceStartedEvent();
+    Frames(30);
+    CameraController& rig = Rig();
+    GameplayEvents::SendGameOverEvent();
+    double stoppedAt = rig.Follower()->GetPercent();
+    EXPECT_TRUE(rig.LooksAtPlayer());
+    glm::vec3 before = rig.MainCamera()->GetTransform().Forward();
+    Frames(90);
+    EXPECT_DOUBLE_EQ(rig.Follower()->GetPercent(), stoppedAt);
+    glm::vec3 towards = glm::normalize(Player().Body()->Position() - rig.MainCamera()->GetTransform().Position());
+    EXPECT_GT(glm::dot(rig.MainCamera()->GetTransform().Forward(), towards), 0.99f);
+    EXPECT_GT(glm::dot(rig.MainCamera()->GetTransform().Forward(), towards), glm::dot(before, towards) - 1e-4f);
+}
+
+TEST(CameraAutoFit, BarsGoWhereTheScreenDiffersFromThePortraitAspect) {
+    struct Case {
+        float width, height;
+        engine::ViewportRect expected;
+    };
+    const float a1 = (1080.0f / 1920.0f) / CameraAutoFit::TARGET_ASPECT;
+    const float a2 = (1080.0f / 2340.0f) / CameraAutoFit::TARGET_ASPECT;
+    const Case cases[] = {
+        {1080, 1920, {(1 - 1 / a1) / 2, 0, 1 / a1, 1}},  // a hair wider: thin side bars
+        {1080, 2340, {0, (1 - a2) / 2, 1, a2}},          // taller: bars above and below
+        {1000, 1000 / CameraAutoFit::TARGET_ASPECT, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        engine::ViewportRect r = CameraAutoFit::FitViewport(c.width, c.height);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(r.width, c.expected.width, 1e-5f);
+        EXPECT_NEAR(r.height, c.expected.height, 1e-5f);
+    }
+    EXPECT_NEAR(a2, 0.823f, 1e-3f);
+}
+
+TEST_F(CameraTest, TwoCannonsBobOnOneSharedClockAtTwiceTheRate) {
+    BootLevel(0);
+    ASSERT_EQ(Game().GetWorld().FindComponents<FloatingCannon>().size(), 2u);
+    float before = FloatingCannon::SharedClock();
+    Frames(60);
+    EXPECT_NEAR(FloatingCannon::SharedClock() - before, 2.0f, 1e-3f);
+}
+
+}  // namespace

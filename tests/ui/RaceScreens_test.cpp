@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "race/GameplayEvents.h"
+#include "support/RaceFixture.h"
+#include "ui/GameScreenManager.h"
+#include "ui/RaceScreens.h"
+#include "ui/ScreenManager.h"
+
+namespace {
+
+class RaceScreensTest : public testsupport::RaceFixture {
+protected:
+    UI::Screen* Current() { return UI::ScreenManager::Instance()->GetCurrentScreen(); }
+    void Tap() {
+        Game().GetInput().QueueTap({540, 860});
+        Frames(1);
+    }
+    // Presses the start button of the start screen through the pointer.
+    void PressStart() {
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        auto* button = start->GetGameObject().GetComponentInChildren<engine::Button>();
+        Game().GetInput().QueueTap(button->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+        Frames(1);
+    }
+    GameScreen* Gameplay() { return dynamic_cast<GameScreen*>(Current()); }
+};
+
+TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
+    Game().Store().SetInt("DisplayLevel", 9);
+    BootLevel(5);
+    auto* start = dynamic_cast<StartScreen*>(Current());
+    ASSERT_NE(start, nullptr);
+    auto* label = start->GetGameObject().GetTransform().Find("LevelNumber")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_EQ(label->text, "Level 9");
+    PressStart();
+    ASSERT_NE(Gameplay(), nullptr);
+    auto text = [&](const char* name) {
+        return Gameplay()->GetGameObject().GetTransform().Find(name)->GetGameObject().GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(text("LevelNumber"), "Level 9");
+    EXPECT_EQ(text("Position"), "Place: " + std::to_string(m_game->Racers() + 1) + "th");
+}
+
+TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
+    BootLevel(0);
+    PressStart();
+    ASSERT_NE(Gameplay(), nullptr);
+    // The countdown takes its 2.4 s, then the race starts and the prompt follows 0.3 s later.
+    for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+    ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    Frames(17);
+    EXPECT_FALSE(m_game->FTUEActive);
+    Frames(2);
+    ASSERT_TRUE(m_game->FTUEActive);
+    EXPECT_EQ(Game().GetTime().TimeScale(), 0.0f);
+    EXPECT_EQ(m_game->GameState(), STATE_MENU);
+    EXPECT_EQ(Gameplay()->Tutorial()->State(), FTUEState::CHANGE_LANES);
+
+    // Frozen: nobody moves while the prompt waits.
+    float held = TrackDistance(Player());
+    Frames(120);
+    EXPECT_FLOAT_EQ(TrackDistance(Player()), held);
+
+    bool wasRight = Player().InRightLane();
+    Tap();
+    EXPECT_FALSE(m_game->FTUEActive);
+    EXPECT_EQ(Game().GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(m_game->GameState(), STATE_PLAY);
+    EXPECT_EQ(Game().Store().GetInt("ChangedLanes", 0), 1);
+    EXPECT_NE(Player().InRightLane(), wasRight);  // the acknowledging tap made the move it taught
+    EXPECT_FALSE(Gameplay()->Tutorial()->GetGameObject().ActiveSelf());
+}
+
+TEST_F(RaceScreensTest, OnlyAStoredOneCountsAsLearnt) {
+    struct Case {
+        int stored;
+        bool prompt;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}, Case{0, true}}) {
+        Restart();
+        Game().Store().SetInt("ChangedLanes", c.stored);
+        BootLevel(3);
+        PressStart();
+        for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+        Frames(30);
+        EXPECT_EQ(m_game->FTUEActive, c.prompt) << c.stored;
+    }
+}
+
+TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneChange) {
+    Game().Store().SetInt("ChangedLanes", 1);
+    BootLevel(3);
+    PressStart();
+    for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+    struct Case {
+        void (*send)();
+        FTUEState state;
+        const char* key;
+    };
+    const Case cases[] = {{&GameplayEvents::SendFTUE_AvoidObstacleEvent, FTUEState::AVOID_OBSTACLES, "AvoidedObstacles"},
+                          {&GameplayEvents::SendFTUE_BumpEnemyEvent, FTUEState::BUMP_AI, "BumpedAI"}};
+    for (const Case& c : cases) {
+        c.send();
+        ASSERT_TRUE(m_game->FTUEActive);
+        EXPECT_EQ(Gameplay()->Tutorial()->State(), c.state);
+        bool lane = Player().InRightLane();
+        Tap();
+        EXPECT_FALSE(m_game->FTUEActive);
+        EXPECT_EQ(Game().Store().GetInt(c.key, 0), 1);
+        // The player's step ran first and only dismissed the prompt.
+        EXPECT_EQ(Player().InRightLane(), lane);
+        Frames(1);
+    }
+}
+
+TEST_F(RaceScreensTest, PlayingLevelZeroAgainBringsTheLessonsBack) {
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+    BootLevel(0);
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"})
+        EXPECT_EQ(Game().Store().GetInt(key, 7), 0) << key;
+}
+
+TEST_F(RaceScreensTest, TheResultScreensStopThePlay) {
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+    BootLevel(3);
+    GameplayEvents::SendRaceStartedEvent();
+    ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+    EXPECT_EQ(m_game->GameState(), STATE_MENU);
+    GameplayEvents::SendRaceStartedEvent();
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+    EXPECT_EQ(m_game->GameState(), STATE_MENU);
+}
+
+}  // namespace

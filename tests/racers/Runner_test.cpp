@@ -169,6 +169,33 @@ TEST_F(RunnerTest, WithoutOpponentsThePlayerLeadsFromTheStart) {
     std::filesystem::remove_all(content);
 }
 
+TEST_F(RunnerTest, SpawningEndsWhenTheFirstOpponentWouldStandPastTheTrack) {
+    // A negative opponent speed puts the first candidate beyond the finish; placing must still
+    // end, with whoever fits on the track behind it.
+    auto content = testsupport::MakeTempDir("lanerush-backwards");
+    std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    auto table = engine::ResourceStore::ReadJson(content / "Tables" / "ScenarioDifficulty.json");
+    table["Levels"][4]["m_aiSpeed"] = -30.0;
+    std::ofstream(content / "Tables" / "ScenarioDifficulty.json") << table.dump();
+    Restart(content);
+    BootLevel(4);
+    const float total = m_game->GetTotalTrackLength();
+    for (size_t i = 0; i < m_game->AIRacers().size(); ++i) {
+        EXPECT_LT(TrackDistance(Opponent(i)), total);
+        EXPECT_NE(Opponent(i).Spline(), (*m_game->CurrentRaceChunks())[0]->GetComponent<ChunkSpline>()->Spline());
+    }
+    EXPECT_EQ(Player().CurrentPlace(), m_game->Racers() + 1);
+    m_engine.reset();
+    std::filesystem::remove_all(content);
+}
+
+TEST_F(RunnerTest, ALevelIndexPastTheTableLoopsBackInsteadOfReadingPastIt) {
+    BootLevel(57);  // the table has 40 records: the last 20 are replayed
+    EXPECT_EQ(m_game->CurrentScenarioGenerated(), 20);
+    EXPECT_EQ(Game().Store().GetInt("CurrentLevel", -1), 20);
+    EXPECT_GT(Player().Speed(), 0.0f);
+}
+
 TEST_F(RunnerTest, TheStartLaneIsOneOfTheTwoMarkers) {
     BootLevel(25);
     for (size_t i = 0; i < m_game->AIRacers().size(); ++i) {

@@ -175,18 +175,53 @@ INSTANTIATE_TEST_SUITE_P(Timing, SecondTap,
                                            SecondTapCase{"ElevenFrames", 11, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LaneChange, ARefusedTapStillShovesAnOpponentThatArrivedBeside) {
+struct RefusedTapCase {
+    const char* name;
+    bool opponentRight;
+    bool thrown;
+};
+
+class RefusedTap : public LaneChangeBase, public ::testing::WithParamInterface<RefusedTapCase> {};
+
+// Mid-slide the lane flag already names the target lane, so the refused request probes back
+// towards the lane being left, from where the body is between the lanes.
+TEST_P(RefusedTap, ARefusedTapStillProbesFromBetweenTheLanes) {
+    const RefusedTapCase& c = GetParam();
+    Boot();
     SettleInLane(Player(), false);
     Runner& opponent = OpponentAt(0);
-    SettleInLane(opponent, true);
+    SettleInLane(opponent, c.opponentRight);
     Tap();
     Frames(3);
     ASSERT_TRUE(Player().IsChangingLanes());
+    ASSERT_GT(BodyX(Player()), -LANE_X);
+    ASSERT_LT(BodyX(Player()), LANE_X);
     PlaceAt(opponent, TrackDistance(Player()));
     Tap();
-    EXPECT_TRUE(opponent.IsThrown());
+    EXPECT_EQ(opponent.IsThrown(), c.thrown);
     Frames(12);
+    EXPECT_TRUE(Player().InRightLane());
     EXPECT_FLOAT_EQ(BodyX(Player()), LANE_X) << "the refused tap moved the body";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, RefusedTap,
+                         ::testing::Values(RefusedTapCase{"OpponentInTheLaneLeft", false, true},
+                                           RefusedTapCase{"OpponentInTheTargetLane", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A lane change that cannot run (its target marker is gone) must not leave the runner marked as
+// changing lanes, or it would refuse every later request.
+TEST_F(LaneChange, ALaneChangeThatCannotRunDoesNotBlockLaterOnes) {
+    SettleInLane(Player(), true);
+    engine::Transform* marker = Player().GetTransform().Find("LeftLane");
+    ASSERT_NE(marker, nullptr);
+    World().Destroy(marker->GetGameObject());
+    Frames(1);
+    Tap();
+    Frames(12);
+    EXPECT_FALSE(Player().IsChangingLanes());
+    Tap();
+    EXPECT_TRUE(Player().InRightLane()) << "the request back to the lane that still has its marker was refused";
 }
 
 }  // namespace

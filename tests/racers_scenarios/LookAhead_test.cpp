@@ -38,7 +38,9 @@ TEST_P(LookAheadReach, ReactsOnTheFirstFrameTheObstacleIsWithinReach) {
         Frames(1);
         reacted = c.player ? r.Killed() : r.IsChangingLanes();
         (reacted ? at : before) = seen;
-        if (!reacted) ASSERT_EQ(gameOver.Count(), 0) << "at " << seen;
+        if (!reacted) {
+            ASSERT_EQ(gameOver.Count(), 0) << "at " << seen;
+        }
     }
     ASSERT_TRUE(reacted);
     EXPECT_LE(at, c.reach);

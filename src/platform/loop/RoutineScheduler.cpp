@@ -27,7 +27,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     m_entries.push_back({m_nextId++, &owner, handle, m_time.SchedulingFrame(), 0.0});
     uint64_t id = m_entries.back().id;
     Resume(m_entries.back());  // may append: do not hold the reference after this
-    return RoutineHandle{id};
+    // A routine that ended within its first step leaves nothing to hold on to.
+    return IsRunning(RoutineHandle{id}) ? RoutineHandle{id} : RoutineHandle{};
 }
 
 void RoutineScheduler::Resume(Entry& entry) {

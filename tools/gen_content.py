@@ -207,6 +207,13 @@ def game_scene():
             },
             {"name": "GameProgressManager", "components": [{"type": "GameProgressManager"}]},
             {
+                # Rag-doll parts pass through the runners' probe bodies (their own included),
+                # so a released rag-doll is not flung out of its own body capsule.
+                "name": "PhysicsSettings",
+                "components": [{"type": "PhysicsSettings",
+                                "ignoreLayerPairs": [[RAGDOLL_LAYER, 1], [RAGDOLL_LAYER, 9], [RAGDOLL_LAYER, 10]]}],
+            },
+            {
                 "name": "Canvas",
                 "components": [
                     {"type": "Canvas"},

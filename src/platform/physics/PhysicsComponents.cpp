@@ -2,6 +2,7 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/physics/Colliders.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RigidBody.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ void RegisterPhysicsComponents() {
     registry.Register<MeshCollider>("MeshCollider");
     registry.Register<RigidBody>("RigidBody");
     registry.Register<RagdollJoint>("RagdollJoint");
+    registry.Register<PhysicsSettings>("PhysicsSettings");
 }
 
 }  // namespace engine

@@ -40,9 +40,10 @@ TEST_F(CameraTest, TheRigRunsAheadOfThePlayerAndCallsThePhotoFinishOnceOnTheLast
         Frames(1);
         ++frames;
         // Ahead of the player at the same speed until the slow motion, which slows both alike.
-        if (rig.CurrentSpline() != last)
+        if (rig.CurrentSpline() != last) {
             EXPECT_GT(m_game->GetDistanceOnTrack(*rig.Follower()->Spline(), rig.Follower()->GetPercent()),
                       TrackDistance(Player()));
+        }
     }
     ASSERT_EQ(rig.CurrentSpline(), last);
     EXPECT_EQ(photo.heard, 1);

@@ -22,7 +22,7 @@ int GameObject::Scene() const { return m_world->SceneOf(*this); }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
-    Transform::MarkChanged();
+    m_transform.Touch();
     bool wasActive = ActiveInHierarchy();
     m_activeSelf = active;
     if (wasActive != ActiveInHierarchy()) PropagateActive(wasActive);

@@ -29,7 +29,7 @@ public:
     int Layer() const { return m_layer; }
     void SetLayer(int layer) {
         m_layer = layer;
-        Transform::MarkChanged();  // what physics mirrors includes the layer
+        m_transform.Touch();  // what physics mirrors includes the layer
     }
 
     bool ActiveSelf() const { return m_activeSelf; }

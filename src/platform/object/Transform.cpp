@@ -31,6 +31,26 @@ glm::quat EulerDegrees(const glm::vec3& degrees) {
     return glm::normalize(qy * qx * qz);
 }
 
+void Transform::RegisterLog(TransformChangeLog& log) {
+    if (std::find(s_logs.begin(), s_logs.end(), &log) == s_logs.end()) s_logs.push_back(&log);
+}
+
+void Transform::UnregisterLog(TransformChangeLog& log) { std::erase(s_logs, &log); }
+
+void Transform::Log() {
+    m_loggedRound = s_logRound;
+    const World* world = &m_gameObject->GetWorld();
+    for (TransformChangeLog* log : s_logs) {
+        if (log->world != world || log->overflowed) continue;
+        if (log->objects.size() >= log->limit) {
+            log->overflowed = true;
+            log->objects.clear();
+            continue;
+        }
+        log->objects.emplace_back(m_gameObject);
+    }
+}
+
 glm::vec3 Transform::Position() const {
     return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
 }
@@ -45,12 +65,12 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    MarkChanged();
+    Touch();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world);
-    MarkChanged();
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& rotation) {
@@ -106,7 +126,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     int scene = m_parent && !parent ? m_gameObject->Scene() : -1;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
-    MarkChanged();
+    Touch();
     if (m_parent) m_parent->m_children.push_back(this);
     if (scene >= 0) m_gameObject->GetWorld().AssignScene(*m_gameObject, scene);
     if (keepWorld) {

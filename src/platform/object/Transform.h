@@ -11,9 +11,24 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/object/Ref.h"
+
 namespace engine {
 
 class GameObject;
+class World;
+
+// The objects of one world whose transforms (or layers) changed since its mirror last caught
+// up. A mirror that re-checks only these, and their subtrees, pays for what moved instead of
+// for the size of the world.
+struct TransformChangeLog {
+    const World* world = nullptr;
+    std::vector<Ref<GameObject>> objects;
+    // Past this many entries the log stops growing and reads as overflowed: a full re-check
+    // is then as cheap as walking the log.
+    size_t limit = 1024;
+    bool overflowed = false;
+};
 
 class Transform {
 public:
@@ -28,21 +43,36 @@ public:
     const glm::vec3& LocalScale() const { return m_localScale; }
     void SetLocalPosition(const glm::vec3& p) {
         m_localPosition = p;
-        MarkChanged();
+        Touch();
     }
     void SetLocalRotation(const glm::quat& r) {
         m_localRotation = glm::normalize(r);
-        MarkChanged();
+        Touch();
     }
     void SetLocalScale(const glm::vec3& s) {
         m_localScale = s;
-        MarkChanged();
+        Touch();
     }
 
     // A counter that moves on whenever any transform (or anything a placement depends on)
     // changes: services that mirror placements (physics) skip their sync while it stands still.
     static uint64_t ChangeEpoch() { return s_changeEpoch; }
-    static void MarkChanged() { ++s_changeEpoch; }
+    // A change that cannot be pinned on one object: mirrors must re-check everything.
+    static void MarkChanged() { s_untrackedEpoch = ++s_changeEpoch; }
+    // The epoch of the latest MarkChanged(); a mirror synced at an older epoch needs a full pass.
+    static uint64_t UntrackedChangeEpoch() { return s_untrackedEpoch; }
+    // A change to this object's placement (or to what a mirror reads from it, like its layer):
+    // it lands in the logs of its world, once per round.
+    void Touch() {
+        ++s_changeEpoch;
+        if (m_loggedRound != s_logRound) Log();
+    }
+    // Logs receive the touched objects of their world until they are unregistered. A log
+    // owner that has consumed its entries calls NextRound(), after which an object touched
+    // again is logged again (in every log: the others may hold it already, which is harmless).
+    static void RegisterLog(TransformChangeLog& log);
+    static void UnregisterLog(TransformChangeLog& log);
+    static void NextRound() { ++s_logRound; }
 
     glm::vec3 Position() const;
     glm::quat Rotation() const;
@@ -87,7 +117,12 @@ private:
     glm::vec3 m_localScale{1.0f};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    uint64_t m_loggedRound = 0;
+    void Log();
     static inline uint64_t s_changeEpoch = 1;
+    static inline uint64_t s_untrackedEpoch = 1;
+    static inline uint64_t s_logRound = 1;
+    static inline std::vector<TransformChangeLog*> s_logs;
 };
 
 // Rotation whose forward (+z) axis points along `forward`, with `up` as the up hint.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include <glm/gtx/quaternion.hpp>
@@ -152,9 +153,12 @@ struct PhysicsWorld::Impl {
         dynamics.setForceUpdateAllAabbs(false);
         dynamics.setGravity(ToBt(gravity));
         solver.setRandSeed(0);
+        changeLog.world = &w;
+        Transform::RegisterLog(changeLog);
     }
 
     ~Impl() {
+        Transform::UnregisterLog(changeLog);
         for (auto& j : joints) DropConstraint(*j);
         for (auto& b : bodies) {
             RemoveBodyFromWorld(*b);
@@ -184,6 +188,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<JointEntry>> joints;
     // Removed colliders whose shapes a compound may still hold until the next flush rebuilds it.
     std::vector<std::unique_ptr<ColliderEntry>> retired;
+    // Mesh colliders also follow their builder's revision, which no transform change reports.
+    std::vector<ColliderEntry*> meshes;
+    TransformChangeLog changeLog;
     bool structureDirty = true;
     bool jointsDirty = false;
     bool matrixDirty = false;
@@ -629,10 +636,59 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void Sync() {
-        Flush();
-        // Nothing placed, moved or relayered since the last sync: every mirror is current.
-        if (!structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
+    bool Ours(const ColliderEntry* e) const { return e && e->index < colliders.size() && colliders[e->index].get() == e; }
+    bool Ours(const BodyEntry* b) const { return b && b->index < bodies.size() && bodies[b->index].get() == b; }
+
+    // Syncs the entries on the logged objects and below them, in the order a full pass would
+    // visit them (Bullet's results depend on the order objects are updated in). False when
+    // only a full pass can do: a logged object or a mesh collider is gone.
+    bool SyncLogged(const std::vector<Ref<GameObject>>& changed) {
+        for (ColliderEntry* e : meshes)
+            if (!e->collider) return false;
+        std::unordered_set<const Transform*> logged;
+        logged.reserve(changed.size() * 2);
+        for (const Ref<GameObject>& ref : changed) {
+            GameObject* object = ref.Get();
+            if (!object) return false;
+            logged.insert(&object->GetTransform());
+        }
+        std::vector<ColliderEntry*> cs(meshes);
+        std::vector<BodyEntry*> bs;
+        std::vector<const Transform*> stack;
+        for (const Transform* top : logged) {
+            // A logged ancestor's walk covers this subtree already.
+            bool covered = false;
+            for (const Transform* p = top->Parent(); p && !covered; p = p->Parent()) covered = logged.count(p) > 0;
+            if (covered) continue;
+            stack.push_back(top);
+            while (!stack.empty()) {
+                const Transform* t = stack.back();
+                stack.pop_back();
+                for (const auto& component : t->GetGameObject().Components()) {
+                    if (auto* c = dynamic_cast<Collider*>(component.get())) {
+                        auto* e = static_cast<ColliderEntry*>(c->Handle());
+                        if (Ours(e)) cs.push_back(e);
+                    } else if (auto* rb = dynamic_cast<RigidBody*>(component.get())) {
+                        auto* b = static_cast<BodyEntry*>(rb->Handle());
+                        if (Ours(b)) bs.push_back(b);
+                    }
+                }
+                for (const Transform* child : t->Children()) stack.push_back(child);
+            }
+        }
+        auto later = [](const auto* x, const auto* y) { return x->index > y->index; };
+        std::sort(cs.begin(), cs.end(), later);
+        cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+        std::sort(bs.begin(), bs.end(), later);
+        bs.erase(std::unique(bs.begin(), bs.end()), bs.end());
+        for (ColliderEntry* e : cs)
+            if (Collider* c = e->collider.Get()) SyncCollider(*e, *c);
+        for (BodyEntry* b : bs)
+            if (RigidBody* rb = b->body.Get()) SyncBody(*b, *rb);
+        return true;
+    }
+
+    void SyncAll() {
         for (size_t i = colliders.size(); i-- > 0;) {
             ColliderEntry& e = *colliders[i];
             Collider* c = e.collider.Get();
@@ -651,6 +707,23 @@ struct PhysicsWorld::Impl {
             }
             SyncBody(b, *rb);
         }
+    }
+
+    // A flush keeps what it rebuilds current, so only the logged objects can be stale; a full
+    // pass also purges entries whose components vanished without their hooks, and `full`
+    // asks for one (once a step, so the simulation never carries such an entry).
+    void Sync(bool forceFull = false) {
+        Flush();
+        // Nothing placed, moved or relayered since the last sync: every mirror is current.
+        if (!forceFull && !structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
+        bool full = forceFull || structureDirty || changeLog.overflowed ||
+                    Transform::UntrackedChangeEpoch() > syncedEpoch;
+        std::vector<Ref<GameObject>> changed;
+        changed.swap(changeLog.objects);
+        changeLog.overflowed = false;
+        changeLog.limit = std::max<size_t>(256, (colliders.size() + bodies.size()) / 4);
+        Transform::NextRound();
+        if (full || !SyncLogged(changed)) SyncAll();
         Flush();
         syncedEpoch = Transform::ChangeEpoch();
     }
@@ -661,6 +734,7 @@ struct PhysicsWorld::Impl {
     void RemoveColliderEntry(ColliderEntry& e) {
         Detach(e);
         e.owner = nullptr;
+        if (e.isMesh) std::erase(meshes, &e);
         retired.push_back(SwapRemove(colliders, e.index));
         structureDirty = true;
     }
@@ -807,7 +881,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Step(float dt) {
-        Sync();
+        Sync(true);
         for (auto& b : bodies) {
             RigidBody* rb = b->body.Get();
             if (!rb) continue;
@@ -1000,6 +1074,7 @@ void PhysicsWorld::Add(Collider& collider) {
     entry->isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     entry->index = m_impl->colliders.size();
     collider.SetHandle(entry.get());
+    if (entry->isMesh) m_impl->meshes.push_back(entry.get());
     m_impl->colliders.push_back(std::move(entry));
     m_impl->structureDirty = true;
 }

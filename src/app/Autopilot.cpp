@@ -32,8 +32,6 @@ constexpr float SAFE_MARGIN = 2.0f;
 // reaches it.
 constexpr float BESIDE = 1.0f;
 
-GameManager* Game() { return GameManager::HasInstance() ? GameManager::Instance() : nullptr; }
-
 float ObstacleDistance(const GameManager& game, const Obstacle& obstacle) {
     engine::SplineFollower* follower = obstacle.Follower();
     if (!follower || !follower->Spline()) return -1e9f;
@@ -58,7 +56,7 @@ void Autopilot::TapRace() {
 bool Autopilot::BeforeFrame() {
     if (m_settings.pressButtons && PressScreenButton()) return false;
     if (!m_settings.steer) return false;
-    GameManager* game = Game();
+    GameManager* game = GameManager::InstanceIfAny();
     if (!game || !game->PlayerRunner) return false;
     Runner& player = *game->PlayerRunner;
     if (game->GameState() == STATE_MENU && game->FTUEActive) {
@@ -72,7 +70,7 @@ bool Autopilot::BeforeFrame() {
 }
 
 bool Autopilot::ShouldChangeLane() const {
-    GameManager& game = *Game();
+    GameManager& game = *GameManager::InstanceIfAny();
     Runner& player = *game.PlayerRunner;
     if (player.IsChangingLanes()) return false;
     engine::World& world = m_engine.GetWorld();

@@ -72,7 +72,7 @@ public:
           m_bot(engine, {true, options.input == SimInput::Autoplay}) {}
 
     int Run() {
-        GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+        GameManager* game = GameManager::InstanceIfAny();
         if (!game) throw std::runtime_error("the game scene has no GameManager");
         game->OnLevelBuilt = [this] { m_built = true; };
         m_built = static_cast<bool>(game->PlayerRunner);

@@ -118,7 +118,7 @@ int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostr
                 scenario->Configure(*options.mode, scenario->DifficultyAsset(), scenario->AssureEveryChunk());
     };
     auto game = BootGame(isolated, true, seedLevel, overrideMode);
-    GameManager* manager = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    GameManager* manager = GameManager::InstanceIfAny();
     if (!manager) throw std::runtime_error("the game scene has no GameManager");
     bool built = false;
     manager->OnLevelBuilt = [&] { built = true; };

@@ -43,6 +43,10 @@ public:
         return instance;
     }
 
+    // The live instance, or null when there is none; never creates one (for code that may run
+    // in a scene without this manager, or during teardown).
+    static T* InstanceIfAny() { return HasInstance() ? Instance() : nullptr; }
+
     // Whether an instance is alive, without creating one.
     static bool HasInstance() {
         ResetIfNewRun();

@@ -50,7 +50,7 @@ void CameraController::Update() {
     if (m_splineController && m_splineController->Spline() && m_splineController->GetPercent() >= CHANGE_SPLINE_AT)
         ChangeSpline();
     if (!m_lookAtPlayer || !m_mainCam) return;
-    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    GameManager* game = GameManager::InstanceIfAny();
     if (!game || !game->PlayerRunner || !game->PlayerRunner->Body()) return;
     engine::Transform& camera = m_mainCam->GetTransform();
     glm::vec3 towards = game->PlayerRunner->Body()->Position() - camera.Position();

@@ -128,6 +128,11 @@ const ScenarioDifficulty::LevelDifficulty* GameManager::CurrentRecord() const {
     return &m_scenarioDifficulty->Levels[static_cast<size_t>(level)];
 }
 
+int GameManager::LoopBackLevel() const {
+    int count = m_scenarioDifficulty ? static_cast<int>(m_scenarioDifficulty->Levels.size()) : 0;
+    return std::max(0, count - LOOPED_LEVELS);
+}
+
 void GameManager::GenerateScenario(bool reset) {
     int level = GameProgressManager::Level();
     // An index past the table (from the debug completion, or a build with a longer table)
@@ -135,7 +140,7 @@ void GameManager::GenerateScenario(bool reset) {
     if (m_scenarioDifficulty && !m_scenarioDifficulty->Levels.empty()) {
         int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
         if (level >= count || level < 0) {
-            int looped = std::max(0, count - LOOPED_LEVELS);
+            int looped = LoopBackLevel();
             spdlog::warn("level index {} is outside the difficulty table; playing {}", level, looped);
             GameProgressManager::Instance()->SetLevel(looped);
             level = looped;
@@ -266,7 +271,7 @@ void GameManager::CompleteRace() {
     DEBUG_CompleteRace();
     if (m_scenarioDifficulty) {
         int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
-        if (GameProgressManager::Level() == count) GameProgressManager::Instance()->SetLevel(std::max(0, count - LOOPED_LEVELS));
+        if (GameProgressManager::Level() == count) GameProgressManager::Instance()->SetLevel(LoopBackLevel());
     }
     CleanScenario(true);
 }

@@ -78,6 +78,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Where the level index goes once it has run past the table: the start of its last 20.
+    int LoopBackLevel() const;
     ChunkSpline* ChunkSplineAt(size_t index) const;
     float SplineLength(size_t index) const;
 

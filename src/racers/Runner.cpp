@@ -88,7 +88,7 @@ const engine::AssetRef<engine::Material>& Runner::Colour() const {
 
 void Runner::CheckPlace() {
     if (m_currentPlace == 1) return;
-    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    GameManager* game = GameManager::InstanceIfAny();
     if (!game) return;
     const auto& opponents = game->AIRacers();
     int ahead = m_currentPlace - 2;
@@ -117,7 +117,7 @@ void Runner::GameplayEvents_RaceStartedEvent() {
 
 void Runner::GameplayEvents_UpdatePlaceEvent() {
     if (m_isPlayer) return;
-    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    GameManager* game = GameManager::InstanceIfAny();
     if (!game || !game->PlayerRunner) return;
     if (m_currentPlace == game->PlayerRunner->CurrentPlace()) {
         m_currentPlace += 1;

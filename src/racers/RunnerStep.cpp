@@ -4,7 +4,7 @@
 #include "racers/Runner.h"
 
 void Runner::Update() {
-    GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    GameManager* game = GameManager::InstanceIfAny();
     if (!game) return;
     const bool released = GetWorld().GetEngine().GetInput().GetPointerUp();
     if (!m_killed && game->GameState() == STATE_PLAY) {

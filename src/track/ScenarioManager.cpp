@@ -202,11 +202,13 @@ void ScenarioManager::Configure(Loader mode, engine::AssetRef<::ScenarioDifficul
 }
 
 glm::vec3 ScenarioManager::NextChunkPosition() {
-    return HasInstance() ? Instance()->m_lastPosition : glm::vec3(0.0f);
+    ScenarioManager* instance = InstanceIfAny();
+    return instance ? instance->m_lastPosition : glm::vec3(0.0f);
 }
 
 glm::vec3 ScenarioManager::CurrentChunkPosition() {
-    return HasInstance() ? Instance()->m_firsPosition : glm::vec3(0.0f);
+    ScenarioManager* instance = InstanceIfAny();
+    return instance ? instance->m_firsPosition : glm::vec3(0.0f);
 }
 
 void ScenarioManager::Reflect(engine::Reflector<ScenarioManager>& r) {

@@ -7,10 +7,6 @@
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
-namespace {
-GameManager* Game() { return GameManager::HasInstance() ? GameManager::Instance() : nullptr; }
-}  // namespace
-
 void FTUEController::Awake() {
     GameplayEvents::DisableFTUEEvent.Subscribe(BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
     m_animator = GetComponent<engine::UIAnimator>();
@@ -24,14 +20,14 @@ void FTUEController::Open(FTUEState state, const char* animation) {
     GetWorld().GetEngine().GetTime().SetTimeScale(0.0f);
     m_state = state;
     if (m_animator) m_animator->PlayAnimation(animation, {}, 0.0f, false);
-    if (GameManager* game = Game()) {
+    if (GameManager* game = GameManager::InstanceIfAny()) {
         game->SetGameState(STATE_MENU);
         game->FTUEActive = true;
     }
 }
 
 void FTUEController::Acknowledge(const char* key) {
-    GameManager* game = Game();
+    GameManager* game = GameManager::InstanceIfAny();
     if (game) game->SetGameState(STATE_PLAY);
     VNGameplay::StoredValueExtension::SetBool(key, true);
     if (game) game->FTUEActive = false;
@@ -39,7 +35,7 @@ void FTUEController::Acknowledge(const char* key) {
 
 void FTUEController::AcknowledgeChangeLanesFTUE() {
     Acknowledge("ChangedLanes");
-    GameManager* game = Game();
+    GameManager* game = GameManager::InstanceIfAny();
     if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
     GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
 }

@@ -10,10 +10,8 @@
 #include "ui/GameScreenManager.h"
 
 namespace {
-GameManager* Game() { return GameManager::HasInstance() ? GameManager::Instance() : nullptr; }
-
 std::string LevelLabel() {
-    GameManager* game = Game();
+    GameManager* game = GameManager::InstanceIfAny();
     return "Level " + std::to_string(game ? game->DisplayLevel() : 1);
 }
 }  // namespace
@@ -53,7 +51,7 @@ void GameScreen::OnDestroy() {
 }
 
 void GameScreen::SetPlayerPosition() {
-    GameManager* game = Game();
+    GameManager* game = GameManager::InstanceIfAny();
     if (!m_position || !game || !game->PlayerRunner) return;
     m_position->text = Helpers::GetOrdinalPosition(game->PlayerRunner->CurrentPlace(), "", "Place: ");
 }
@@ -83,7 +81,7 @@ void GameScreen::GameplayEvents_FTUE_BumpEnemyEvent() {
 }
 
 void GameScreen::DEBUG_CompleteLevel() {
-    if (GameManager* game = Game()) game->DEBUG_CompleteRace();
+    if (GameManager* game = GameManager::InstanceIfAny()) game->DEBUG_CompleteRace();
 }
 
 void GameScreen::Reflect(engine::Reflector<GameScreen>& r) {
@@ -98,7 +96,7 @@ void GameScreen::Reflect(engine::Reflector<GameScreen>& r) {
 
 void GameOverScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
-    if (GameManager* game = Game()) game->SetGameState(STATE_MENU);
+    if (GameManager* game = GameManager::InstanceIfAny()) game->SetGameState(STATE_MENU);
     if (m_retryButton) {
         m_retryButton->SetInteractable(false);
         StartRoutine(UnlockInput());
@@ -111,7 +109,7 @@ engine::Routine GameOverScreen::UnlockInput() {
 }
 
 void GameOverScreen::ResetGame() {
-    if (GameManager* game = Game()) game->CleanScenario(false);
+    if (GameManager* game = GameManager::InstanceIfAny()) game->CleanScenario(false);
     StartRoutine(PlayFadeInFromBlack());
 }
 
@@ -129,7 +127,7 @@ void GameOverScreen::Reflect(engine::Reflector<GameOverScreen>& r) {
 
 void LevelCompleteScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
-    if (GameManager* game = Game()) game->SetGameState(STATE_MENU);
+    if (GameManager* game = GameManager::InstanceIfAny()) game->SetGameState(STATE_MENU);
 }
 
 void LevelCompleteScreen::FadeOut() {
@@ -140,7 +138,7 @@ void LevelCompleteScreen::LoadNextLevel() {
     // The outro's event and an impatient second press must not advance two levels.
     if (m_leaving) return;
     m_leaving = true;
-    if (GameManager* game = Game()) game->CompleteRace();
+    if (GameManager* game = GameManager::InstanceIfAny()) game->CompleteRace();
 }
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {

@@ -5,21 +5,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "app/Boot.h"
 #include "platform/loop/Engine.h"
+#include "support/ScratchDir.h"
 
 namespace testsupport {
-
-inline std::filesystem::path MakeTempDir(const std::string& prefix) {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 class GameFixture : public ::testing::Test {
 protected:

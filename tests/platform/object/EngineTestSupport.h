@@ -15,37 +15,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/loop/Engine.h"
+#include "support/ScratchDir.h"
 
 namespace enginetest {
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lanerush-engine-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-
-    // Writes `text` to `relative` below the folder, creating the folders on the way.
-    std::filesystem::path Write(const std::string& relative, const std::string& text) const {
-        std::filesystem::path file = m_path / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << text;
-        EXPECT_TRUE(out.good()) << file;
-        return file;
-    }
-
-private:
-    std::filesystem::path m_path;
+// Each engine test gets a folder of its own, named for the engine tests.
+struct ScratchDir : testsupport::ScratchDir {
+    ScratchDir() : testsupport::ScratchDir("lanerush-engine") {}
 };
 
 // A scratch folder holding content/ and data/, and a headless engine reading them.

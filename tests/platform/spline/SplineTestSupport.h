@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/loop/Engine.h"
+#include "support/ScratchDir.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
@@ -21,13 +22,7 @@
 
 namespace splinetest {
 
-inline std::filesystem::path MakeTempDir(const std::string& prefix) {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::MakeTempDir;
 
 // Points of a circular arc of `radius` about `centre` in the xz plane, from angle 0 (on +x)
 // turning towards +z.

@@ -30,8 +30,14 @@ Engine::Engine(EngineOptions options)
     LiveEngines().push_back(this);
 }
 
-Engine::~Engine() {
+void Engine::Quit() {
+    if (m_quitting) return;
+    m_world->SendApplicationQuit();
     m_quitting = true;
+}
+
+Engine::~Engine() {
+    Quit();
     // Components leave the physics world as they go, so it outlives them.
     m_world->DestroyAll();
     m_world.reset();

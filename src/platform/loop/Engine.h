@@ -65,6 +65,10 @@ public:
         for (int i = 0; i < frames; ++i) Tick();
     }
 
+    // Ends the run the way a player's quit does: OnApplicationQuit reaches every component
+    // while all objects still exist, then the engine counts as quitting. Called at most once
+    // (later calls do nothing); the destructor calls it if nobody did.
+    void Quit();
     // Set while the run is ending, so that managers are not created during teardown.
     bool IsQuitting() const { return m_quitting; }
     // A number unique to this engine among all engines of the process.

@@ -13,6 +13,12 @@
 //   LateUpdate   every frame after all updates and routines.
 //   OnTriggerEnter  when a trigger volume on its object is first entered by a collider.
 //   OnDestroy    once, when its destruction takes effect at the end of the frame.
+//   OnApplicationFocus(focused)  when the window (or the browser tab) gains or loses focus.
+//   OnApplicationPause(paused)   when the application is minimised or hidden, and when it
+//                comes back; a phone may kill a paused application, so this is a save point.
+//   OnApplicationQuit  once, when the run ends normally, before any object is destroyed.
+// The application hooks reach every live component, active or not, between frames (never
+// inside a frame phase), in creation order; headless runs send only OnApplicationQuit.
 // Update and LateUpdate are called only on components that override them: the base versions
 // unregister the component the first time they run.
 #include <string>
@@ -42,6 +48,9 @@ public:
     virtual void LateUpdate() { m_wantsLateUpdate = false; }
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
 
     GameObject& GetGameObject() const { return *m_gameObject; }
     Transform& GetTransform() const;

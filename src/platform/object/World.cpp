@@ -220,6 +220,29 @@ void World::CompactComponents() {
     m_componentsDirty = false;
 }
 
+namespace {
+// A snapshot of the list by index, so a hook that creates components does not invalidate the
+// walk; components created by a hook do not get this event.
+template <class F>
+void ForEachLive(const std::vector<Component*>& components, F&& call) {
+    size_t count = components.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = components[i]; c && !c->IsGoing()) call(*c);
+}
+}  // namespace
+
+void World::SendApplicationFocus(bool focused) {
+    ForEachLive(m_components, [focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void World::SendApplicationPause(bool paused) {
+    ForEachLive(m_components, [paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SendApplicationQuit() {
+    ForEachLive(m_components, [](Component& c) { c.OnApplicationQuit(); });
+}
+
 void World::DestroyAll() {
     for (int guard = 0; guard < 8 && !m_objects.empty(); ++guard) {
         for (GameObject* root : Roots()) Destroy(*root);

@@ -75,7 +75,11 @@ public:
     void RunUpdates();
     void RunLateUpdates();
     void ProcessDestructions();
-    // Application quit: OnApplicationQuit hooks could go here; destroys everything.
+    // Application events, sent to every live component in creation order.
+    void SendApplicationFocus(bool focused);
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+    // Destroys everything (the end of a run).
     void DestroyAll();
 
     size_t ObjectCount() const { return m_objects.size(); }

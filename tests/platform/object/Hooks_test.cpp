@@ -39,6 +39,9 @@ public:
         Note("OnDestroy");
         if (onDestroy) onDestroy(*this);
     }
+    void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
+    void OnApplicationQuit() override { Note("Quit"); }
 
 private:
     void Note(const char* hook) { Log().push_back(label + "." + hook); }
@@ -85,6 +88,29 @@ TEST_F(HooksTest, HooksRunInTheirOrderAndAsOftenAsPromised) {
     EXPECT_THAT(Take(), ElementsAre("R.OnDisable", "R.OnDestroy"));
     GetEngine().TickFrames(2);
     EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(HooksTest, ApplicationEventsReachInactiveComponentsButNotDestroyedOnes) {
+    GameObject& a = GetWorld().CreateGameObject("A");
+    AddRecorder(a, "A");
+    GameObject& hidden = GetWorld().CreateGameObject("Hidden");
+    AddRecorder(hidden, "H");
+    hidden.SetActive(false);
+    GameObject& gone = GetWorld().CreateGameObject("Gone");
+    AddRecorder(gone, "G");
+    GetEngine().Tick();
+    GetWorld().Destroy(gone);
+    Take();
+
+    GetWorld().SendApplicationFocus(false);
+    GetWorld().SendApplicationPause(true);
+    GetWorld().SendApplicationPause(false);
+    EXPECT_THAT(Take(), ElementsAre("A.Blur", "H.Blur", "A.Pause", "H.Pause", "A.Resume", "H.Resume"));
+
+    GetEngine().Quit();
+    GetEngine().Quit();  // once only
+    EXPECT_TRUE(GetEngine().IsQuitting());
+    EXPECT_THAT(Take(), ElementsAre("A.Quit", "H.Quit"));
 }
 
 TEST_F(HooksTest, EachHookListRunsInCreationOrder) {

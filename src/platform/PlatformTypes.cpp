@@ -4,6 +4,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextMesh.h"
@@ -15,6 +16,7 @@ namespace engine {
 void RegisterPlatformTypes() {
     auto& registry = ComponentRegistry::Global();
     registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<LineRenderer>("LineRenderer");
     registry.Register<TextMesh>("TextMesh");
     registry.Register<Camera>("Camera");
     registry.Register<ParticleSystem>("ParticleSystem");

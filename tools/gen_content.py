@@ -7,6 +7,9 @@ sorted keys, fixed float formatting). Run from anywhere: python3 tools/gen_conte
 import json
 import math
 import os
+import sys
+
+import economy
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -704,6 +707,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    economy.generate(sys.modules[__name__])
 
 
 if __name__ == "__main__":

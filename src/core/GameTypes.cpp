@@ -3,6 +3,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "progression/EconomyTypes.h"
 #include "progression/GameProgressManager.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
@@ -39,4 +40,5 @@ void RegisterGameTypes() {
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
+    RegisterEconomyTypes();
 }

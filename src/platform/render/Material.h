@@ -1,6 +1,7 @@
 #pragma once
 // Material: how a surface is drawn; a data asset under content/Materials/.
 #include <string>
+#include <vector>
 
 #include "platform/content/Reflection.h"
 #include "platform/math/Color.h"
@@ -23,12 +24,15 @@ struct Material {
 // content/Fonts/.
 struct FontAsset {
     std::string file = "Fonts/DejaVuSans-Bold.ttf";
+    // Further TTFs under content/, asked in order for characters `file` does not have.
+    std::vector<std::string> fallbacks;
     float pixelSize = 48.0f;
     Color color{1, 1, 1, 1};
     Color outline{0, 0, 0, 1};
 
     static void Reflect(Reflector<FontAsset>& r) {
         r.Field("file", &FontAsset::file)
+            .Field("fallbacks", &FontAsset::fallbacks)
             .Field("pixelSize", &FontAsset::pixelSize)
             .Field("color", &FontAsset::color)
             .Field("outline", &FontAsset::outline);

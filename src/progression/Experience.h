@@ -76,7 +76,6 @@ public:
     int MaxLevel() const { return m_xp ? m_xp->MaxLevel() : 0; }
     float CurrentXPNormalized() const { return m_xp ? m_xp->CurrentXPNormalized() : 0.0f; }
     Experience* Xp() const { return m_xp.Get(); }
-    void SetSaveBetweenBoots(bool save) { m_saveBetweenBoots = save; }
 
     static void Reflect(engine::Reflector<ExperienceManager>& r) {
         r.Field("m_saveBetweenBoots", &ExperienceManager::m_saveBetweenBoots);

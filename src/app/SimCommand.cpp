@@ -81,7 +81,7 @@ class SimDriver {
 public:
     SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
         : m_engine(engine), m_options(options), m_out(out),
-          m_bot(engine, {true, options.input == SimInput::Autoplay}) {}
+          m_bot(engine, {true, options.input == SimInput::Autoplay, options.reactionMs / 1000.0}) {}
 
     int Run() {
         GameManager* game = GameManager::InstanceIfAny();

@@ -1,32 +1,27 @@
 #pragma once
-// RaceRewards: a scene component that pays the race into the bank and the experience
-// manager: coins for every opponent thrown (as it happens) and for finishing, by place, and
-// experience for every completed level.
+// RaceRewards: pays the race into the bank and the experience manager: coins for every
+// opponent thrown (as it happens) and for finishing, by place, and experience for every
+// completed level.
 #include <vector>
 
 #include "platform/content/Reflection.h"
-#include "platform/object/Component.h"
+#include "racers/RaceTally.h"
 
-class RaceRewards : public engine::Component {
+class RaceRewards : public RaceAwardComponent {
 public:
-    // The finishing coins of a place (1-based); places past the table get its last entry.
-    int FinishCoins(int place) const;
-
-    void GameplayEvents_RaceStartedEvent();
-    void GameplayEvents_LevelComplete();
-    void GameplayEvents_GameOver() { m_racing = false; }
-
-    void Awake() override;
-    void Update() override;
-    void OnDestroy() override;
+    int FinishCoins(int place) const { return RaceTally::ByPlace(m_coinsForPlace, place); }
     static void Reflect(engine::Reflector<RaceRewards>& r);
 
+protected:
+    void OnRaceStarted(GameManager& game) override;
+    void OnRacingFrame(GameManager& game) override { PayThrows(game); }
+    void OnLevelComplete(GameManager& game) override;
+
 private:
-    void PayThrows();
+    void PayThrows(GameManager& game);
 
     int m_coinsPerThrow = 5;
     std::vector<int> m_coinsForPlace{50, 30, 20, 10};
     int m_xpPerLevel = 100;
-    bool m_racing = false;
     int m_thrown = 0;
 };

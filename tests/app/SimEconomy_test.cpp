@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CliSupport.h"
+#include "support/SqliteClient.h"
 
 namespace {
 
@@ -20,17 +19,8 @@ std::vector<nlohmann::json> Races(const testsupport::CliResult& r) {
     return races;
 }
 
-// A stored value as the sqlite3 client reads it from the store file.
 std::string Stored(const std::filesystem::path& file, const std::string& key) {
-    std::string command = "sqlite3 " + file.string() + " \"SELECT value FROM kv WHERE key = '" + key + "'\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 256> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    return testsupport::StoredWithSqlite3(file, key);
 }
 
 class SimEconomyTest : public ::testing::Test {

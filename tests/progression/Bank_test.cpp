@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -11,6 +10,7 @@
 #include "progression/ResourcesManager.h"
 #include "progression/SimpleBank.h"
 #include "support/EconomyFixture.h"
+#include "support/SqliteClient.h"
 
 using VNGameplay::ResourcesManager;
 using VNGameplay::SimpleBank;
@@ -160,16 +160,7 @@ TEST_F(BankTest, TheStoreFileHoldsBalancesAsDecimalTextUnderTheirKeys) {
     ResourcesManager::Instance()->Add("Gems", -42);
     const auto file = Game().Store().File();
     auto read = [&](const std::string& key) {
-        std::string command =
-            "sqlite3 " + file.string() + " \"SELECT typeof(value) || ':' || value FROM kv WHERE key = '" + key + "'\"";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-        if (!out.empty() && out.back() == '\n') out.pop_back();
-        return out;
+        return testsupport::StoredWithSqlite3(file, key, "typeof(value) || ':' || value");
     };
     EXPECT_EQ(read("Bank"), "text:9223372036854775807");
     EXPECT_EQ(read("Resource_Gems"), "text:-42");

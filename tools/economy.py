@@ -170,6 +170,8 @@ def level_complete_rewards(gen):
     return {"name": "LevelCompleteRewards", "components": [gen.FULL], "children": [
         slot("Score", "Prefabs/UI/ResultScore", gen.rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260))),
         slot("Counters", "Prefabs/UI/Counters", gen.rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360))),
+        # Counts what this race earned, from the values the race started with.
+        {"name": "CountUp", "components": [{"type": "RewardCountUp", "m_counters": "#Counters"}]},
     ]}
 
 

@@ -35,4 +35,5 @@ void RegisterEconomyTypes() {
     registry.Register<RunnerNameTag>("RunnerNameTag");
     registry.Register<RaceScoreAwarder>("RaceScoreAwarder");
     registry.Register<RaceRewards>("RaceRewards");
+    registry.Register<RewardCountUp>("RewardCountUp");
 }

@@ -71,7 +71,9 @@ TEST_F(RaceAwardsTest, OpponentsWearDistinctNamesFromTheTableAndThePlayerRanksAs
 }
 
 TEST_F(RaceAwardsTest, DistanceThrowsAndTheFinishArePaidAndShown) {
+    SimpleBank::Instance()->OverrideMoney(40);
     BootPastTutorial(5);
+    const int64_t coinsAtStart = Coins();
     StartRace();
     EXPECT_EQ(ScoreManager::Instance()->Placement(), "Level5");
     Frames(60);
@@ -105,6 +107,16 @@ TEST_F(RaceAwardsTest, DistanceThrowsAndTheFinishArePaidAndShown) {
     const int final = Score();
     Frames(30);
     EXPECT_EQ(Score(), final) << "nothing more once the race is over";
+
+    // The level-complete panel counts the race's coins up from the balance it started with.
+    auto panelTemplate = Game().Resources().LoadTemplate("Prefabs/UI/LevelCompleteRewards");
+    engine::GameObject& panel =
+        engine::Instantiate(Game().GetWorld(), *panelTemplate, nullptr, nullptr, nullptr, &Game().Resources());
+    Frames(1);
+    auto* coinText = panel.GetTransform().Find("Counters/Counters/Coins/Value")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_EQ(coinText->text, std::to_string(coinsAtStart) + " coins");
+    Frames(120);
+    EXPECT_EQ(coinText->text, std::to_string(Coins()) + " coins");
 }
 
 TEST_F(RaceAwardsTest, ACrashStopsTheScoreAndPaysNoFinish) {

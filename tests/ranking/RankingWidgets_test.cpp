@@ -83,3 +83,42 @@ TEST_F(LiveRankingTest, RowsFollowANewOrderInTheFrameItHappens) {
 }
 
 }  // namespace
+
+namespace {
+
+class RankingCellTest : public testsupport::EconomyFixture {};
+
+TEST_F(RankingCellTest, ACellShowsPlacePointsAndMedalColours) {
+    engine::GameObject& row = Build(R"({"name": "Cell", "components": [
+        {"type": "Image"},
+        {"type": "RankingCell", "m_renderer": "#:Image", "m_name": "#Name:Text", "m_points": "#Points:Text",
+         "m_position": "#Place:Text", "m_colorLocalPlayerDifferent": true}],
+      "children": [{"name": "Name", "components": [{"type": "Text"}]},
+                   {"name": "Points", "components": [{"type": "Text"}]},
+                   {"name": "Place", "components": [{"type": "Text"}]}]})");
+    auto* cell = row.GetComponent<VNGameplay::RankingCell>();
+    auto text = [&](const char* child) { return row.GetTransform().Find(child)->GetGameObject().GetComponent<engine::Text>(); };
+    struct Case {
+        int position;
+        bool player;
+        const char* place;
+        engine::Color placeColour;
+        engine::Color background;
+    };
+    const Case cases[] = {
+        {0, false, "1", VNGameplay::RankingColours::YELLOW, VNGameplay::RankingColours::BLACK},
+        {1, true, "2", VNGameplay::RankingColours::GREY, VNGameplay::RankingColours::GREY},
+        {2, false, "3", VNGameplay::RankingColours::MAGENTA, VNGameplay::RankingColours::BLACK},
+        {3, false, "4", VNGameplay::RankingColours::BLACK, VNGameplay::RankingColours::BLACK},
+    };
+    for (const Case& c : cases) {
+        cell->Init("Mia", 12, c.position, c.player);
+        EXPECT_EQ(text("Name")->text, "Mia");
+        EXPECT_EQ(text("Points")->text, "$12pts");
+        EXPECT_EQ(text("Place")->text, c.place);
+        EXPECT_EQ(text("Place")->color, c.placeColour) << c.position;
+        EXPECT_EQ(row.GetComponent<engine::Image>()->color, c.background) << c.position;
+    }
+}
+
+}  // namespace

@@ -62,7 +62,10 @@ def extend_runner(runner, lower):
 
 def extend_font(font):
     font = dict(font)
-    font["fallbacks"] = [NAMES_FONT]
+    fallbacks = list(font.get("fallbacks", []))
+    if NAMES_FONT not in fallbacks:
+        fallbacks.append(NAMES_FONT)
+    font["fallbacks"] = fallbacks
     return font
 
 
@@ -109,7 +112,9 @@ def score_label(gen):
     return {"name": "ScoreLabel",
             "components": [gen.rect((1, 1), (1, 1), (1, 1), (0, 0), (420, 100)),
                            {"type": "ScoreWidget", "m_where": "GAME", "m_score": "#Score:Text"}],
-            "children": [gen.text_node("Score", "0", (1, 0.5), (-210, 0), (420, 100), 60, "#FFD23F",
+            "children": [gen.text_node("Caption", "SCORE", (1, 0.5), (-210, 40), (420, 50), 32,
+                                       alignment="MiddleRight"),
+                         gen.text_node("Score", "0", (1, 0.5), (-210, -10), (420, 80), 60, "#FFD23F",
                                        alignment="MiddleRight")]}
 
 
@@ -229,6 +234,8 @@ def write_names_font(content_dir):
     options.name_IDs = [0, 1, 2, 3, 4, 5, 6]
     options.layout_features = []
     options.glyph_names = False
+    # Left-to-right labels at one size need outlines, metrics and the character map only.
+    options.drop_tables += ["GSUB", "GPOS", "GDEF", "vhea", "vmtx", "gasp", "FFTM"]
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(ch) for ch in names_glyphs()])
     subsetter.subset(font)

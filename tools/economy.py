@@ -14,6 +14,14 @@ NAMES_FONT = "Fonts/NamesCJK.ttf"
 # A Debian font with glyf outlines (stb_truetype reads those) for Han, kana and Hangul alike.
 CJK_SOURCE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
+# Where the widgets stand on the screens, as the anchor point of each panel's centre (fractions
+# of the screen, y upwards): kept here so a screen redesign moves them in one place.
+RANKING_TOP_LEFT = (0.03, 0.84)  # below the top bar, whose left end stays free
+SCORE_TOP_RIGHT = (0.965, 0.915)  # under the place badge
+LEVEL_COMPLETE_SCORE = (0.5, 0.84)  # above the title
+LEVEL_COMPLETE_COUNTERS = (0.5, 0.5)  # between the title and the button
+GAME_OVER_SCORE = (0.5, 0.52)
+
 PLACE_BONUS = [1000, 600, 400, 200]
 COINS_FOR_PLACE = [50, 30, 20, 10]
 
@@ -120,8 +128,8 @@ def score_label(gen):
 
 def game_hud(gen):
     return {"name": "GameHud", "components": [gen.FULL], "children": [
-        slot("Ranking", "Prefabs/UI/RealTimeRanking", gen.rect((0, 1), (0, 1), (0, 1), (30, -170), (460, 300))),
-        slot("Score", "Prefabs/UI/ScoreLabel", gen.rect((1, 1), (1, 1), (1, 1), (-20, -160), (420, 100))),
+        slot("Ranking", "Prefabs/UI/RealTimeRanking", gen.rect(RANKING_TOP_LEFT, RANKING_TOP_LEFT, (0, 1), (0, 0), (460, 300))),
+        slot("Score", "Prefabs/UI/ScoreLabel", gen.rect(SCORE_TOP_RIGHT, SCORE_TOP_RIGHT, (1, 1), (0, 0), (420, 100))),
     ]}
 
 
@@ -173,8 +181,10 @@ def counters(gen):
 
 def level_complete_rewards(gen):
     return {"name": "LevelCompleteRewards", "components": [gen.FULL], "children": [
-        slot("Score", "Prefabs/UI/ResultScore", gen.rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260))),
-        slot("Counters", "Prefabs/UI/Counters", gen.rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360))),
+        slot("Score", "Prefabs/UI/ResultScore", gen.rect(LEVEL_COMPLETE_SCORE, LEVEL_COMPLETE_SCORE, (0.5, 0.5), (0, 0),
+                                                         (900, 260))),
+        slot("Counters", "Prefabs/UI/Counters", gen.rect(LEVEL_COMPLETE_COUNTERS, LEVEL_COMPLETE_COUNTERS, (0.5, 0.5),
+                                                         (0, 0), (900, 360))),
         # Counts what this race earned, from the values the race started with.
         {"name": "CountUp", "components": [{"type": "RewardCountUp", "m_counters": "#Counters"}]},
     ]}
@@ -182,7 +192,7 @@ def level_complete_rewards(gen):
 
 def game_over_score(gen):
     return {"name": "GameOverScore", "components": [gen.FULL], "children": [
-        slot("Score", "Prefabs/UI/ResultScore", gen.rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 150), (900, 260))),
+        slot("Score", "Prefabs/UI/ResultScore", gen.rect(GAME_OVER_SCORE, GAME_OVER_SCORE, (0.5, 0.5), (0, 0), (900, 260))),
     ]}
 
 

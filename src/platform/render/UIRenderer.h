@@ -28,11 +28,11 @@ public:
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     // Every active TextMesh, in the fonts' colours and outlines, into the bound framebuffer of
-    // `framebuffer` pixels. Leaves depth testing as it found it.
+    // `framebuffer` pixels: depth-tested against the scene, without writing depth.
     void DrawTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection, glm::ivec2 framebuffer);
     // Every active root Canvas, lowest sorting order first, over the whole framebuffer. Also
     // gives each root canvas the framebuffer as its screen size, so the pointer hits what is
-    // drawn.
+    // drawn. Turns depth testing off.
     void DrawCanvases(World& world, glm::ivec2 framebuffer);
     // Draw calls made by the latest DrawTextMeshes plus the latest DrawCanvases.
     int DrawCalls() const;

@@ -9,6 +9,7 @@ namespace engine::gl {
 namespace {
 
 int s_drawCalls = 0;
+const GlRenderTarget* s_screen = nullptr;
 
 GLenum ToGl(Primitive p) {
     switch (p) {
@@ -181,6 +182,30 @@ bool GlRenderTarget::CreateDepth(int width, int height, bool shadowCompare) {
     return complete;
 }
 
+bool GlRenderTarget::CreateColorDepth(int width, int height) {
+    Destroy();
+    m_width = width;
+    m_height = height;
+    GLuint color = 0, depth = 0, fbo = 0;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_fbo = fbo;
+    m_color = color;
+    m_depthBuffer = depth;
+    if (!complete) Destroy();
+    return complete;
+}
+
 void GlRenderTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glViewport(0, 0, m_width, m_height);
@@ -200,10 +225,15 @@ void GlRenderTarget::Destroy() {
         GLuint t = m_depth;
         glDeleteTextures(1, &t);
     }
-    m_fbo = m_depth = 0;
+    GLuint buffers[2] = {m_color, m_depthBuffer};
+    for (GLuint b : buffers)
+        if (b != 0) glDeleteRenderbuffers(1, &b);
+    if (s_screen == this) s_screen = nullptr;
+    m_fbo = m_depth = m_color = m_depthBuffer = 0;
 }
 
-void BindDefaultTarget() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void SetScreenTarget(const GlRenderTarget* target) { s_screen = target; }
+void BindDefaultTarget() { glBindFramebuffer(GL_FRAMEBUFFER, s_screen ? s_screen->m_fbo : 0); }
 void SetViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 
 void SetScissor(bool enabled, int x, int y, int width, int height) {

@@ -67,6 +67,8 @@ public:
 
     // Depth texture of width x height, compare-sampled (sampler2DShadow) when `shadowCompare`.
     bool CreateDepth(int width, int height, bool shadowCompare);
+    // RGBA8 colour with a depth buffer: an offscreen screen (screenshots of any size).
+    bool CreateColorDepth(int width, int height);
     void Bind() const;
     void BindDepthTexture(int unit) const;
     void Destroy();
@@ -75,7 +77,8 @@ public:
     bool IsValid() const { return m_fbo != 0; }
 
 private:
-    uint32_t m_fbo = 0, m_depth = 0;
+    friend void BindDefaultTarget();
+    uint32_t m_fbo = 0, m_depth = 0, m_color = 0, m_depthBuffer = 0;
     int m_width = 0, m_height = 0;
 };
 
@@ -83,6 +86,9 @@ enum class BlendMode { Off, Alpha, PremultipliedAlpha, Additive };
 enum class CullMode { Off, Back, Front };
 
 // Thin state calls, so callers outside this folder need no GL header.
+// The screen that BindDefaultTarget binds: the window's framebuffer, or an offscreen target
+// while one is set (null goes back to the window).
+void SetScreenTarget(const GlRenderTarget* target);
 void BindDefaultTarget();
 void SetViewport(int x, int y, int width, int height);
 void SetScissor(bool enabled, int x = 0, int y = 0, int width = 0, int height = 0);

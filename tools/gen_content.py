@@ -7,6 +7,10 @@ sorted keys, fixed float formatting). Run from anywhere: python3 tools/gen_conte
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ui_content  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -704,6 +708,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    ui_content.copy_fonts(ROOT)
 
 
 if __name__ == "__main__":

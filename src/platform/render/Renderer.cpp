@@ -349,7 +349,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     gl::SetScissor(false);
     gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
     gl::SetDepth(true, true);
-    gl::Clear(background.r * 0.6f, background.g * 0.6f, background.b * 0.6f, 1.0f);
+    gl::Clear(background.r, background.g, background.b, 1.0f);
     if (!camera) {
 #ifdef LANERUSH_HAS_UI_RENDERER
         s.stats.drawCalls = gl::DrawCalls();
@@ -589,13 +589,16 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         s.flatMesh.SetVertices(s.flatVertices);
         s.flatMesh.Draw();
     }
+    s.stats.drawCalls = gl::DrawCalls();
+#ifdef LANERUSH_HAS_UI_RENDERER
+    // Labels stand in the camera's rectangle, the canvases over the whole screen.
+    s.ui->DrawTextMeshes(world, s.view, s.projection, framebuffer);
+#endif
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
     gl::SetScissor(false);
     gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
-    s.stats.drawCalls = gl::DrawCalls();
 #ifdef LANERUSH_HAS_UI_RENDERER
-    s.ui->DrawTextMeshes(world, s.view, s.projection, framebuffer);
     s.ui->DrawCanvases(world, framebuffer);
     s.stats.drawCalls += s.ui->DrawCalls();
 #endif

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include <CLI/CLI.hpp>
+#include <spdlog/cfg/env.h>
 #include <spdlog/fmt/fmt.h>
 
 #include "app/Autopilot.h"
@@ -105,6 +106,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
 }
 
 int RunPlay(const CommonOptions& common, const PlayOptions& options) {
+    spdlog::cfg::load_env_levels();
     if (options.frames && *options.frames <= 0) {
         std::cerr << "lanerush: --frames must be 1 or more, got " << *options.frames << '\n';
         return EXIT_USAGE;

@@ -30,6 +30,23 @@ struct Picture {
             }
         return n ? static_cast<double>(hit) / n : 0.0;
     }
+    // Pixels in the box whose whole (2r+1)^2 neighbourhood passes: solid shapes, not lines.
+    int Solid(double x0, double y0, double x1, double y1, int r, const std::function<bool(int, int, int)>& is) const {
+        auto pass = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return false;
+            size_t i = (static_cast<size_t>(y) * width + x) * 4;
+            return is(rgba[i], rgba[i + 1], rgba[i + 2]);
+        };
+        int count = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                bool all = true;
+                for (int dy = -r; dy <= r && all; ++dy)
+                    for (int dx = -r; dx <= r && all; ++dx) all = pass(x + dx, y + dy);
+                if (all) ++count;
+            }
+        return count;
+    }
 };
 
 // Lit and fogged versions of the materials' colours.
@@ -128,6 +145,33 @@ TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
     EXPECT_NE(err.find("no window can be opened here"), std::string::npos) << err;
     std::regex race(R"(race [123]: level \d+)");
     EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), race), std::sregex_iterator()), 3) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreviewCli, TheMapShowsTheRoadWithThePlayerAtTheStartAndObstaclesAlongIt) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    testsupport::ScratchDir dir("lanerush-preview");
+    std::string file = (dir.Path() / "map.png").string();
+    CliResult r = RunLanerush("preview 4 --size 270x480 --out " + file);
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.Load(file));
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Ground), 0.6) << "ground round the track";
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Road), 0.01) << "the road";
+    EXPECT_EQ(p.Share(0.0, 0.0, 0.2, 0.1, Sky), 0.0) << "seen from above: ground in the corners, no sky";
+    // The start is at the bottom: the player's white marker is there, not at the top (the
+    // kerbs are white too, but only lines).
+    EXPECT_GT(p.Solid(0.0, 0.75, 1.0, 1.0, 2, PlayerShirt), 5);
+    EXPECT_EQ(p.Solid(0.0, 0.0, 1.0, 0.5, 2, PlayerShirt), 0);
+    EXPECT_GT(p.Solid(0.0, 0.0, 1.0, 1.0, 1, Obstacle), 10) << "obstacles along the track";
+
+    CliResult bad = RunLanerush("preview 4 --out /no/such/folder/map.png");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("/no/such/folder/map.png"), std::string::npos) << bad.err;
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ struct Renderer::State {
     ResourceStore& resources;
     bool initialised = false;
     bool failed = false;
+    bool fogEnabled = true;
     std::string error;
     gl::GlShader lit, depth, sky, flat;
     std::map<std::string, Mesh, std::less<>> primitives;
@@ -302,6 +303,7 @@ Renderer::~Renderer() = default;
 
 const std::string& Renderer::Error() const { return m_state->error; }
 const RenderStats& Renderer::Stats() const { return m_state->stats; }
+void Renderer::SetFog(bool enabled) { m_state->fogEnabled = enabled; }
 const glm::mat4& Renderer::View() const { return m_state->view; }
 const glm::mat4& Renderer::Projection() const { return m_state->projection; }
 
@@ -374,7 +376,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     const glm::vec3 forward = camera->GetTransform().Forward();
     const glm::vec3 fogColour{background.r, background.g, background.b};
     const float fogEnd = std::min(camera->FarClip(), 140.0f);
-    const glm::vec2 fog{fogEnd * 0.35f, fogEnd};
+    const glm::vec2 fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
 
     // Gather what is visible.
     s.opaque.clear();

@@ -57,6 +57,8 @@ bool Obstacle(int r, int g, int b) { return r > 150 && g > 40 && g < 150 && b < 
 bool PlayerShirt(int r, int g, int b) { return r > 190 && g > 190 && b > 190; }
 bool Skin(int r, int g, int b) { return r > 150 && g > 100 && b > 50 && r - b > 50 && r > g && g > b; }
 
+bool BlueShirt(int r, int g, int b) { return r < 110 && g > 90 && g < 190 && b > 170 && b - g > 40; }
+
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 class PlayScreenshot : public ::testing::Test {
@@ -88,6 +90,18 @@ TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.85, Skin), 0.005) << "the player's head and limbs";
     EXPECT_GT(p.Share(0.1, 0.25, 1.0, 0.6, Obstacle), 0.003) << "an obstacle ahead";
     EXPECT_LT(p.Share(0.0, 0.75, 1.0, 1.0, Obstacle), 0.001) << "no obstacle under the player's feet";
+}
+
+TEST_F(PlayScreenshot, AShovedOpponentLiesThrownAtTheRoadsEdgeBehindThePlayer) {
+    // Seed 1: the player shoves the blue opponent off its feet a little before frame 475.
+    CliResult r = Shoot("thrown.png", 475);
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.Load((m_dir.Path() / "thrown.png").string()));
+    EXPECT_GT(p.Solid(0.0, 0.72, 0.35, 1.0, 1, BlueShirt), 10) << "the thrown body, low at the left edge";
+    EXPECT_EQ(p.Solid(0.0, 0.2, 1.0, 0.7, 1, BlueShirt), 0) << "no blue runner still running ahead";
+    EXPECT_GT(p.Solid(0.3, 0.55, 0.8, 0.85, 2, PlayerShirt), 10) << "the player runs on";
 }
 
 TEST_F(PlayScreenshot, TheSameRunGivesTheSamePictureAndRecordsTapsThatSimReplays) {

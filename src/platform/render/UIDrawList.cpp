@@ -190,21 +190,22 @@ void UIDrawList::AddText(const Text& text, const UIRect& canvasRect, const Place
     }
 }
 
-void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view) {
+void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection) {
     ++m_frame;
     m_labels.clear();
     for (const TextMesh* label : world.FindComponents<TextMesh>()) {
         if (label->Text().empty()) continue;
         glm::vec4 eye = view * glm::vec4(label->GetTransform().Position(), 1.0f);
-        if (eye.z >= 0.0f) continue;  // behind the camera
-        m_labels.emplace_back(eye.z, label);
+        // Clip w is the distance along the view direction whichever hand the camera uses.
+        float distance = (projection * eye).w;
+        if (distance <= 0.0f) continue;  // behind the camera
+        m_labels.emplace_back(distance, label);
     }
     // Farthest first, so nearer labels blend over farther ones.
-    std::stable_sort(m_labels.begin(), m_labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(m_labels.begin(), m_labels.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // The camera's right and up axes in world space: the rows of the view's rotation.
     glm::vec3 right{view[0][0], view[1][0], view[2][0]};
     glm::vec3 up{view[0][1], view[1][1], view[2][1]};
-    const UIRect unbounded{{-1e6f, -1e6f}, {1e6f, 1e6f}};
     for (const auto& [depth, label] : m_labels) {
         const FontAsset& asset = label->Font() ? *label->Font() : DefaultFont();
         Font* font = m_assets.FontFor(asset);
@@ -214,6 +215,10 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view) {
         style.alignment = TextAlignment::MiddleCenter;
         style.outline = OutlineFraction(asset);
         style.wrap = false;
+        // Room enough never to shrink a label, yet small enough that float steps at its edge
+        // stay far below a glyph's detail.
+        float room = 1000.0f * std::max(style.fontSize, 0.001f);
+        const UIRect unbounded{{-room, -room}, {room, room}};
         const TextLayout* layout = Layout(m_labelLayouts, label, *font, label->Text(), style, unbounded);
         glm::vec3 origin = label->GetTransform().Position();
         glm::vec4 color = asset.color.ToVec4(), outline = asset.outline.ToVec4();

@@ -70,8 +70,8 @@ public:
     // Every active root canvas, lowest sorting order first; each is given `framebuffer` as its
     // screen size first.
     void AddCanvases(World& world, glm::ivec2 framebuffer);
-    // Every active TextMesh facing the camera of `view`, farthest first.
-    void AddTextMeshes(World& world, const glm::mat4& view);
+    // Every active TextMesh in front of the camera of `view`, facing it, farthest first.
+    void AddTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection);
 
     const std::vector<UIQuad>& Quads() const { return m_quads; }
     const std::vector<UIBatch>& Batches() const { return m_batches; }

@@ -219,7 +219,7 @@ void UIRenderer::DrawTextMeshes(World& world, const glm::mat4& view, const glm::
     m_impl->labelCalls = 0;
     if (framebuffer.x <= 0 || framebuffer.y <= 0 || !m_impl->Ready()) return;
     m_impl->list.Clear();
-    m_impl->list.AddTextMeshes(world, view);
+    m_impl->list.AddTextMeshes(world, view, projection);
     // Labels hide behind what stands in front of them but never hide each other.
     gl::SetDepth(true, false);
     m_impl->labelCalls = m_impl->Draw(projection * view);

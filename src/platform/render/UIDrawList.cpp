@@ -90,15 +90,24 @@ void UIDrawList::Visit(const GameObject& object, const Placement& parent, float 
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
     UIRect rect = LayoutRect(object);
     Placement at = parent;
-    glm::vec3 local = object.GetTransform().LocalScale();
-    if (!object.GetComponent<Canvas>() && (local.x != 1.0f || local.y != 1.0f)) {
-        glm::vec2 pivot{0.5f};
-        if (const RectTransform* rt = object.GetComponent<RectTransform>()) pivot = rt->pivot;
-        at = at.Scaled({local.x, local.y}, rect.min + rect.Size() * pivot);
+    if (!object.GetComponent<Canvas>()) {
+        const Transform& t = object.GetTransform();
+        glm::vec2 move{t.LocalPosition()};
+        if (move != glm::vec2(0.0f)) at.offset += move * at.scale;
+        glm::vec3 local = t.LocalScale();
+        if (local.x != 1.0f || local.y != 1.0f) {
+            glm::vec2 pivot{0.5f};
+            if (const RectTransform* rt = object.GetComponent<RectTransform>()) pivot = rt->pivot;
+            at = at.Scaled({local.x, local.y}, rect.min + rect.Size() * pivot);
+        }
     }
-    if (pressed && object.GetComponent<Button>() == pressed && pressed->CanBeUsed()) {
-        at = at.Scaled(glm::vec2(PRESSED_SCALE), rect.Center());
-        at.tint *= glm::vec4(PRESSED_SHADE, PRESSED_SHADE, PRESSED_SHADE, 1.0f);
+    if (const Button* button = object.GetComponent<Button>(); button && button->IsEnabled()) {
+        if (!button->IsInteractable()) {
+            at.tint.w *= DISABLED_ALPHA;
+        } else if (button == pressed) {
+            at = at.Scaled(glm::vec2(PRESSED_SCALE), rect.Center());
+            at.tint *= glm::vec4(PRESSED_SHADE, PRESSED_SHADE, PRESSED_SHADE, 1.0f);
+        }
     }
     UIRect placed{at.Apply(rect.min), at.Apply(rect.max)};
     UIRect pixels{placed.min * canvasScale, placed.max * canvasScale};

@@ -5,6 +5,10 @@
 // Canvas quads are in framebuffer pixels (origin bottom left); text-mesh quads are in world
 // units, already turned to face the camera. A batch is a run of quads that share a sprite and
 // a glyph atlas page, in draw order: the renderer makes one draw call per batch.
+//
+// A UI object's Transform moves (local position, canvas units) and scales (about its pivot)
+// what is drawn of it and its children, so animations can bob a hand or pop a number; its
+// RectTransform alone decides layout and what the pointer hits.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +67,8 @@ public:
     // How a pressed button is drawn: a little smaller and darker, as if pushed in.
     static constexpr float PRESSED_SCALE = 0.94f;
     static constexpr float PRESSED_SHADE = 0.8f;
+    // A button that cannot be pressed yet (the lock-out after a crash) is drawn faded.
+    static constexpr float DISABLED_ALPHA = 0.5f;
 
     explicit UIDrawList(UIAssets& assets) : m_assets(assets) {}
 

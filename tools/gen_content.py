@@ -575,7 +575,7 @@ def screen(name, screen_id, fields, children, extra=None, extra_children=None):
 def tap_gesture(anchor, position=(0, 0)):
     """A hand whose fingertip rests on `anchor` + `position`, with a ripple ring around it."""
     # The fingertip sits at (104, 52) of the 256-pixel hand sprite, top down.
-    return [sprite_node("Ring", "ring", anchor, (190, 190), position, "#FFFFFFCC"),
+    return [sprite_node("Ring", "ring", anchor, (160, 160), position, "#FFFFFFCC"),
             sprite_node("Hand", "hand", anchor, (230, 230), position, pivot=(104 / 256, 1 - 52 / 256))]
 
 
@@ -588,7 +588,7 @@ def start_screen(extra_children=None):
         panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),
         label("LevelNumber", "Level 1", (0.31, 0.63, 0.69, 0.69), 84, "#FFFFFF", font=FONT_PLAIN),
         button_node("StartButton", "TAP TO START", "StartScreen.StartGame", area=(0.13, 0.13, 0.87, 0.215)),
-    ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.128))],
+    ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.106))],
         [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
 
 
@@ -661,7 +661,7 @@ def level_complete_screen(extra_children=None):
     return screen("LevelCompleteScreen", "RESULT_SCREEN", {}, [
         backdrop("Shade", NIGHT + "90"),
         sprite_node("Glow", "glow", (0.5, 0.7), (900, 900), colour="#FFD23F90"),
-    ] + result_card("LEVEL COMPLETE!", GOLD, "Nice run! A new track is waiting", 0.62, 100) + [
+    ] + result_card("LEVEL COMPLETE!", GOLD, "Nice run! Next track ahead", 0.62, 100) + [
         sprite_node("StarLeft", "star", (0.5, 0.62), (120, 120), (-190, 10)),
         sprite_node("StarRight", "star", (0.5, 0.62), (120, 120), (190, 10)),
         sprite_node("Crown", "crown", (0.5, 0.62), (380, 261), (0, 120)),

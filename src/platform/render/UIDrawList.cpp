@@ -180,22 +180,32 @@ void UIDrawList::AddText(const Text& text, const UIRect& canvasRect, const Place
     glm::vec4 color = Tinted(text.color, at.tint);
     glm::vec4 outline = Tinted(asset.outline, at.tint);
     if (color.w <= 0.0f) return;
-    float edge = OutlineEdge(*font, asset);
-    for (const PlacedGlyph& g : layout->glyphs) {
-        glm::vec2 lo = at.Apply(g.min) * canvasScale, hi = at.Apply(g.max) * canvasScale;
-        UIQuad quad;
-        quad.kind = UIQuadKind::Glyph;
-        quad.corners[0] = {lo, 0};
-        quad.corners[1] = {hi.x, lo.y, 0};
-        quad.corners[2] = {hi, 0};
-        quad.corners[3] = {lo.x, hi.y, 0};
-        quad.uv0 = {g.uvMin.x, g.uvMax.y};
-        quad.uv1 = {g.uvMax.x, g.uvMin.y};
-        quad.sizePixels = hi - lo;
-        quad.color = color;
-        quad.outlineColor = outline;
-        quad.outlineEdge = edge;
-        Push(quad, nullptr, font, g.page);
+    AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset), [&](glm::vec2 p) {
+        return glm::vec3(at.Apply(p) * canvasScale, 0.0f);
+    });
+}
+
+void UIDrawList::AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,
+                           const std::function<glm::vec3(glm::vec2)>& place) {
+    // Outlines first, then fills: a glyph's outline must never cover its neighbour's fill
+    // where letters sit close.
+    bool outlined = edge < 0.5f;
+    for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+        for (const PlacedGlyph& g : layout.glyphs) {
+            UIQuad quad;
+            quad.kind = UIQuadKind::Glyph;
+            quad.corners[0] = place(g.min);
+            quad.corners[1] = place({g.max.x, g.min.y});
+            quad.corners[2] = place(g.max);
+            quad.corners[3] = place({g.min.x, g.max.y});
+            quad.uv0 = {g.uvMin.x, g.uvMax.y};
+            quad.uv1 = {g.uvMax.x, g.uvMin.y};
+            quad.sizePixels = glm::vec2(quad.corners[2] - quad.corners[0]);
+            quad.color = pass == 0 ? outline : color;
+            quad.outlineColor = outline;
+            quad.outlineEdge = pass == 0 ? edge : 0.5f;
+            Push(quad, nullptr, font, g.page);
+        }
     }
 }
 
@@ -231,22 +241,8 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::m
         const TextLayout* layout = Layout(m_labelLayouts, label, *font, label->Text(), style, unbounded);
         glm::vec3 origin = label->GetTransform().Position();
         glm::vec4 color = asset.color.ToVec4(), outline = asset.outline.ToVec4();
-        float edge = OutlineEdge(*font, asset);
-        for (const PlacedGlyph& g : layout->glyphs) {
-            UIQuad quad;
-            quad.kind = UIQuadKind::Glyph;
-            auto at = [&](float x, float y) { return origin + right * x + up * y; };
-            quad.corners[0] = at(g.min.x, g.min.y);
-            quad.corners[1] = at(g.max.x, g.min.y);
-            quad.corners[2] = at(g.max.x, g.max.y);
-            quad.corners[3] = at(g.min.x, g.max.y);
-            quad.uv0 = {g.uvMin.x, g.uvMax.y};
-            quad.uv1 = {g.uvMax.x, g.uvMin.y};
-            quad.color = color;
-            quad.outlineColor = outline;
-            quad.outlineEdge = edge;
-            Push(quad, nullptr, font, g.page);
-        }
+        AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset),
+                  [&](glm::vec2 p) { return origin + right * p.x + up * p.y; });
     }
     Prune(m_labelLayouts);
 }

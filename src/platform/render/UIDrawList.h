@@ -9,6 +9,7 @@
 // A UI object's Transform moves (local position, canvas units) and scales (about its pivot)
 // what is drawn of it and its children, so animations can bob a hand or pop a number; its
 // RectTransform alone decides layout and what the pointer hits.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +69,7 @@ public:
     static constexpr float PRESSED_SCALE = 0.94f;
     static constexpr float PRESSED_SHADE = 0.8f;
     // A button that cannot be pressed yet (the lock-out after a crash) is drawn faded.
-    static constexpr float DISABLED_ALPHA = 0.5f;
+    static constexpr float DISABLED_ALPHA = 0.6f;
 
     explicit UIDrawList(UIAssets& assets) : m_assets(assets) {}
 
@@ -114,6 +115,8 @@ private:
     using LayoutCache = std::unordered_map<const void*, CachedLayout>;
     const TextLayout* Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text, const TextStyle& style,
                              const UIRect& rect);
+    void AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,
+                   const std::function<glm::vec3(glm::vec2)>& place);
     void Push(const UIQuad& quad, const SpriteImage* sprite, Font* font, int page);
     void Prune(LayoutCache& cache);
 

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/PlayCommand.h"
+#include "app/PreviewCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
@@ -106,6 +107,9 @@ int RunCli(int argc, char** argv) {
 
     PlayOptions play;
     AddCommonOptions(*AddPlayCommand(app, play), common);
+    PreviewOptions preview;
+    CLI::App* previewCommand = AddPreviewCommand(app, preview);
+    AddCommonOptions(*previewCommand, common);
 
     try {
         app.parse(argc, argv);
@@ -136,6 +140,7 @@ int RunCli(int argc, char** argv) {
             return RunSim(common, sim, std::cout);
         });
     }
+    if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
     return Guarded([&] { return RunPlay(common, play); });
 }
 

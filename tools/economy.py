@@ -18,9 +18,9 @@ CJK_SOURCE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 # of the screen, y upwards): kept here so a screen redesign moves them in one place.
 RANKING_TOP_LEFT = (0.03, 0.84)  # below the top bar, whose left end stays free
 SCORE_TOP_RIGHT = (0.965, 0.915)  # under the place badge
-LEVEL_COMPLETE_SCORE = (0.5, 0.84)  # above the title
-LEVEL_COMPLETE_COUNTERS = (0.5, 0.5)  # between the title and the button
-GAME_OVER_SCORE = (0.5, 0.52)
+LEVEL_COMPLETE_SCORE = (0.5, 0.84)  # above the crown
+LEVEL_COMPLETE_COUNTERS = (0.5, 0.11)  # below the button
+GAME_OVER_SCORE = (0.5, 0.83)  # above the card's icon
 
 PLACE_BONUS = [1000, 600, 400, 200]
 COINS_FOR_PLACE = [50, 30, 20, 10]

@@ -8,6 +8,8 @@ import json
 import math
 import os
 
+import audio_content
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 # Each chunk is a list of pieces laid end to end from the root, which faces +z:
@@ -505,6 +507,7 @@ def start_screen():
         text_node("Title", "LANE RUSH", (0.5, 0.78), (0, 0), (1000, 220), 150, "#FFD23F"),
         text_node("LevelNumber", "Level 1", (0.5, 0.62), (0, 0), (800, 140), 96),
         button_node("StartButton", "TAP TO RACE", "StartScreen.StartGame", (0, -420)),
+        audio_content.gear_button(FONT_UI),
     ])
 
 
@@ -685,7 +688,7 @@ def main():
     for name in CHUNK_SHAPES:
         write(os.path.join("scenes", name + ".json"), chunk_scene(name))
     write(os.path.join("Tables", "ScenarioDifficulty.json"), difficulty_table())
-    write(os.path.join("scenes", "Game.json"), game_scene())
+    write(os.path.join("scenes", "Game.json"), audio_content.with_core_bootstrap(game_scene()))
     for name, material in materials().items():
         write(os.path.join("Materials", name + ".json"), material)
     for name, font in fonts().items():
@@ -704,6 +707,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    audio_content.write_all(write, FONT_UI)
 
 
 if __name__ == "__main__":

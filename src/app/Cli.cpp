@@ -6,6 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/SettingsCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
@@ -103,6 +104,9 @@ int RunCli(int argc, char** argv) {
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
     AddCommonOptions(*simCommand, common);
 
+    SettingsOptions settings;
+    CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
+
     CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
     AddCommonOptions(*playCommand, common);
 
@@ -135,10 +139,12 @@ int RunCli(int argc, char** argv) {
             return RunSim(common, sim, std::cout);
         });
     }
+    if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });
     // Playing needs a window; until one can be opened here, the game plays itself headless.
     std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
     SimOptions demo;
     demo.races = 3;
+    common.audio = true;
     return Guarded([&] { return RunSim(common, demo, std::cout); });
 }
 

@@ -44,6 +44,8 @@ public:
     void OnApplicationQuit() override;
     void OnDestroy() override;
 
+    // For tools that need the core services and nothing else: no listed object is activated.
+    void ClearSceneExecutionOrder() { m_sceneExecutionOrder.clear(); }
     ApplicationEventBroadcaster* Events() const { return m_events.get(); }
     static void Reflect(engine::Reflector<CoreBootstrap>& r);
 

@@ -131,18 +131,13 @@ void FieldCodec<AudioClipRef>::Read(const Json& j, AudioClipRef& out, BindContex
     if (!j.is_string()) ctx.Fail("expected the content path of a sound (\"Audio/Clips/Name\")");
     if (!ctx.resources) ctx.Fail("expected no sound reference here");
     out.path = j.get<std::string>();
+    // A refused path (absolute, "..", out of content/) is never opened: it counts as missing.
     std::filesystem::path file;
-    for (const char* extension : {".ogg", ".wav"}) {
-        try {
-            if (ctx.resources->Exists(out.path, extension)) {
-                file = ctx.resources->Resolve(out.path, extension);
-                break;
-            }
-        } catch (const std::exception& e) {
-            // A refused path (outside content/) is the designer's error, not a missing file.
-            ctx.Fail(std::string("expected a sound path inside the content folder: ") + e.what());
+    for (const char* extension : {".ogg", ".wav"})
+        if (ctx.resources->Exists(out.path, extension)) {
+            file = ctx.resources->Resolve(out.path, extension);
+            break;
         }
-    }
     if (file.empty()) {
         static std::set<std::string> warned;
         static std::mutex warnedMutex;

@@ -31,13 +31,13 @@ def mixer():
 
 def sound_list():
     return {
-        "ButtonPositive": clip("ButtonPositive", 0.8),
-        "ButtonNegative": clip("ButtonNegative", 0.8),
-        "AutoButton": clip("AutoButton", 0.9),
-        "Talk": clip("Talk", 0.5),
-        "NewRecord": clip("NewRecord", 0.9),
-        "MusicMain": clip("MusicMain", 0.55),
-        "MusicMenu": clip("MusicMenu", 0.5),
+        "ButtonPositive": clip("ButtonPositive", 0.4),
+        "ButtonNegative": clip("ButtonNegative", 0.4),
+        "AutoButton": clip("AutoButton", 0.35),
+        "Talk": clip("Talk", 0.25),
+        "NewRecord": clip("NewRecord", 0.5),
+        "MusicMain": clip("MusicMain", 0.35),
+        "MusicMenu": clip("MusicMenu", 0.4),
     }
 
 
@@ -46,16 +46,16 @@ def race_sound_cues():
     # the start. Confetti pops follow the cannons' burst at the photo finish.
     return {
         "type": "RaceSoundCues",
-        "m_countdownBeep": clip("CountdownBeep", 0.8),
+        "m_countdownBeep": clip("CountdownBeep", 0.4),
         "m_countdownBeepTimes": [0.0, 0.8, 1.6],
-        "m_go": clip("CountdownGo", 0.9),
-        "m_laneChange": clip("LaneWhoosh", 0.6),
-        "m_shove": clip("ShoveBump", 0.9),
-        "m_crash": clip("Crash", 1.0),
-        "m_photoFinish": clip("PhotoFinishSwell", 0.8),
-        "m_confettiPop": clip("ConfettiPop", 0.7),
+        "m_go": clip("CountdownGo", 0.45),
+        "m_laneChange": clip("LaneWhoosh", 0.35),
+        "m_shove": clip("ShoveBump", 0.5),
+        "m_crash": clip("Crash", 0.6),
+        "m_photoFinish": clip("PhotoFinishSwell", 0.45),
+        "m_confettiPop": clip("ConfettiPop", 0.35),
         "m_confettiPopTimes": [0.15, 0.3, 0.5, 0.75, 0.95],
-        "m_fanfare": clip("FinishFanfare", 0.9),
+        "m_fanfare": clip("FinishFanfare", 0.5),
     }
 
 

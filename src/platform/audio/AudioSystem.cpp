@@ -20,6 +20,7 @@ namespace {
 constexpr size_t VOICES = 48;
 constexpr float MIN_PITCH = 0.01f;
 constexpr float MAX_PITCH = 8.0f;
+constexpr ALCint MIX_REFRESH_HZ = 120;
 }  // namespace
 
 struct AudioSystem::Device {
@@ -89,7 +90,10 @@ AudioSystem::AudioSystem(bool openDevice, const Time& time) : m_time(time) {
         spdlog::warn("audio: no sound device could be opened; the game runs on in silence");
         return;
     }
-    device->context = alcCreateContext(device->device, nullptr);
+    // Mixing updates 120 times a second, so a change made in a frame (a click, the silence on
+    // focus loss) reaches the output within that frame's time rather than a 20-ms period later.
+    const ALCint attributes[] = {ALC_REFRESH, MIX_REFRESH_HZ, 0};
+    device->context = alcCreateContext(device->device, attributes);
     if (!device->context || !alcMakeContextCurrent(device->context)) {
         spdlog::warn("audio: the sound device gave no context; the game runs on in silence");
         return;

@@ -58,28 +58,22 @@ void AudioChannel::Stop() {
     if (engine::AudioSource* s = m_audioSource.Get()) s->Stop();
 }
 
-void AudioChannel::Pause(float time) {
-    m_channelPaused = true;
-    engine::AudioSource* source = m_audioSource.Get();
-    if (!source) return;
-    if (std::abs(time) < APPROX) {
-        source->Pause();
-        return;
-    }
-    if (m_pauseFn) StopRoutine(m_pauseFn);
-    m_pauseFn = StartRoutine(Fade(0.0f, time));
-}
+void AudioChannel::Pause(float time) { SetPaused(true, time); }
+void AudioChannel::Unpause(float time) { SetPaused(false, time); }
 
-void AudioChannel::Unpause(float time) {
-    m_channelPaused = false;
+void AudioChannel::SetPaused(bool paused, float time) {
+    m_channelPaused = paused;
     engine::AudioSource* source = m_audioSource.Get();
     if (!source) return;
     if (std::abs(time) < APPROX) {
-        source->UnPause();
+        if (paused)
+            source->Pause();
+        else
+            source->UnPause();
         return;
     }
     if (m_pauseFn) StopRoutine(m_pauseFn);
-    m_pauseFn = StartRoutine(Fade(m_baseVolume, time));
+    m_pauseFn = StartRoutine(Fade(paused ? 0.0f : m_baseVolume, time));
 }
 
 engine::Routine AudioChannel::Fade(float target, float seconds) {

@@ -40,6 +40,7 @@ public:
     static void Reflect(engine::Reflector<AudioChannel>&) {}
 
 private:
+    void SetPaused(bool paused, float time);
     engine::Routine OnClipEnd(float seconds);
     engine::Routine Fade(float target, float seconds);
 

@@ -38,12 +38,12 @@ void RaceSoundCues::OnDestroy() {
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_GameOver>(this));
 }
 
-void RaceSoundCues::Start() { PlayMenuMusic(); }
+void RaceSoundCues::Start() { PlayMusic(&AudioSoundList::MusicMenu); }
 
-void RaceSoundCues::PlayMenuMusic() {
+void RaceSoundCues::PlayMusic(AudioClipReference AudioSoundList::*entry) {
     VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
     if (const AudioSoundList* list = audio ? audio->SoundList() : nullptr)
-        Varnel::PlayMusic(list->MusicMenu, 0, true, true, {}, AudioManager::CHANNEL_MUSIC);
+        Varnel::PlayMusic(list->*entry, 0, true, true, {}, AudioManager::CHANNEL_MUSIC);
 }
 
 void RaceSoundCues::Cue(const AudioClipReference& clip) { Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX); }
@@ -64,9 +64,7 @@ void RaceSoundCues::GameplayEvents_RaceCountdownEvent() {
 
 void RaceSoundCues::GameplayEvents_RaceStartedEvent() {
     Cue(m_go);
-    VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
-    if (const AudioSoundList* list = audio ? audio->SoundList() : nullptr)
-        Varnel::PlayMusic(list->MusicMain, 0, true, true, {}, AudioManager::CHANNEL_MUSIC);
+    PlayMusic(&AudioSoundList::MusicMain);
     m_wasChangingLanes = false;
     m_thrownSeen = 0;
 }
@@ -78,12 +76,12 @@ void RaceSoundCues::GameplayEvents_PhotoFinishEvent() {
 
 void RaceSoundCues::GameplayEvents_LevelComplete() {
     Cue(m_fanfare);
-    PlayMenuMusic();
+    PlayMusic(&AudioSoundList::MusicMenu);
 }
 
 void RaceSoundCues::GameplayEvents_GameOver() {
     Cue(m_crash);
-    PlayMenuMusic();
+    PlayMusic(&AudioSoundList::MusicMenu);
 }
 
 void RaceSoundCues::LateUpdate() {

@@ -30,7 +30,8 @@ public:
     static void Reflect(engine::Reflector<RaceSoundCues>& r);
 
 private:
-    void PlayMenuMusic();
+    // Loops a sound-list entry on the music channel, replacing what played there.
+    void PlayMusic(AudioClipReference AudioSoundList::*entry);
     void Cue(const AudioClipReference& clip);
     engine::Routine CuesAt(AudioClipReference clip, std::vector<float> times);
 

@@ -78,14 +78,14 @@ void CoreBootstrap::SaveToDisk() {
 
 void CoreBootstrap::Silence() {
     if (!m_owner) return;
-    m_silenced = true;
     GetWorld().GetEngine().Audio().SetMuted(true);
     if (m_audioManager) m_audioManager->MuteForAds();
 }
 
 void CoreBootstrap::Restore() {
-    if (!m_owner || !m_silenced) return;
-    m_silenced = false;
+    // Minimising sends both a pause and a focus loss, back in either order: sound returns only
+    // once the application is neither paused nor out of focus.
+    if (!m_owner || m_paused || m_unfocused) return;
     GetWorld().GetEngine().Audio().SetMuted(false);
     if (m_audioManager) m_audioManager->UpdateChannels();
 }
@@ -93,6 +93,7 @@ void CoreBootstrap::Restore() {
 void CoreBootstrap::OnApplicationPause(bool paused) {
     if (!m_owner) return;
     if (m_events) m_events->RaisePause(paused);
+    m_paused = paused;
     if (paused) {
         Silence();
         if (m_useStats) m_useStats->NotePause();
@@ -105,6 +106,7 @@ void CoreBootstrap::OnApplicationPause(bool paused) {
 void CoreBootstrap::OnApplicationFocus(bool focused) {
     if (!m_owner) return;
     if (m_events) m_events->RaiseFocus(focused);
+    m_unfocused = !focused;
     if (!focused) {
         Silence();
         SaveToDisk();

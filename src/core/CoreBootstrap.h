@@ -68,7 +68,8 @@ private:
     std::unique_ptr<NetworkSettingsManager> m_network;
     std::unique_ptr<VNAudio::AudioManager> m_audioManager;
     bool m_owner = false;
-    bool m_silenced = false;
+    bool m_paused = false;
+    bool m_unfocused = false;
 };
 
 }  // namespace VNCore

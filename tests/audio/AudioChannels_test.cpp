@@ -250,3 +250,40 @@ TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted)
 }
 
 }  // namespace
+
+namespace {
+
+class FocusTest : public testsupport::CoreFixture {};
+
+TEST_F(FocusTest, LeavingSilencesAtOnceAndComingBackRestoresTheStoredSwitches) {
+    BootCore();
+    VNAudio::AudioManager& manager = *Audio()->Manager();
+    Audio()->SetSFXEnabled(false);
+    manager.Play(Clip(5.0f), AudioManager::CHANNEL_MUSIC, 0, true, true);
+    engine::AudioSource& music = *manager.GetAudioSourceForChannel(AudioManager::CHANNEL_MUSIC);
+    auto* audioInterface = Game().GetWorld().FindFirstComponent<VNAudio::AudioInterface>();
+    auto snapshot = [&] { return audioInterface->GetAudioMixer()->CurrentSnapshot()->Name(); };
+    engine::World& world = Game().GetWorld();
+    ASSERT_EQ(snapshot(), "Music");
+
+    // Minimising: a pause and a focus loss, coming back in either order.
+    world.SendApplicationPause(true);
+    world.SendApplicationFocus(false);
+    EXPECT_EQ(snapshot(), "None");
+    EXPECT_TRUE(Game().Audio().IsMuted());
+    EXPECT_FLOAT_EQ(music.OutputGain(), 0.0f);
+    EXPECT_TRUE(music.IsPlaying());  // silenced, not stopped
+    world.SendApplicationFocus(true);
+    EXPECT_TRUE(Game().Audio().IsMuted()) << "still paused";
+    world.SendApplicationPause(false);
+    EXPECT_FALSE(Game().Audio().IsMuted());
+    EXPECT_EQ(snapshot(), "Music");
+    EXPECT_FLOAT_EQ(music.OutputGain(), 1.0f);
+
+    world.SendApplicationFocus(false);
+    EXPECT_FLOAT_EQ(music.OutputGain(), 0.0f);
+    world.SendApplicationFocus(true);
+    EXPECT_EQ(snapshot(), "Music");
+}
+
+}  // namespace

@@ -149,8 +149,9 @@ void AudioSystem::PlayClipAtPoint(World& world, const AudioClipPtr& clip, glm::v
 void AudioSystem::Update(World& world, float realDelta) {
     for (auto& [data, mixer] : m_mixers) mixer.second->Update(realDelta);
     double now = Now();
-    std::vector<AudioSource*> sources = m_sources;  // a source may end and unregister
-    for (AudioSource* s : sources) s->Advance(now);
+    // Advancing never registers or unregisters a source, so the list holds still; no copy, so
+    // a steady frame allocates nothing here.
+    for (AudioSource* s : m_sources) s->Advance(now);
     std::erase_if(m_temporaries, [&](const Ref<AudioSource>& t) {
         AudioSource* s = t.Get();
         if (!s) return true;

@@ -99,6 +99,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
     shot.endsAt = System().Now() + clip->Length() / speed;
     shot.voice = System().StartVoice(*clip, OutputGain() * shot.volumeScale, m_pitch, false, true);
     m_oneShots.push_back(shot);
+    ++m_oneShotsStarted;
 }
 
 void AudioSource::Stop() {

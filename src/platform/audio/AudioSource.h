@@ -42,6 +42,8 @@ public:
     bool IsPlaying() const;
     // Started one-shots still sounding (on a device) or within their length (silent).
     int OneShotsPlaying() const;
+    // How many one-shots this source has started since it was made.
+    int OneShotsStarted() const { return m_oneShotsStarted; }
     // The gain this source sends to the output: volume × group chain (× 0 while muted).
     float OutputGain() const;
 
@@ -76,6 +78,7 @@ private:
     AudioSystem::VoiceId m_voice = 0;
     std::vector<OneShot> m_oneShots;
     AudioSystem* m_registeredWith = nullptr;
+    int m_oneShotsStarted = 0;
 };
 
 }  // namespace engine

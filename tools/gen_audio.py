@@ -124,13 +124,13 @@ def kick(amp=0.9):
     return out
 
 
-def snare(seed, amp=0.45):
+def snare(seed, amp=0.34):
     body = tone(190.0, 0.16, amp * 0.5, attack=0.001, release=0.02, decay=25.0)
     rattle = noise_burst(0.18, amp, seed, decay=22.0, cutoff=5000.0)
     return [a + b for a, b in zip(body, rattle)]
 
 
-def hat(seed, amp=0.16):
+def hat(seed, amp=0.1):
     return noise_burst(0.045, amp, seed, decay=80.0, highpass=True)
 
 

@@ -39,6 +39,9 @@ void CoreBootstrap::Awake() {
     engine::World& world = GetWorld();
     engine::Ref<CoreBootstrap>& live = Live(world.GetEngine().Epoch());
     if (live && live.Get() != this) {
+        // The scene came again (a reload): the services run already, but this scene's own
+        // objects still wait for their activation, or the reloaded scene would stay asleep.
+        ActivateSceneObjects();
         world.Destroy(GetGameObject());
         return;
     }
@@ -48,6 +51,10 @@ void CoreBootstrap::Awake() {
 
     InitialiseCore();
     InitialiseAudio();
+    ActivateSceneObjects();
+}
+
+void CoreBootstrap::ActivateSceneObjects() {
     for (const engine::Ref<engine::GameObject>& object : m_sceneExecutionOrder)
         if (engine::GameObject* o = object.Get()) o->SetActive(true);
 }

@@ -6,7 +6,8 @@
 // and hands them to the facade; then audio (an AudioManager initialised with the scene's
 // AudioInterface) and hands it to the facade; then it activates the designer's listed scene
 // objects one after another, so every manager comes alive with the facade ready. It persists
-// across scene loads; a second bootstrap destroys itself.
+// across scene loads; a second bootstrap (the scene loaded again) activates its own scene's
+// objects and destroys itself.
 //
 // Save points: application pause, focus loss and quit write the save data to disk. Focus loss
 // and pause also silence everything at once (mute and the none snapshot); coming back restores
@@ -52,6 +53,7 @@ public:
 private:
     void InitialiseCore();
     void InitialiseAudio();
+    void ActivateSceneObjects();
     void Silence();
     void Restore();
     void SaveToDisk();

@@ -201,3 +201,22 @@ TEST_F(CoreFacadeTest, AStoreFromBeforeBucketsOpensAndPlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoreFacadeTest, AReloadedSceneComesAliveUnderTheFirstBootstrap) {
+    BootWholeGame();
+    VNCore::Tessary::CoreAccess* core = Core();
+    Varnel::SetInt("Lives", 2);
+    Game().Scenes().ReloadActiveScene();
+    Frames(2);
+    EXPECT_EQ(Game().GetWorld().FindComponents<VNCore::CoreBootstrap>().size(), 1u);
+    EXPECT_EQ(Core(), core);
+    EXPECT_EQ(Varnel::GetInt("Lives"), 2);
+    int canvases = 0;
+    for (engine::GameObject* root : Game().GetWorld().Roots())
+        if (root->Name() == "Canvas") canvases += root->ActiveInHierarchy();
+    EXPECT_EQ(canvases, 1);
+}
+
+}  // namespace

@@ -27,7 +27,9 @@ Json Encode(const SaveValue& value) {
 
 bool Decode(const Json& j, SaveValue& out) {
     if (!j.is_object() || j.size() != 1) return false;
-    const auto& [kind, v] = *j.items().begin();
+    const auto item = j.begin();
+    const std::string& kind = item.key();
+    const Json& v = item.value();
     if (kind == "int" && v.is_number_integer()) out = v.get<int64_t>();
     else if (kind == "float" && v.is_number()) out = v.get<double>();
     else if (kind == "string" && v.is_string()) out = v.get<std::string>();

@@ -100,50 +100,51 @@ def _switch_row(name, title, setting, y, font):
         _label("Title", title, (0.5, 0.5), (-200, 0), (500, 160), 84, font),
         {"name": "Switch", "components": [
             _rect((0.5, 0.5), (250, 0), (300, 150)),
-            {"type": "Image", "color": "#FFFFFF30", "sprite": "rounded"},
+            {"type": "Image", "color": "#FFFFFF30", "cornerRadius": 75},
             {"type": "Button", "onClick": [{"target": "#" + switch, "operation": "SettingsToggle.Toggle"}]},
             {"type": "SettingsToggle", "m_setting": setting, "m_on": "#" + switch + "/On", "m_off": "#" + switch + "/Off"}],
          "children": [
             {"name": "On", "components": [_rect((0.5, 0.5), (0, 0), (300, 150)),
-                                          {"type": "Image", "color": "#2EBF8F", "sprite": "rounded", "raycastTarget": False}],
+                                          {"type": "Image", "color": "#2EBF8F", "cornerRadius": 75, "raycastTarget": False}],
              "children": [_label("Label", "ON", (0.5, 0.5), (0, 0), (300, 150), 72, font)]},
             {"name": "Off", "active": False,
              "components": [_rect((0.5, 0.5), (0, 0), (300, 150)),
-                            {"type": "Image", "color": "#6B6B7A", "sprite": "rounded", "raycastTarget": False}],
+                            {"type": "Image", "color": "#6B6B7A", "cornerRadius": 75, "raycastTarget": False}],
              "children": [_label("Label", "OFF", (0.5, 0.5), (0, 0), (300, 150), 72, font)]},
          ]},
     ]}
 
 
-def settings_panel(font):
+def settings_panel(font, plain_font):
     full = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
     return {"name": "SettingsPanel", "components": [full, {"type": "SettingsPanel"}], "children": [
         # The shade takes the pointer, so nothing behind the panel can be pressed through it.
         {"name": "Shade", "components": [full, {"type": "Image", "color": "#000000C0"}]},
         _label("Title", "SETTINGS", (0.5, 0.78), (0, 0), (1000, 200), 120, font, "#FFD23F"),
-        _switch_row("Music", "MUSIC", "MUSIC", 300, font),
-        _switch_row("Sound", "SOUND", "SOUND", 50, font),
-        _switch_row("Vibration", "VIBRATION", "VIBRATION", -200, font),
+        _switch_row("Music", "MUSIC", "MUSIC", 300, plain_font),
+        _switch_row("Sound", "SOUND", "SOUND", 50, plain_font),
+        _switch_row("Vibration", "VIBRATION", "VIBRATION", -200, plain_font),
         {"name": "CloseButton", "components": [
             _rect((0.5, 0.5), (0, -520), (560, 170)),
-            {"type": "Image", "color": "#FF8C1A", "sprite": "rounded"},
+            {"type": "Image", "color": "#FF8C1A", "cornerRadius": 85},
             {"type": "Button", "onClick": [{"target": "#", "operation": "SettingsPanel.Close"}]}],
          "children": [_label("Label", "DONE", (0.5, 0.5), (0, 0), (560, 170), 72, font)]},
     ]}
 
 
-def gear_button(font):
+def gear_button():
     """The start screen's way into the settings: a small button in the top-right corner."""
     return {"name": "SettingsButton", "components": [
         _rect((1, 1), (-40, -40), (160, 160), pivot=(1, 1)),
-        {"type": "Image", "color": "#FFFFFF40", "sprite": "rounded"},
+        {"type": "Image", "color": "#1B2140B0", "cornerRadius": 80},
         {"type": "Button", "onClick": [{"target": "#SettingsButton", "operation": "SettingsPanelOpener.Open"}]},
         {"type": "SettingsPanelOpener", "m_panel": SETTINGS_PANEL}],
-        "children": [_label("Gear", "\u2699", (0.5, 0.5), (0, 0), (160, 160), 110, font)]}
+        "children": [{"name": "Gear", "components": [_rect((0.5, 0.5), (0, 0), (110, 110)),
+                                                     {"type": "Image", "sprite": "gear", "raycastTarget": False}]}]}
 
 
-def write_all(write, font):
+def write_all(write, font, plain_font):
     write("Audio/Mixer.json", mixer())
     write("Audio/SoundList.json", sound_list())
-    write(SETTINGS_PANEL + ".json", settings_panel(font))
+    write(SETTINGS_PANEL + ".json", settings_panel(font, plain_font))

@@ -6,6 +6,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/PlayCommand.h"
+#include "app/PreviewCommand.h"
 #include "app/SettingsCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
@@ -104,11 +106,13 @@ int RunCli(int argc, char** argv) {
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
     AddCommonOptions(*simCommand, common);
 
+    PlayOptions play;
+    AddCommonOptions(*AddPlayCommand(app, play), common);
+    PreviewOptions preview;
+    CLI::App* previewCommand = AddPreviewCommand(app, preview);
+    AddCommonOptions(*previewCommand, common);
     SettingsOptions settings;
     CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
-
-    CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
-    AddCommonOptions(*playCommand, common);
 
     try {
         app.parse(argc, argv);
@@ -139,13 +143,9 @@ int RunCli(int argc, char** argv) {
             return RunSim(common, sim, std::cout);
         });
     }
+    if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
     if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });
-    // Playing needs a window; until one can be opened here, the game plays itself headless.
-    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
-    SimOptions demo;
-    demo.races = 3;
-    common.audio = true;
-    return Guarded([&] { return RunSim(common, demo, std::cout); });
+    return Guarded([&] { return RunPlay(common, play); });
 }
 
 }  // namespace lanerush

@@ -120,7 +120,9 @@ def settings_panel(font, plain_font):
             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
     return {"name": "SettingsPanel", "components": [full, {"type": "SettingsPanel"}], "children": [
         # The shade takes the pointer, so nothing behind the panel can be pressed through it.
-        {"name": "Shade", "components": [full, {"type": "Image", "color": "#000000C0"}]},
+        {"name": "Shade", "components": [full, {"type": "Image", "color": "#0B1030E6"}]},
+        {"name": "Card", "components": [_rect((0.5, 0.5), (0, 50), (980, 900)),
+                                        {"type": "Image", "color": "#1B2140E6", "cornerRadius": 64, "raycastTarget": False}]},
         _label("Title", "SETTINGS", (0.5, 0.78), (0, 0), (1000, 200), 120, font, "#FFD23F"),
         _switch_row("Music", "MUSIC", "MUSIC", 300, plain_font),
         _switch_row("Sound", "SOUND", "SOUND", 50, plain_font),

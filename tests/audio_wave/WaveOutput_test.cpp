@@ -93,11 +93,12 @@ void RunChild(const std::string& scenario) {
             notes.counts["clicks_in_press_frame"] = sfx->OneShotsPlaying();
         }
         if (focusTest && notes.times.count("started") && !notes.times.count("focus_lost") && at > notes.times["started"] + 0.6) {
-            notes.times["focus_lost"] = Since();
+            // Noted once the call has returned: from then on the mix must fall silent.
             game.GetWorld().SendApplicationFocus(false);
+            notes.times["focus_lost"] = Since();
         }
         if (focusTest && notes.times.count("focus_lost") && !notes.times.count("focus_back") && at > notes.times["focus_lost"] + 0.5) {
-            notes.times["focus_back"] = Since();
+            notes.times["focus_back"] = Since();  // noted before: nothing may sound earlier
             game.GetWorld().SendApplicationFocus(true);
         }
         frameStart += std::chrono::microseconds(16667);
@@ -235,6 +236,10 @@ TEST_F(WaveOutputTest, MusicAndCuesAreHeardAndFocusLossSilencesThemAtOnce) {
     // Silent from one mixing period after the focus went, loud again after it came back.
     EXPECT_EQ(r.Peak(lost + MIX_LATENCY, back - CLOCK_SKEW), 0);
     EXPECT_GT(r.Db(back + MIX_LATENCY, back + 0.5), -35.0);
+    double silentFrom = lost;
+    for (size_t i = static_cast<size_t>(lost * RATE); i < static_cast<size_t>((back - CLOCK_SKEW) * RATE) && i < r.samples.size(); ++i)
+        if (r.samples[i] != 0) silentFrom = double(i + 1) / RATE;
+    std::cout << "silent " << (silentFrom - lost) * 1000.0 << " ms after the focus loss was handled\n";
     std::cout << "levels: menu music " << menuMusic << " dBFS, race music " << raceMusic << " dBFS, after focus back "
               << r.Db(back + MIX_LATENCY, back + 0.5) << " dBFS, peak " << r.Peak(0.0, r.Seconds()) << "\n";
 }

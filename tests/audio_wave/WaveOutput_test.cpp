@@ -277,4 +277,19 @@ TEST_F(WaveOutputTest, WithBothSwitchesOffTheRaceRunsInSilence) {
     EXPECT_EQ(r.Peak(0.0, r.Seconds()), 0);
 }
 
+TEST_F(WaveOutputTest, SimAndTrackNeverOpenADevice) {
+    const std::filesystem::path wav = m_scratch.Path() / "sim.wav", conf = m_scratch.Path() / "sim.conf";
+    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+    ::setenv("ALSOFT_CONF", conf.c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    auto sim = testsupport::RunLanerush("sim --races 1", m_scratch.Path() / "data");
+    auto track = testsupport::RunLanerush("track 3", m_scratch.Path() / "data");
+    ::unsetenv("ALSOFT_CONF");
+    ::unsetenv("ALSOFT_DRIVERS");
+    EXPECT_EQ(sim.exitCode, 0) << sim.err;
+    EXPECT_EQ(track.exitCode, 0) << track.err;
+    EXPECT_EQ(sim.err.find("audio"), std::string::npos) << sim.err;
+    EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
 }  // namespace

@@ -29,6 +29,8 @@ void SetSetting(Setting setting, bool on);
 
 class SettingsToggle : public engine::Component {
 public:
+    // Shown right from the panel's first frame, not one frame later.
+    void Awake() override { UpdateVisuals(); }
     void Start() override { UpdateVisuals(); }
     void UpdateVisuals();
     void Toggle();

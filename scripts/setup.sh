@@ -10,7 +10,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool
-  sqlite3 python3-fonttools fonts-wqy-microhei
+  vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
 )
 
 missing=()

@@ -254,9 +254,10 @@ def write_names_font(content_dir):
 
 
 def generate(gen):
-    """Writes this module's content and extends the shared documents `gen` has just written."""
+    """Writes this module's content and extends the shared documents `gen` has just written.
+    The game scene is extended where gen_content writes it (extend_game_scene), inside the
+    core start-up's wrapping, so the managers wake in the start-up order."""
     gen.write(os.path.join("Tables", "Experience.json"), experience_table())
-    gen.write(os.path.join("scenes", "Game.json"), extend_game_scene(gen.game_scene()))
     gen.write(os.path.join("Prefabs", "Runner.json"), extend_runner(gen.runner_template(), gen.lower))
     for name, font in gen.fonts().items():
         gen.write(os.path.join("Fonts", name + ".json"), extend_font(font))

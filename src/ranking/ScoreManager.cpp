@@ -1,5 +1,7 @@
 #include "ranking/ScoreManager.h"
 
+#include "audio/AudioManager.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -107,6 +109,15 @@ void ScoreWidget::StartAsStartScreen() {
     SetSessionScore(keeper->BestSessionScore());
 }
 
+void ScoreWidget::PlayNewRecordSound() {
+    VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
+    if (!audio) return;
+    const VNAudio::AudioSoundList* list = audio->SoundList();
+    // A sound list without the clip plays nothing.
+    if (!list || !list->NewRecord.HasClip()) return;
+    audio->PlaySFX(list->NewRecord, 0, true, false, {}, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
+}
+
 void ScoreWidget::StartAsGameOverScreen() {
     ScoreManager* keeper = ScoreManager::Instance();
     if (!keeper) return;
@@ -115,7 +126,10 @@ void ScoreWidget::StartAsGameOverScreen() {
     const int t = keeper->BestSessionScore();
     const bool newBest = s > b;
     if (m_bestTag) m_bestTag->SetActive(newBest);
-    if (newBest) engine::InvokeAll(m_onNewRecord);
+    if (newBest) {
+        PlayNewRecordSound();
+        engine::InvokeAll(m_onNewRecord);
+    }
     if (m_dailyBestTag) m_dailyBestTag->SetActive(t < s && s <= b);
     for (const auto& o : m_toDisableOnBest)
         if (o) o->SetActive(s <= b);

@@ -75,6 +75,8 @@ public:
 
 private:
     void Write(const engine::Ref<engine::Text>& label, int value) const;
+    // "NewRecord" of the sound list, as a forced sound effect on the effects channel.
+    static void PlayNewRecordSound();
 
     TYPE m_where = TYPE::START;
     engine::Ref<engine::Text> m_score;
@@ -86,8 +88,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> m_toDisableOnBest;
     std::vector<engine::Ref<engine::GameObject>> m_toDisableOnSessionBest;
     bool m_useUpdatedRecords = false;
-    // Called on a new best: the designers bind the new-record sound here ("NewRecord" of the
-    // sound list, as a sound effect on channel 2); with nothing bound a record is silent.
+    // Further calls on a new best, after the new-record sound (an effect, an animation).
     std::vector<engine::OperationCall> m_onNewRecord;
     bool m_started = false;
 };

@@ -8,6 +8,8 @@ import json
 import math
 import os
 
+import scenery
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 # Each chunk is a list of pieces laid end to end from the root, which faces +z:
@@ -140,11 +142,13 @@ def chunk_scene(name):
                 {"type": "MeshRenderer", "mesh": ""},
                 # Thrown rag-dolls land on the road.
                 {"type": "MeshCollider"},
+                {"type": "RecolourFloor"},
             ],
         },
     ]
     if name == "END":
         children.extend(end_extras())
+    children.extend(scenery.chunk_scenery(name, points, FINISH_LINE_Z))
     if name != "START":
         # Followers arriving at the previous chunk's end continue onto this spline from here.
         children.append(
@@ -206,6 +210,7 @@ def game_scene():
                 ],
             },
             {"name": "GameProgressManager", "components": [{"type": "GameProgressManager"}]},
+            scenery.palette_manager(),
             {
                 # Rag-doll parts pass through the runners' probe bodies (their own included),
                 # so a released rag-doll is not flung out of its own body capsule.
@@ -510,7 +515,7 @@ def start_screen():
 
 def game_screen():
     def prompt(name, line):
-        return text_node(name, line, (0.5, 0.4), (0, 0), (980, 260), 72, "#FFFFFF", active=False)
+        return scenery.typewriter(text_node(name, line, (0.5, 0.4), (0, 0), (980, 260), 72, "#FFFFFF", active=False))
 
     ftue = {
         "name": "FTUE",
@@ -534,6 +539,7 @@ def game_screen():
         text_node("LevelNumber", "Level 1", (1, 1), (-230, -90), (420, 120), 64, alignment="MiddleRight"),
         countdown,
         ftue,
+        scenery.race_timer(),
     ])
 
 
@@ -688,6 +694,12 @@ def main():
     write(os.path.join("scenes", "Game.json"), game_scene())
     for name, material in materials().items():
         write(os.path.join("Materials", name + ".json"), material)
+    for name, material in scenery.materials().items():
+        write(os.path.join("Materials", name + ".json"), material)
+    for name, palette in scenery.palettes().items():
+        write(os.path.join("Palettes", name + ".json"), palette)
+    for path, template in scenery.templates().items():
+        write(os.path.join("Prefabs", path + ".json"), template)
     for name, font in fonts().items():
         write(os.path.join("Fonts", name + ".json"), font)
     write(os.path.join("Prefabs", "Runner.json"), runner_template())

@@ -9,7 +9,7 @@ import math
 
 # Beside the road: the road is 4 wide with 0.4 kerbs, so 4.8 clears it with room to spare.
 VERGE = 4.8
-ANCHOR_EVERY = 8  # track points (2.5 units apart) between two anchors of a verge spline
+ANCHOR_EVERY = 6  # track points (2.5 units apart) between two anchors of a verge spline
 
 # Floor colours, one palette each; levels cycle through them in this order.
 PALETTES = [
@@ -152,27 +152,38 @@ def _offset(points, side, lift=0.0):
     return out
 
 
-def bezier_through(points):
-    """Control points of a smooth Bezier chain through every point (Catmull-Rom handles)."""
-    n = len(points)
-    out = [points[0]]
-    for i in range(n - 1):
-        p0, p1 = points[max(i - 1, 0)], points[i]
-        p2, p3 = points[i + 1], points[min(i + 2, n - 1)]
-        h1 = tuple(p1[k] + (p2[k] - p0[k]) / 6.0 for k in range(3))
-        h2 = tuple(p2[k] - (p3[k] - p1[k]) / 6.0 for k in range(3))
-        out.extend([h1, h2, p2])
-    return [[_r(c) for c in p] for p in out]
+def bezier_through(points, tangents):
+    """Control points of a smooth Bezier chain through every point, leaving each along its
+    tangent (unit, horizontal or not) with handles a third of the way to the next point."""
+    out = [[_r(c) for c in points[0]]]
+    for i in range(len(points) - 1):
+        a, b = points[i], points[i + 1]
+        third = math.dist(a, b) / 3.0
+        h1 = [a[k] + tangents[i][k] * third for k in range(3)]
+        h2 = [b[k] - tangents[i + 1][k] * third for k in range(3)]
+        out.extend([[_r(c) for c in h1], [_r(c) for c in h2], [_r(c) for c in b]])
+    return out
+
+
+def _tangents(points):
+    out = []
+    for i in range(len(points)):
+        a, b = points[max(i - 1, 0)], points[min(i + 1, len(points) - 1)]
+        d = [b[k] - a[k] for k in range(3)]
+        length = math.sqrt(sum(c * c for c in d)) or 1.0
+        out.append([c / length for c in d])
+    return out
 
 
 def verge_spline(track_points, side, lift=0.0, by_length=True):
     shifted = _offset(track_points, side, lift)
-    anchors = shifted[::ANCHOR_EVERY]
-    if anchors[-1] != shifted[-1]:
-        anchors.append(shifted[-1])
-    points = bezier_through(anchors)
-    # Catmull-Rom handles mirror each other around the inner anchors; the ends have one each.
-    modes = ["Free"] + ["Mirrored"] * (len(anchors) - 2) + ["Free"]
+    tangents = _tangents(shifted)
+    picks = list(range(0, len(shifted), ANCHOR_EVERY))
+    if picks[-1] != len(shifted) - 1:
+        picks.append(len(shifted) - 1)
+    points = bezier_through([shifted[i] for i in picks], [tangents[i] for i in picks])
+    # Each inner anchor's handles lie along one tangent: aligned (their lengths differ).
+    modes = ["Free"] + ["Aligned"] * (len(picks) - 2) + ["Free"]
     # Placers space their copies by length; a drawn line needs no such table.
     return {"type": "Spline", "m_points": points, "m_modes": modes, "m_distributedEvaluation": by_length}
 

@@ -7,6 +7,10 @@ sorted keys, fixed float formatting). Run from anywhere: python3 tools/gen_conte
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ui_content  # noqa: E402
 
 import scenery
 
@@ -314,6 +318,12 @@ def lower(position):
     return [position[0], round(position[1] - BODY_HEIGHT, 4), position[2]]
 
 
+# Limbs at rest (centres above the ground) and their half lengths: the capsule mesh is two
+# units tall, so its y scale is the half length. The run swings them about their top ends.
+ARM_L, ARM_R, ARM_HALF = [-0.36, 1.3, 0], [0.36, 1.3, 0], 0.32
+LEG_L, LEG_R, LEG_HALF = [-0.13, 0.45, 0], [0.13, 0.45, 0], 0.45
+
+
 def runner_template():
     parts = [
         ragdoll_part("Hips", "capsule", "Materials/Shorts", [0, 0.95, 0], [0.5, 0.35, 0.4], 8.0, capsule(0.22, 0.5)),
@@ -321,13 +331,13 @@ def runner_template():
                      "Hips", [0, -0.3, 0]),
         ragdoll_part("Head", "sphere", "Materials/Skin", [0, 1.9, 0], [0.42, 0.42, 0.42], 4.0,
                      {"type": "SphereCollider", "radius": 0.21}, "Spine", [0, -0.25, 0]),
-        ragdoll_part("ArmL", "capsule", "Materials/Skin", [-0.36, 1.3, 0], [0.16, 0.32, 0.16], 2.0, capsule(0.08, 0.62),
+        ragdoll_part("ArmL", "capsule", "Materials/Skin", ARM_L, [0.16, ARM_HALF, 0.16], 2.0, capsule(0.08, 0.62),
                      "Spine", [0, 0.28, 0]),
-        ragdoll_part("ArmR", "capsule", "Materials/Skin", [0.36, 1.3, 0], [0.16, 0.32, 0.16], 2.0, capsule(0.08, 0.62),
+        ragdoll_part("ArmR", "capsule", "Materials/Skin", ARM_R, [0.16, ARM_HALF, 0.16], 2.0, capsule(0.08, 0.62),
                      "Spine", [0, 0.28, 0]),
-        ragdoll_part("LegL", "capsule", "Materials/Skin", [-0.13, 0.45, 0], [0.2, 0.45, 0.2], 4.0, capsule(0.1, 0.9),
+        ragdoll_part("LegL", "capsule", "Materials/Skin", LEG_L, [0.2, LEG_HALF, 0.2], 4.0, capsule(0.1, 0.9),
                      "Hips", [0, 0.45, 0]),
-        ragdoll_part("LegR", "capsule", "Materials/Skin", [0.13, 0.45, 0], [0.2, 0.45, 0.2], 4.0, capsule(0.1, 0.9),
+        ragdoll_part("LegR", "capsule", "Materials/Skin", LEG_R, [0.2, LEG_HALF, 0.2], 4.0, capsule(0.1, 0.9),
                      "Hips", [0, 0.45, 0]),
     ]
     markers = [
@@ -586,9 +596,29 @@ def show(path, start, end, length):
     return {"path": path, "property": "active", "curve": {"keys": [[t, v, 0, 0] for t, v in points]}}
 
 
-def swing(path, axis, amplitude, length, phase=1):
-    values = [(0, amplitude * phase), (length / 2, -amplitude * phase), (length, amplitude * phase)]
-    return {"path": path, "property": "localRotation", axis: flat_keys(values)}
+def limb_swing(path, rest, half_length, amplitude, length, phase=1, samples=8):
+    """A limb swinging about its top end (hip or shoulder) rather than its middle: the rotation
+    about x and the matching path of the limb's centre, as smooth periodic curves."""
+    omega = 2 * math.pi / length
+    pivot_y = rest[1] + half_length
+    rot, ys, zs = [], [], []
+    for i in range(samples + 1):
+        t = length * i / samples
+        theta = math.radians(amplitude * phase) * math.cos(omega * t)
+        dtheta = -math.radians(amplitude * phase) * omega * math.sin(omega * t)
+        deg = math.degrees(theta)
+        ddeg = math.degrees(dtheta)
+        y = pivot_y - half_length * math.cos(theta)
+        z = -half_length * math.sin(theta)
+        dy = half_length * math.sin(theta) * dtheta
+        dz = -half_length * math.cos(theta) * dtheta
+        r = lambda v: round(v, 5)
+        rot.append([r(t), r(deg), r(ddeg), r(ddeg)])
+        ys.append([r(t), r(y), r(dy), r(dy)])
+        zs.append([r(t), r(z), r(dz), r(dz)])
+    return [{"path": path, "property": "localRotation", "x": {"keys": rot}},
+            {"path": path, "property": "localPosition", "x": flat_keys([(0, rest[0]), (length, rest[0])]),
+             "y": {"keys": ys}, "z": {"keys": zs}}]
 
 
 def runner_controller():
@@ -599,7 +629,7 @@ def runner_controller():
         {"name": "Ready", "length": 0.8, "loop": True,
          "tracks": [{"path": "Hips", "property": "localPosition", "y": flat_keys([(0, -0.1), (0.4, -0.14), (0.8, -0.1)])}]},
         {"name": "Runlegs", "length": 0.5, "loop": True,
-         "tracks": [swing("LegL", "x", 35, 0.5), swing("LegR", "x", 35, 0.5, -1)]},
+         "tracks": limb_swing("LegL", lower(LEG_L), LEG_HALF, 35, 0.5) + limb_swing("LegR", lower(LEG_R), LEG_HALF, 35, 0.5, -1)},
         {"name": "DodgeLeft", "length": 0.2, "loop": False,
          "tracks": [{"path": "Spine", "property": "localRotation", "z": flat_keys([(0, 0), (0.1, 14), (0.2, 0)])}]},
         {"name": "DodgeRight", "length": 0.2, "loop": False,
@@ -607,7 +637,7 @@ def runner_controller():
     ]
     arm_states = [
         {"name": "RunArms", "length": 0.5, "loop": True,
-         "tracks": [swing("ArmL", "x", 40, 0.5, -1), swing("ArmR", "x", 40, 0.5)]},
+         "tracks": limb_swing("ArmL", lower(ARM_L), ARM_HALF, 40, 0.5, -1) + limb_swing("ArmR", lower(ARM_R), ARM_HALF, 40, 0.5)},
         {"name": "ShoveLeft", "length": 0.25, "loop": False,
          "tracks": [{"path": "ArmL", "property": "localRotation", "z": flat_keys([(0, 0), (0.1, -80), (0.25, 0)])}]},
         {"name": "ShoveRight", "length": 0.25, "loop": False,
@@ -716,6 +746,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    ui_content.copy_fonts(ROOT)
 
 
 if __name__ == "__main__":

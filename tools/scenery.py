@@ -11,13 +11,14 @@ import math
 VERGE = 4.8
 ANCHOR_EVERY = 6  # track points (2.5 units apart) between two anchors of a verge spline
 
-# Floor colours, one palette each; levels cycle through them in this order.
+# Floor colours, one palette each; levels cycle through them in this order. Scenery keeps off
+# the colours that mean something in a race (the opponents' shirts, the orange obstacles).
 PALETTES = [
     ("Dusk", "#4E5A6E"),
     ("Mint", "#3F8F7A"),
-    ("Sand", "#B08850"),
+    ("Sand", "#9E9A6E"),
     ("Lilac", "#7A6496"),
-    ("Brick", "#9A5040"),
+    ("Brick", "#8E4A49"),
 ]
 
 
@@ -28,20 +29,20 @@ def materials():
         "TreeLeavesDark": {"color": "#2C7A43", "gloss": 0.15},
         "LampPost": {"color": "#2F3440", "gloss": 0.6},
         "LampLight": {"color": "#FFE9A8", "gloss": 0.0, "unlit": True},
-        "BarrierRed": {"color": "#E0413A", "gloss": 0.3},
+        "BarrierRed": {"color": "#B0101C", "gloss": 0.3},
         "BarrierWhite": {"color": "#F2F2F2", "gloss": 0.3},
         "Cable": {"color": "#1E1E24", "gloss": 0.0, "unlit": True},
         "Bunting": {"color": "#FFC23D", "gloss": 0.0, "unlit": True},
         "Balloon": {"color": "#FF4F7B", "gloss": 0.8},
         "Bird": {"color": "#FAFAFA", "gloss": 0.2},
         "FlagPole": {"color": "#C9CDD6", "gloss": 0.7},
-        "Flag": {"color": "#2E7DE8", "gloss": 0.1},
+        "Flag": {"color": "#2A9D8F", "gloss": 0.1},
         "FinishLight": {"color": "#FFF27A", "gloss": 0.0, "unlit": True},
         "ConfettiBit": {"color": "#FFFFFF", "gloss": 0.5},
     }
     for i, (name, colour) in enumerate(PALETTES):
         out["Floor" + name] = {"color": colour, "gloss": 0.1}
-    for i, colour in enumerate(["#E8463C", "#3C8CE8", "#F2B33D", "#9B59D0"]):
+    for i, colour in enumerate(["#8C5E3C", "#6B8E23", "#A23B72", "#264653"]):
         out["Crowd%d" % (i + 1)] = {"color": colour, "gloss": 0.3}
     return out
 
@@ -73,24 +74,25 @@ def _ease():
 
 def tree_template(dark=False):
     leaves = "Materials/TreeLeavesDark" if dark else "Materials/TreeLeaves"
-    # The root is the crown, the trunk hangs below it: two objects a copy, cheap to place.
-    return dict(_mesh("Tree", "sphere", leaves, (0, 2.0, 0), (1.6, 1.8, 1.6)), children=[
-        _mesh("Trunk", "cylinder", "Materials/TreeTrunk", (0, -0.72, 0), (0.19, 0.39, 0.19))])
+    # A placed copy's root stands on the ground where the placer puts it; the meshes sit on it.
+    return {"name": "Tree", "children": [
+        _mesh("Trunk", "cylinder", "Materials/TreeTrunk", (0, 0.7, 0), (0.3, 0.7, 0.3)),
+        _mesh("Leaves", "sphere", leaves, (0, 2.0, 0), (1.6, 1.8, 1.6))]}
 
 
 LAMP_TOP = 3.3
 
 
 def lamp_template():
-    post = _mesh("Lamp", "cylinder", "Materials/LampPost", (0, LAMP_TOP / 2, 0), (0.14, LAMP_TOP / 2, 0.14))
-    # The light sits on top of the post, undoing the post's stretch.
-    return dict(post, children=[_mesh("Light", "sphere", "Materials/LampLight", (0, 1.0, 0),
-                                      (0.45 / 0.14, 0.45 / (LAMP_TOP / 2), 0.45 / 0.14))])
+    return {"name": "Lamp", "children": [
+        _mesh("Post", "cylinder", "Materials/LampPost", (0, LAMP_TOP / 2, 0), (0.14, LAMP_TOP / 2, 0.14)),
+        _mesh("Light", "sphere", "Materials/LampLight", (0, LAMP_TOP, 0), (0.45, 0.45, 0.45))]}
 
 
 def barrier_template():
-    return dict(_mesh("Barrier", "cube", "Materials/BarrierRed", (0, 0.55, 0), (0.15, 0.5, 2.2)), children=[
-        _mesh("Stripe", "cube", "Materials/BarrierWhite", (0, 0, 0), (1.15, 0.36, 1.0))])
+    board = _mesh("Board", "cube", "Materials/BarrierRed", (0, 0.55, 0), (0.15, 0.5, 2.2))
+    board["children"] = [_mesh("Stripe", "cube", "Materials/BarrierWhite", (0, 0, 0), (1.15, 0.36, 1.0))]
+    return {"name": "Barrier", "children": [board]}
 
 
 def crowd_template():

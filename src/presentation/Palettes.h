@@ -19,7 +19,9 @@ struct SimplePaletteScriptable {
 struct ProjectPalette : SimplePaletteScriptable {
     // The track floor's material on levels that use this palette.
     engine::AssetRef<engine::Material> floorMaterial;
-    static void Reflect(engine::Reflector<ProjectPalette>& r) { r.Field("floorMaterial", &ProjectPalette::floorMaterial); }
+    static void Reflect(engine::Reflector<ProjectPalette>& r) {
+        r.Field("floorMaterial", &ProjectPalette::floorMaterial);
+    }
     void Validate(engine::BindContext& ctx) const {
         if (!floorMaterial) ctx.Child("floorMaterial", [&] { ctx.Fail("expected the floor's material"); });
     }
@@ -31,7 +33,9 @@ public:
     // level, which no stored level is.
     virtual const SimplePaletteScriptable& GetPaletteForLevel(int levelIndex) const;
     size_t PaletteCount() const { return m_palettes.size(); }
-    void SetPalettes(std::vector<std::shared_ptr<const SimplePaletteScriptable>> palettes) { m_palettes = std::move(palettes); }
+    void SetPalettes(std::vector<std::shared_ptr<const SimplePaletteScriptable>> palettes) {
+        m_palettes = std::move(palettes);
+    }
 
 protected:
     void Init() override {}
@@ -45,7 +49,9 @@ public:
     static ProjectPaletteManager* Instance();
     // std::logic_error when the selected palette is not a ProjectPalette.
     const ProjectPalette& GetPalette(int index) const;
-    const engine::AssetRef<engine::Material>& GetFloorForLevel(int index) const { return GetPalette(index).floorMaterial; }
+    const engine::AssetRef<engine::Material>& GetFloorForLevel(int index) const {
+        return GetPalette(index).floorMaterial;
+    }
 
     static void Reflect(engine::Reflector<ProjectPaletteManager>& r);
     void CheckContent(engine::BindContext& ctx) const;

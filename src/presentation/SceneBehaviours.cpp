@@ -60,7 +60,9 @@ engine::Routine KillMePlease::DieLater() {
     GetWorld().Destroy(GetGameObject());
 }
 
-void ExecuteOnTrigger::OnTriggerEnter(engine::Collider&) { engine::InvokeAll(m_events); }
+void ExecuteOnTrigger::OnTriggerEnter(engine::Collider&) {
+    engine::InvokeAll(m_events);
+}
 
 void ConfettiBits::Reflect(engine::Reflector<ConfettiBits>& r) {
     r.Field("m_bit", &ConfettiBits::m_bit)

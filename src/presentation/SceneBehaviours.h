@@ -2,11 +2,10 @@
 // Small behaviours designers attach to scene objects and templates: a floor recoloured by
 // the level's palette, a ball of a random bright colour, an object that removes itself, a
 // trigger that runs a call list, and a burst of pooled confetti bits.
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/content/OperationCall.h"
 #include "platform/content/Template.h"

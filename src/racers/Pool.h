@@ -57,8 +57,10 @@ private:
     template <class T>
     engine::GameObject* Take(engine::Transform* newParent, bool worldPositionStays) {
         engine::GameObject* element = TakeWaiting([](engine::GameObject& o) {
-            if constexpr (std::is_void_v<T>) return true;
-            else return o.GetComponent<T>() != nullptr;
+            if constexpr (std::is_void_v<T>)
+                return true;
+            else
+                return o.GetComponent<T>() != nullptr;
         });
         return Place(element, newParent, worldPositionStays);
     }

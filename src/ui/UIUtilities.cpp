@@ -50,8 +50,12 @@ std::string TimerWidget::FormatTime(float seconds, Format format) {
     const int s = static_cast<int>(std::floor(seconds));
     char buffer[24];
     switch (format) {
-        case Format::SECONDS_PLUS_1: std::snprintf(buffer, sizeof buffer, "%d", s + 1); break;
-        case Format::SECONDS: std::snprintf(buffer, sizeof buffer, "%d", s); break;
+        case Format::SECONDS_PLUS_1:
+            std::snprintf(buffer, sizeof buffer, "%d", s + 1);
+            break;
+        case Format::SECONDS:
+            std::snprintf(buffer, sizeof buffer, "%d", s);
+            break;
         case Format::MINUTES_SECONDS: {
             const int minutes = static_cast<int>(std::floor(seconds / 60.0f));
             const int rest = ((s % 60) + 60) % 60;
@@ -233,7 +237,8 @@ glm::vec2 InputExtension::unescaledMousePosition() {
     return width > 0.0f ? pointer / width : glm::vec2(0.0f);
 }
 
-glm::vec3 CanvasPositioningExtensions::ViewportToCanvasPosition(const engine::Canvas& canvas, glm::vec3 viewportPosition) {
+glm::vec3 CanvasPositioningExtensions::ViewportToCanvasPosition(const engine::Canvas& canvas,
+                                                                glm::vec3 viewportPosition) {
     const glm::vec2 size = canvas.Size();
     return {(viewportPosition.x - 0.5f) * size.x, (viewportPosition.y - 0.5f) * size.y, 0.0f};
 }
@@ -268,7 +273,8 @@ glm::vec3 CanvasPositioningExtensions::WorldToCanvasPosition(const engine::Canva
 
 glm::vec3 CanvasPositioningExtensions::ScreenToCanvasPosition(const engine::Canvas& canvas, glm::vec3 screenPosition) {
     const glm::vec2 screen(engine::Camera::ScreenSize());
-    const glm::vec3 viewport(screen.x > 0 ? screenPosition.x / screen.x : 0.0f, screen.y > 0 ? screenPosition.y / screen.y : 0.0f, 0.0f);
+    const glm::vec3 viewport(screen.x > 0 ? screenPosition.x / screen.x : 0.0f,
+                             screen.y > 0 ? screenPosition.y / screen.y : 0.0f, 0.0f);
     return ViewportToCanvasPosition(canvas, viewport);
 }
 

@@ -3,10 +3,9 @@
 // seconds, typewriter text with a talking sound, a touch area that broadcasts presses, and
 // class-wide conversions between pointer, screen, viewport, world and canvas positions.
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/content/OperationCall.h"
 #include "platform/object/Component.h"
@@ -25,7 +24,9 @@ public:
     struct TimeAction {
         int time = 0;  // whole seconds
         std::vector<engine::OperationCall> action;
-        static void Reflect(engine::Reflector<TimeAction>& r) { r.Field("time", &TimeAction::time).Field("action", &TimeAction::action); }
+        static void Reflect(engine::Reflector<TimeAction>& r) {
+            r.Field("time", &TimeAction::time).Field("action", &TimeAction::action);
+        }
     };
 
     void SetDisplay(engine::Text* display) { m_display = display; }

@@ -1,3 +1,5 @@
+#include "presentation/SceneBehaviours.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/spline/PatternMovement.h"
@@ -6,7 +8,6 @@
 #include "platform/object/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/Palettes.h"
-#include "presentation/SceneBehaviours.h"
 #include "support/ScratchContent.h"
 
 using namespace VNGameplay;
@@ -19,7 +20,8 @@ protected:
         ScratchContentFixture::SetUp();
         for (const char* name : {"Red", "Green", "Blue", "Gold"}) {
             WriteContent(std::string("Materials/") + name, R"({"color": "#FF0000"})");
-            WriteContent(std::string("Palettes/") + name, std::string(R"({"floorMaterial": "Materials/)") + name + "\"}");
+            WriteContent(std::string("Palettes/") + name,
+                         std::string(R"({"floorMaterial": "Materials/)") + name + "\"}");
         }
         WriteContent("Materials/Plain", R"({"color": "#808080"})");
     }
@@ -30,8 +32,11 @@ TEST_F(SceneBehavioursTest, PalettesCycleByLevel) {
         "m_palettes": ["Palettes/Red", "Palettes/Green", "Palettes/Blue", "Palettes/Gold"]}]})");
     ProjectPaletteManager* manager = ProjectPaletteManager::Instance();
     ASSERT_EQ(manager, four.GetComponent<ProjectPaletteManager>());
-    const std::pair<int, const char*> cases[] = {{0, "Materials/Red"}, {4, "Materials/Red"}, {8, "Materials/Red"},
-                                                 {5, "Materials/Green"}, {3, "Materials/Gold"}};
+    const std::pair<int, const char*> cases[] = {{0, "Materials/Red"},
+                                                 {4, "Materials/Red"},
+                                                 {8, "Materials/Red"},
+                                                 {5, "Materials/Green"},
+                                                 {3, "Materials/Gold"}};
     for (const auto& [level, material] : cases) EXPECT_EQ(manager->GetFloorForLevel(level).path, material) << level;
     EXPECT_THROW(manager->GetPaletteForLevel(-1), std::out_of_range);
 
@@ -48,7 +53,8 @@ TEST_F(SceneBehavioursTest, PalettesCycleByLevel) {
 TEST_F(SceneBehavioursTest, PaletteContentNeedsPalettesWithFloors) {
     WriteContent("Palettes/Bare", "{}");
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"name": "P", "components": [{"type": "ProjectPaletteManager", "m_palettes": []}]})", "/components/0/m_palettes"},
+        {R"({"name": "P", "components": [{"type": "ProjectPaletteManager", "m_palettes": []}]})",
+         "/components/0/m_palettes"},
         // A palette without a floor is the palette file's own fault, and named there.
         {R"({"name": "P", "components": [{"type": "ProjectPaletteManager", "m_palettes": ["Palettes/Bare"]}]})",
          "/floorMaterial"},
@@ -78,8 +84,8 @@ TEST_F(SceneBehavioursTest, BallsTakeIndependentBrightColoursOfTheirOwn) {
     for (const RandomBallColour* c : {&ca, &cb}) {
         const engine::Color& k = c->Colour();
         const float max = std::max({k.r, k.g, k.b}), min = std::min({k.r, k.g, k.b});
-        EXPECT_GE(max, 0.5f - 1e-5f);     // value
-        EXPECT_NEAR(min, 0.0f, 1e-5f);    // full saturation
+        EXPECT_GE(max, 0.5f - 1e-5f);   // value
+        EXPECT_NEAR(min, 0.0f, 1e-5f);  // full saturation
         EXPECT_FLOAT_EQ(c->EmissionColour().r, k.r * 0.5f);
         EXPECT_FLOAT_EQ(c->EmissionColour().a, 0.5f);
     }
@@ -94,7 +100,8 @@ TEST_F(SceneBehavioursTest, BallsTakeIndependentBrightColoursOfTheirOwn) {
 
 TEST_F(SceneBehavioursTest, KillMePleaseRemovesItsObjectOnTime) {
     auto& now = Build("Prefabs/Now", R"({"name": "Now", "components": [{"type": "KillMePlease", "m_killTime": 0}]})");
-    auto& later = Build("Prefabs/Later", R"({"name": "Later", "components": [{"type": "KillMePlease", "m_killTime": 0.5}]})");
+    auto& later =
+        Build("Prefabs/Later", R"({"name": "Later", "components": [{"type": "KillMePlease", "m_killTime": 0.5}]})");
     engine::Ref<engine::GameObject> a(now), b(later);
     Frames(1);
     EXPECT_FALSE(a);
@@ -146,7 +153,8 @@ TEST_F(SceneBehavioursTest, ConfettiBurstsReuseTheirBits) {
 
 TEST_F(SceneBehavioursTest, ConfettiNeedsItsBitTemplate) {
     WriteContent("Prefabs/NoBit", R"({"name": "S", "components": [{"type": "ConfettiBits"}]})");
-    WriteContent("Prefabs/LostBit", R"({"name": "S", "components": [{"type": "ConfettiBits", "m_bit": "Prefabs/Gone"}]})");
+    WriteContent("Prefabs/LostBit",
+                 R"({"name": "S", "components": [{"type": "ConfettiBits", "m_bit": "Prefabs/Gone"}]})");
     for (const char* path : {"Prefabs/NoBit", "Prefabs/LostBit"}) {
         try {
             m_engine->Resources().LoadTemplate(path);

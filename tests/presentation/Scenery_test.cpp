@@ -2,9 +2,8 @@
 // floors take each level's palette, it moves and reacts, and it leaves the race alone.
 #include <filesystem>
 #include <fstream>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/CliSupport.h"
 #include "framework/spline/PatternMovement.h"
@@ -13,9 +12,9 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/spline/TrackSpline.h"
 #include "platform/spline/VolumeMeshBuilder.h"
-#include "track/ChunkSpline.h"
 #include "presentation/SceneBehaviours.h"
 #include "racers_scenarios/ScenarioFixture.h"
+#include "track/ChunkSpline.h"
 
 namespace {
 
@@ -95,7 +94,8 @@ TEST_F(Scenery, FloorsCycleThroughThePalettesLevelByLevel) {
         if (HasFatalFailure()) return;
         std::set<std::string> slot0;
         for (engine::GameObject* chunk : Chunks()) {
-            auto* floor = chunk->GetTransform().Find("Floor")->GetGameObject().GetComponent<engine::VolumeMeshBuilder>();
+            auto* floor =
+                chunk->GetTransform().Find("Floor")->GetGameObject().GetComponent<engine::VolumeMeshBuilder>();
             ASSERT_NE(floor, nullptr);
             slot0.insert(floor->MaterialName(0));
             EXPECT_EQ(floor->MaterialName(1), "Materials/RoadLaneAlt");  // only slot 0 follows the palette

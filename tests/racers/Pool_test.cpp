@@ -1,9 +1,10 @@
+#include "racers/Pool.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/render/MeshRenderer.h"
-#include "racers/Pool.h"
 #include "support/ScratchContent.h"
 
 using VNGameplay::Pool;

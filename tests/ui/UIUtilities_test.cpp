@@ -1,3 +1,5 @@
+#include "ui/UIUtilities.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/object/GameObject.h"
@@ -7,7 +9,6 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "support/ScratchContent.h"
-#include "ui/UIUtilities.h"
 
 using VNGameplay::CanvasPositioningExtensions;
 using VNGameplay::MathHelper;
@@ -31,14 +32,17 @@ protected:
           "children": [{"name": "A", "components": [{"type": "Text"}, {"type": "TextWriter"}]},
                        {"name": "B", "components": [{"type": "Text"}, {"type": "TextWriter"}]}]})");
     }
-    std::string Label(engine::GameObject& root, const std::string& child = "") { return Find<engine::Text>(root, child).text; }
+    std::string Label(engine::GameObject& root, const std::string& child = "") {
+        return Find<engine::Text>(root, child).text;
+    }
     int m_rigs = 0;
 };
 
 // Two actions, at seconds a and b, calling the writers of children A and B.
 std::string Actions(int a, int b) {
     auto one = [](int t, const char* who) {
-        return R"({"time": )" + std::to_string(t) + R"(, "action": [{"target": "#)" + who + R"(", "operation": "TextWriter.FinishMessage"}]})";
+        return R"({"time": )" + std::to_string(t) + R"(, "action": [{"target": "#)" + who +
+               R"(", "operation": "TextWriter.FinishMessage"}]})";
     };
     return "[" + one(a, "A") + ", " + one(b, "B") + "]";
 }
@@ -86,7 +90,8 @@ TEST_F(UIUtilitiesTest, ActionsFireOnceEachAtTheirSecond) {
 }
 
 TEST_F(UIUtilitiesTest, MinutesAndSecondsFormat) {
-    const std::pair<float, const char*> cases[] = {{0.0f, "00:00"}, {125.4f, "02:05"}, {3599.9f, "59:59"}, {3600.0f, "60:00"}};
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "00:00"}, {125.4f, "02:05"}, {3599.9f, "59:59"}, {3600.0f, "60:00"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(TimerWidget::FormatTime(seconds, TimerWidget::Format::MINUTES_SECONDS), text) << seconds;
     EXPECT_EQ(TimerWidget::FormatTime(2.7f, TimerWidget::Format::SECONDS), "2");
@@ -98,7 +103,8 @@ protected:
     TextWriter& Writer(bool richText, bool sound) {
         auto& rig = Build("Prefabs/Writer" + std::to_string(m_rigs++),
                           std::string(R"({"name": "Prompt", "components": [{"type": "Text", "richText": )") +
-                              (richText ? "true" : "false") + R"(}, {"type": "TextWriter", "m_letterPause": 0.01, "m_sound": )" +
+                              (richText ? "true" : "false") +
+                              R"(}, {"type": "TextWriter", "m_letterPause": 0.01, "m_sound": )" +
                               (sound ? "true" : "false") + "}]}");
         m_label = &Find<engine::Text>(rig, "");
         return Find<TextWriter>(rig, "");
@@ -120,8 +126,7 @@ protected:
 };
 
 TEST_F(WriterTest, SingleLetterTagsAppearWholeLongerTagsLetterByLetter) {
-    EXPECT_EQ(Steps(Writer(true, false), "a<b>hi</b>c"),
-              (std::vector<std::string>{"a", "a<b>hi</b>", "a<b>hi</b>c"}));
+    EXPECT_EQ(Steps(Writer(true, false), "a<b>hi</b>c"), (std::vector<std::string>{"a", "a<b>hi</b>", "a<b>hi</b>c"}));
     auto colour = Steps(Writer(true, false), "<c=1>x");
     EXPECT_EQ(colour.front(), "<");
     EXPECT_EQ(colour.size(), 6u);
@@ -156,7 +161,8 @@ TEST_F(WriterTest, TalkSoundPlaysOnEverySecondStep) {
 }
 
 TEST_F(WriterTest, UnscaledWriterTypesWhileTheGameIsPaused) {
-    auto& rig = Build("Prefabs/Paused", R"({"name": "Prompt", "active": false, "components": [{"type": "Text", "text": "TAP"},
+    auto& rig =
+        Build("Prefabs/Paused", R"({"name": "Prompt", "active": false, "components": [{"type": "Text", "text": "TAP"},
         {"type": "TextWriter", "m_letterPause": 0.01, "m_unscaledTime": true, "m_typeOnEnable": true}]})");
     m_engine->GetTime().SetTimeScale(0.0f);
     rig.SetActive(true);

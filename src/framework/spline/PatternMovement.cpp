@@ -53,12 +53,14 @@ void PatternMovement::Reflect(engine::Reflector<PatternMovement>& r) {
 
 void PatternMovement::CheckContent(engine::BindContext& ctx) const {
     if (!(m_duration >= 0.0f)) ctx.Child("m_duration", [&] { ctx.Fail("expected a duration of 0 seconds or more"); });
-    if (m_type == TYPE::SPLINE && !m_spline) ctx.Child("m_spline", [&] { ctx.Fail("expected the Spline a SPLINE movement follows"); });
+    if (m_type == TYPE::SPLINE && !m_spline)
+        ctx.Child("m_spline", [&] { ctx.Fail("expected the Spline a SPLINE movement follows"); });
     if (m_type != TYPE::DELAY && m_curve.Empty())
         ctx.Child("m_curve", [&] { ctx.Fail("expected a curve with keys (every type but DELAY needs one)"); });
 }
 
-void PatternMovement::Configure(TYPE type, glm::vec3 initial, glm::vec3 end, float duration, engine::AnimationCurve curve) {
+void PatternMovement::Configure(TYPE type, glm::vec3 initial, glm::vec3 end, float duration,
+                                engine::AnimationCurve curve) {
     m_type = type;
     m_initial = initial;
     m_end = end;
@@ -143,9 +145,15 @@ glm::vec3 PatternMovement::GetValue(float ratio) const {
 void PatternMovement::Apply(float ratio) {
     engine::Transform& target = MovementTransform();
     switch (m_type) {
-        case TYPE::ROTATION: target.SetLocalRotation(engine::EulerDegrees(GetValue(ratio))); break;
-        case TYPE::SCALE: target.SetLocalScale(GetValue(ratio)); break;
-        case TYPE::POSITION: target.SetLocalPosition(GetValue(ratio)); break;
+        case TYPE::ROTATION:
+            target.SetLocalRotation(engine::EulerDegrees(GetValue(ratio)));
+            break;
+        case TYPE::SCALE:
+            target.SetLocalScale(GetValue(ratio));
+            break;
+        case TYPE::POSITION:
+            target.SetLocalPosition(GetValue(ratio));
+            break;
         case TYPE::SPLINE: {
             if (!m_spline) return;
             // Backwards retraces the path: the time is mirrored, not the end values.
@@ -154,14 +162,15 @@ void PatternMovement::Apply(float ratio) {
             if (m_orientateToSplineDirection) SplineRotation(d);
             break;
         }
-        case TYPE::DELAY: break;
+        case TYPE::DELAY:
+            break;
     }
 }
 
 void PatternMovement::SplineRotation(float distanceAlongSpline) {
     if (!m_spline) return;
     engine::Transform& target = MovementTransform();
-    const glm::vec3 up = DirectionAxis(target, static_cast<int>(m_rotationDirectionVector));
+    const glm::vec3 up = DirectionAxis(target, m_rotationDirectionVector);
     const glm::vec3 velocity = m_spline->GetVelocity(distanceAlongSpline);
     if (glm::length(velocity) < 1e-6f) return;
     // The spline's points are the target's local positions, so its direction lives in the
@@ -179,21 +188,34 @@ void PatternMovement::Stop(bool reset) {
     if (!reset) return;
     engine::Transform& target = MovementTransform();
     switch (m_type) {
-        case TYPE::ROTATION: target.SetLocalRotation(engine::EulerDegrees(m_initial)); break;
-        case TYPE::SCALE: target.SetLocalScale(m_initial); break;
-        case TYPE::POSITION: target.SetLocalPosition(m_initial); break;
+        case TYPE::ROTATION:
+            target.SetLocalRotation(engine::EulerDegrees(m_initial));
+            break;
+        case TYPE::SCALE:
+            target.SetLocalScale(m_initial);
+            break;
+        case TYPE::POSITION:
+            target.SetLocalPosition(m_initial);
+            break;
         case TYPE::SPLINE:
             if (m_spline) target.SetLocalPosition(m_spline->GetPoint(0.0f));
             target.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
             break;
-        case TYPE::DELAY: break;
+        case TYPE::DELAY:
+            break;
     }
 }
 
-void PatternMovement::GrabRotationInitial() { m_initial = ToEulerDegrees(MovementTransform().LocalRotation()); }
-void PatternMovement::GrabRotationEnd() { m_end = ToEulerDegrees(MovementTransform().LocalRotation()); }
+void PatternMovement::GrabRotationInitial() {
+    m_initial = ToEulerDegrees(MovementTransform().LocalRotation());
+}
+void PatternMovement::GrabRotationEnd() {
+    m_end = ToEulerDegrees(MovementTransform().LocalRotation());
+}
 
-glm::vec3 PatternMovement::GetSplinePoint(float t) const { return m_spline ? m_spline->GetPoint(t) : glm::vec3(0.0f); }
+glm::vec3 PatternMovement::GetSplinePoint(float t) const {
+    return m_spline ? m_spline->GetPoint(t) : glm::vec3(0.0f);
+}
 
 glm::vec3 PatternMovement::GetSplineDirection(float t) const {
     if (!m_spline) return glm::vec3(0.0f);
@@ -315,8 +337,9 @@ void PatternDrawer::Start() {
         const std::vector<glm::vec3> points{world(m->Initial()), world(m->End())};
         bool made = false;
         if (m_lineRenderTemplate) {
-            engine::GameObject& instance = engine::Instantiate(GetWorld(), *m_lineRenderTemplate.target, &GetTransform(),
-                                                               nullptr, nullptr, &GetWorld().GetEngine().Resources());
+            engine::GameObject& instance =
+                engine::Instantiate(GetWorld(), *m_lineRenderTemplate.target, &GetTransform(), nullptr, nullptr,
+                                    &GetWorld().GetEngine().Resources());
             made = true;
             if (auto* line = instance.GetComponentInChildren<engine::LineRenderer>(true)) SetWorldPoints(*line, points);
         }

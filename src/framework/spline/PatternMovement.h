@@ -12,11 +12,11 @@
 //
 // PatternDrawer draws a straight line from start to end for each position movement.
 #include <functional>
+#include <glm/glm.hpp>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "framework/spline/Spline.h"
+#include "framework/spline/SplineSupport.h"
 #include "platform/animation/AnimationCurve.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/content/Template.h"
@@ -28,7 +28,7 @@ namespace VNGameplay {
 class PatternMovement : public engine::Component {
 public:
     enum class TYPE { DELAY = 0, ROTATION = 1, SCALE = 2, POSITION = 3, SPLINE = 4 };
-    enum class DirectionVector { UP = 0, DOWN = 1, FORWARD = 2, BACKWARD = 3, LEFT = 4, RIGHT = 5 };
+    using DirectionVector = FacingAxis;
     using Callback = std::function<void(float residual)>;
 
     void Play(Callback callback, float timeOffset, float speedMultiplier);
@@ -161,19 +161,11 @@ template <>
 struct engine::EnumTraits<VNGameplay::PatternMovement::TYPE> {
     static std::span<const std::pair<std::string_view, VNGameplay::PatternMovement::TYPE>> Entries() {
         using T = VNGameplay::PatternMovement::TYPE;
-        static constexpr std::pair<std::string_view, T> entries[] = {
-            {"DELAY", T::DELAY}, {"ROTATION", T::ROTATION}, {"SCALE", T::SCALE}, {"POSITION", T::POSITION}, {"SPLINE", T::SPLINE}};
-        return entries;
-    }
-};
-
-template <>
-struct engine::EnumTraits<VNGameplay::PatternMovement::DirectionVector> {
-    static std::span<const std::pair<std::string_view, VNGameplay::PatternMovement::DirectionVector>> Entries() {
-        using D = VNGameplay::PatternMovement::DirectionVector;
-        static constexpr std::pair<std::string_view, D> entries[] = {{"UP", D::UP},           {"DOWN", D::DOWN},
-                                                                     {"FORWARD", D::FORWARD}, {"BACKWARD", D::BACKWARD},
-                                                                     {"LEFT", D::LEFT},       {"RIGHT", D::RIGHT}};
+        static constexpr std::pair<std::string_view, T> entries[] = {{"DELAY", T::DELAY},
+                                                                     {"ROTATION", T::ROTATION},
+                                                                     {"SCALE", T::SCALE},
+                                                                     {"POSITION", T::POSITION},
+                                                                     {"SPLINE", T::SPLINE}};
         return entries;
     }
 };

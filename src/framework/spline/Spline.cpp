@@ -161,7 +161,9 @@ const std::vector<float>& Spline::SegmentDistribution() const {
     return m_segmentDistribution;
 }
 
-void Spline::CalculateDistribution() { static_cast<const Spline&>(*this).CalculateDistribution(); }
+void Spline::CalculateDistribution() {
+    static_cast<const Spline&>(*this).CalculateDistribution();
+}
 
 void Spline::CalculateDistribution() const {
     m_distributionMade = true;
@@ -200,11 +202,14 @@ glm::vec3 Spline::FindClosestPoint(glm::vec3 worldPos, float& normalizedT, float
 
 // ---- editing ---------------------------------------------------------------------------
 
-BezierControlPointMode Spline::GetControlPointMode(int index) const { return m_modes.at(ModeIndex(index)); }
+BezierControlPointMode Spline::GetControlPointMode(int index) const {
+    return m_modes.at(ModeIndex(index));
+}
 
 void Spline::SetControlPoint(int index, glm::vec3 point) {
     const int count = ControlPointCount();
-    if (index < 0 || index >= count) throw std::out_of_range("control point " + std::to_string(index) + " of " + std::to_string(count));
+    if (index < 0 || index >= count)
+        throw std::out_of_range("control point " + std::to_string(index) + " of " + std::to_string(count));
     if (m_isInWorldSpace) point = GetTransform().InverseTransformPoint(point);
     auto P = [&](int k) -> glm::vec3& { return m_points[static_cast<size_t>(k)]; };
     if (index % 3 == 0) {

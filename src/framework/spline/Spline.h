@@ -14,9 +14,8 @@
 // curve gets a share of 0..1 that follows its length (the table is computed on creation, or on
 // first use when the spline does not evaluate by length: call CalculateDistribution after
 // editing points at run time).
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/content/Reflection.h"
 #include "platform/math/Color.h"

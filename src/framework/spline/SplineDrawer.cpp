@@ -37,7 +37,8 @@ void SplineDrawer::AddPointsSpline(engine::LineRenderer& lr) const {
     if (m_accuracy >= 0.0f && m_spline) {
         const float step = m_accuracy > 0.0f ? 1.0f / m_accuracy : 0.0f;
         // Counting samples rather than summing steps: the last one lands on t = 1 exactly.
-        for (int k = 0; static_cast<float>(k) <= m_accuracy; ++k) points.push_back(m_spline->GetPoint(static_cast<float>(k) * step));
+        for (int k = 0; static_cast<float>(k) <= m_accuracy; ++k)
+            points.push_back(m_spline->GetPoint(static_cast<float>(k) * step));
         // A spline answering in its local space: its points are positions in its object's frame.
         if (!m_spline->IsInWorldSpace()) {
             const engine::Transform& frame = m_spline->GetTransform();
@@ -97,7 +98,7 @@ void SplinePlacer::Place(int index) {
     if (!m_faceDirection) return;
     const glm::vec3 velocity = m_spline->GetVelocity(t);
     const glm::vec3 direction = inWorld ? velocity : frame.TransformDirection(velocity);
-    const glm::vec3 up = DirectionAxis(GetTransform(), static_cast<int>(m_rotationDirection));
+    const glm::vec3 up = DirectionAxis(GetTransform(), m_rotationDirection);
     if (glm::length(direction) > 1e-6f) copy.GetTransform().LookAt(copy.GetTransform().Position() + direction, up);
 }
 

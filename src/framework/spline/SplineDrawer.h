@@ -3,6 +3,7 @@
 // SplineDrawer draws it as a line, SplinePlacer places copies of a template along it.
 // Neither keeps any state afterwards.
 #include "framework/spline/Spline.h"
+#include "framework/spline/SplineSupport.h"
 #include "platform/animation/AnimationCurve.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/content/Template.h"
@@ -29,7 +30,7 @@ private:
 
 class SplinePlacer : public engine::Component {
 public:
-    enum class DirectionVector { UP = 0, DOWN = 1, FORWARD = 2, BACKWARD = 3, LEFT = 4, RIGHT = 5 };
+    using DirectionVector = FacingAxis;
 
     // A spline that answers in its local space places its copies in its object's frame.
     void Start() override;
@@ -53,14 +54,3 @@ private:
 };
 
 }  // namespace VNGameplay
-
-template <>
-struct engine::EnumTraits<VNGameplay::SplinePlacer::DirectionVector> {
-    static std::span<const std::pair<std::string_view, VNGameplay::SplinePlacer::DirectionVector>> Entries() {
-        using D = VNGameplay::SplinePlacer::DirectionVector;
-        static constexpr std::pair<std::string_view, D> entries[] = {{"UP", D::UP},           {"DOWN", D::DOWN},
-                                                                     {"FORWARD", D::FORWARD}, {"BACKWARD", D::BACKWARD},
-                                                                     {"LEFT", D::LEFT},       {"RIGHT", D::RIGHT}};
-        return entries;
-    }
-};

@@ -1,10 +1,10 @@
 #include "framework/spline/SplineSupport.h"
 
+#include <spdlog/spdlog.h>
+
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
-
-#include <spdlog/spdlog.h>
 
 namespace VNGameplay {
 
@@ -15,15 +15,22 @@ void LogError(const engine::GameObject& context, const char* message) {
     spdlog::error("{}: {}", path, message);
 }
 
-glm::vec3 DirectionAxis(const engine::Transform& t, int direction) {
+glm::vec3 DirectionAxis(const engine::Transform& t, FacingAxis direction) {
     switch (direction) {
-        case 1: return -t.Up();
-        case 2: return t.Forward();
-        case 3: return -t.Forward();
-        case 4: return -t.Right();
-        case 5: return t.Right();
-        default: return t.Up();
+        case FacingAxis::DOWN:
+            return -t.Up();
+        case FacingAxis::FORWARD:
+            return t.Forward();
+        case FacingAxis::BACKWARD:
+            return -t.Forward();
+        case FacingAxis::LEFT:
+            return -t.Right();
+        case FacingAxis::RIGHT:
+            return t.Right();
+        case FacingAxis::UP:
+            break;
     }
+    return t.Up();
 }
 
 void SetWorldPoints(engine::LineRenderer& line, const std::vector<glm::vec3>& worldPoints) {

@@ -1,10 +1,9 @@
 #pragma once
 // What the pattern, drawer and placer components share: choosing a facing axis and filling
 // a line renderer with points given in world space.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/animation/AnimationCurve.h"
 #include "platform/content/ResourceStore.h"
@@ -18,12 +17,14 @@ class Transform;
 
 namespace VNGameplay {
 
+// Which axis a facing turn keeps up; PatternMovement and SplinePlacer both name it.
+enum class FacingAxis { UP = 0, DOWN = 1, FORWARD = 2, BACKWARD = 3, LEFT = 4, RIGHT = 5 };
+
 // Writes `message` to the error log with the reporting object's path ("B03/Trees: ...").
 void LogError(const engine::GameObject& context, const char* message);
 
-// The axis of `t` that a facing turn keeps up, by the shared numbering of the components'
-// direction enums: UP, DOWN, FORWARD, BACKWARD, LEFT, RIGHT.
-glm::vec3 DirectionAxis(const engine::Transform& t, int direction);
+// That axis of `t`: its up, forward or right axis or their opposites.
+glm::vec3 DirectionAxis(const engine::Transform& t, FacingAxis direction);
 
 // Hands `line` the points in its own space: as given when it draws in world space, else
 // brought into its object's local space, so the line then moves with its object.
@@ -35,3 +36,14 @@ engine::LineRenderer& MakeLineChild(engine::GameObject& parent, const engine::As
                                     const engine::AnimationCurve& width);
 
 }  // namespace VNGameplay
+
+template <>
+struct engine::EnumTraits<VNGameplay::FacingAxis> {
+    static std::span<const std::pair<std::string_view, VNGameplay::FacingAxis>> Entries() {
+        using D = VNGameplay::FacingAxis;
+        static constexpr std::pair<std::string_view, D> entries[] = {{"UP", D::UP},           {"DOWN", D::DOWN},
+                                                                     {"FORWARD", D::FORWARD}, {"BACKWARD", D::BACKWARD},
+                                                                     {"LEFT", D::LEFT},       {"RIGHT", D::RIGHT}};
+        return entries;
+    }
+};

@@ -15,7 +15,8 @@ class DrawerPlacerTest : public testsupport::ScratchContentFixture {
 protected:
     void SetUp() override {
         ScratchContentFixture::SetUp();
-        WriteContent("Prefabs/Post", R"({"name": "Post", "children": [{"name": "Cap", "transform": {"position": [0, 1, 0]}}]})");
+        WriteContent("Prefabs/Post",
+                     R"({"name": "Post", "children": [{"name": "Cap", "transform": {"position": [0, 1, 0]}}]})");
         WriteContent("Prefabs/Wire", R"({"name": "Wire", "components": [{"type": "LineRenderer", "width": 0.3}]})");
         WriteContent("Prefabs/Empty", R"({"name": "Empty"})");
         m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
@@ -29,7 +30,8 @@ protected:
     // A straight spline along +x from 0 to 3 on an object at (0, 0, 10).
     std::string Rig(const std::string& component) {
         return R"({"name": "Rig", "transform": {"position": [0, 0, 10]}, "components": [
-            {"type": "Spline", "m_points": [[0,0,0],[1,0,0],[2,0,0],[3,0,0]]}, )" + component + "]}";
+            {"type": "Spline", "m_points": [[0,0,0],[1,0,0],[2,0,0],[3,0,0]]}, )" +
+               component + "]}";
     }
     std::vector<std::string> Logged() { return m_log->last_formatted(); }
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
@@ -50,8 +52,8 @@ TEST_F(DrawerPlacerTest, DrawerSamplesIncludeTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.accuracy);
         auto& rig = Build("Prefabs/Draw" + std::to_string(i++),
-                          Rig(std::string(R"({"type": "SplineDrawer", "m_spline": "#:Spline", "m_accuracy": )") + c.accuracy +
-                              R"(, "m_lineCurve": {"keys": [[0, 0.25]]}})"));
+                          Rig(std::string(R"({"type": "SplineDrawer", "m_spline": "#:Spline", "m_accuracy": )") +
+                              c.accuracy + R"(, "m_lineCurve": {"keys": [[0, 0.25]]}})"));
         Frames(1);
         ASSERT_EQ(rig.GetTransform().ChildCount(), 1);
         auto& child = rig.GetTransform().GetChild(0)->GetGameObject();
@@ -97,9 +99,11 @@ TEST_F(DrawerPlacerTest, PlacerDensityStopsBeforeTheEnd) {
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.density);
-        auto& rig = Build("Prefabs/Place" + std::to_string(i++),
-                          Rig(std::string(R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post", "m_density": )") +
-                              c.density + "}"));
+        auto& rig = Build(
+            "Prefabs/Place" + std::to_string(i++),
+            Rig(std::string(
+                    R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post", "m_density": )") +
+                c.density + "}"));
         Frames(1);
         ASSERT_EQ(rig.GetTransform().ChildCount(), static_cast<int>(c.xs.size()));
         for (int k = 0; k < rig.GetTransform().ChildCount(); ++k) {
@@ -112,7 +116,8 @@ TEST_F(DrawerPlacerTest, PlacerDensityStopsBeforeTheEnd) {
 }
 
 TEST_F(DrawerPlacerTest, PlacerTurnsCopiesAlongTheSpline) {
-    auto& rig = Build("Prefabs/Face", Rig(R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post",
+    auto& rig =
+        Build("Prefabs/Face", Rig(R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post",
                                              "m_density": 2, "m_faceDirection": true, "m_rotationDirection": "UP"})"));
     Frames(1);
     ASSERT_EQ(rig.GetTransform().ChildCount(), 2);
@@ -124,14 +129,17 @@ TEST_F(DrawerPlacerTest, PlacerTurnsCopiesAlongTheSpline) {
 }
 
 TEST_F(DrawerPlacerTest, MissingSplineOrTemplateIsLoggedWithTheObject) {
-    auto& a = Build("Prefabs/NoSpline", R"({"name": "Hedge", "components": [{"type": "SplinePlacer", "m_objectToSpawn": "Prefabs/Post"}]})");
+    auto& a =
+        Build("Prefabs/NoSpline",
+              R"({"name": "Hedge", "components": [{"type": "SplinePlacer", "m_objectToSpawn": "Prefabs/Post"}]})");
     auto& b = Build("Prefabs/NoCopy", Rig(R"({"type": "SplinePlacer", "m_spline": "#:Spline"})"));
     auto& c = Build("Prefabs/NoLine", R"({"name": "Wire", "components": [{"type": "SplineDrawer"}]})");
     Frames(1);
     EXPECT_EQ(a.GetTransform().ChildCount() + b.GetTransform().ChildCount() + c.GetTransform().ChildCount(), 0);
     const auto logged = Logged();
     auto has = [&](const std::string& text) {
-        return std::any_of(logged.begin(), logged.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(logged.begin(), logged.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(has("Hedge: Spline is null"));
     EXPECT_TRUE(has("Rig: Object to spawn on spline is null"));
@@ -143,7 +151,8 @@ TEST_F(DrawerPlacerTest, MissingSplineOrTemplateIsLoggedWithTheObject) {
 namespace {
 
 TEST_F(DrawerPlacerTest, PlacerSpreadOverFramesPlacesTheSameCopies) {
-    auto& rig = Build("Prefabs/Slow", Rig(R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post",
+    auto& rig =
+        Build("Prefabs/Slow", Rig(R"({"type": "SplinePlacer", "m_spline": "#:Spline", "m_objectToSpawn": "Prefabs/Post",
                                              "m_density": 5, "m_perFrame": 2})"));
     auto& placer = Find<VNGameplay::SplinePlacer>(rig, "");
     const int expected[] = {2, 4, 5, 5};

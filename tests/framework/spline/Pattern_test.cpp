@@ -155,7 +155,7 @@ TEST_F(PatternTest, PatternCyclesAndPingPongsThroughItsMovements) {
     prop.SetActive(false);
     auto& pattern = prop.AddComponent<Pattern>();
     auto& a = Movement(prop, TYPE::POSITION, {0, 0, 0}, {0, 1, 0}, 0.5f);
-    a.SetLoops(5);  // a pattern's movements play single passes
+    a.SetLoops(5);                              // a pattern's movements play single passes
     Movement(prop, TYPE::DELAY, {}, {}, 0.0f);  // skipped
     Movement(prop, TYPE::POSITION, {0, 1, 0}, {0, 3, 0}, 0.5f);
     pattern.SetPingPong(true);
@@ -193,7 +193,8 @@ TEST_F(PatternTest, ContentNeedsASplineACurveAndAPlayableStep) {
         const char* components;
         const char* where;
     } cases[] = {
-        {R"({"type": "PatternMovement", "m_type": "SPLINE", "m_curve": {"keys": [[0,0],[1,1]]}})", "/components/0/m_spline"},
+        {R"({"type": "PatternMovement", "m_type": "SPLINE", "m_curve": {"keys": [[0,0],[1,1]]}})",
+         "/components/0/m_spline"},
         {R"({"type": "PatternMovement", "m_type": "SCALE"})", "/components/0/m_curve"},
         {R"({"type": "Pattern"}, {"type": "PatternMovement", "m_duration": 0})", "/components/0"},
         {R"({"type": "Pattern"})", "/components/0"},

@@ -1,8 +1,9 @@
-#include <cmath>
+#include "framework/spline/Spline.h"
 
 #include <gtest/gtest.h>
 
-#include "framework/spline/Spline.h"
+#include <cmath>
+
 #include "platform/content/ContentError.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"

@@ -323,16 +323,17 @@ def chunk_scenery(name, track_points, finish_z):
 
 # ---- screens ------------------------------------------------------------------------------
 
-def race_timer():
-    """The gameplay screen's race timer, top left under the place label."""
-    return {"name": "RaceTimer", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0.5, 0.5],
-         "anchoredPosition": [200, -190], "sizeDelta": [360, 96]},
-        {"type": "Text", "text": "00:00", "font": "Fonts/Place", "fontSize": 56, "alignment": "MiddleLeft",
-         "color": "#FFFFFF"},
-        {"type": "TimerWidget", "m_display": "#RaceTimer:Text", "m_displayFormat": "MINUTES_SECONDS"},
+def race_timer(panel, label, font):
+    """The gameplay screen's race timer: a badge at the top left, across from the place badge.
+    `panel` and `label` are the screens' own builders, so the timer wears the HUD's look."""
+    badge = panel("RaceTimer", (0.035, 0.925, 0.3, 0.98), radius=50)
+    text = label("Time", "00:00", (0.05, 0.08, 0.95, 0.92), 64, "#FFFFFF", font=font)
+    text["components"].extend([
+        {"type": "TimerWidget", "m_display": "#RaceTimer/Time:Text", "m_displayFormat": "MINUTES_SECONDS"},
         {"type": "RaceClock"},
-    ]}
+    ])
+    badge["children"] = [text]
+    return badge
 
 
 def typewriter(node):

@@ -1,5 +1,6 @@
 #include "core/GameTypes.h"
 
+#include "audio/AudioTypes.h"
 #include "framework/ToolkitTypes.h"
 
 #include "platform/PlatformTypes.h"
@@ -41,5 +42,6 @@ void RegisterGameTypes() {
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
+    VNAudio::RegisterAudioTypes();
     RegisterToolkitTypes();
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/AudioManager.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
@@ -188,13 +190,24 @@ engine::Routine TextWriter::TypeText(std::function<void()> callback) {
                 }
             }
         }
-        if (m_sound && s_talkSound) s_talkSound();
+        if (m_sound) PlayTalkSound();
         m_sound = !m_sound;
         if (m_unscaledTime)
             co_await engine::WaitRealSeconds{m_letterPause};
         else
             co_await engine::WaitSeconds{m_letterPause};
     }
+}
+
+void TextWriter::PlayTalkSound() {
+    if (s_talkSound) {
+        s_talkSound();
+        return;
+    }
+    VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
+    const VNAudio::AudioSoundList* sounds = audio ? audio->SoundList() : nullptr;
+    // No delay, forced, not looping, no callback, on the effects channel at normal pitch.
+    if (sounds) audio->PlaySFX(sounds->Talk, 0, true, false, {}, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
 }
 
 // ---- TouchArea -------------------------------------------------------------------------

@@ -73,8 +73,9 @@ public:
     void ClearMessage();
     const std::string& Message() const { return m_message; }
 
-    // What plays the talking sound ("Talk" of the sound list); without one, the writer types
-    // silently. Plays come on every second typed step.
+    // The talking sound plays on every second typed step: the sound list's "Talk" entry through
+    // the audio facade (silent before audio starts or without a clip), or what is set here
+    // instead (null: the facade again).
     static void SetTalkSound(std::function<void()> play) { s_talkSound = std::move(play); }
 
     void Awake() override;
@@ -83,6 +84,7 @@ public:
 
 private:
     engine::Routine TypeText(std::function<void()> callback);
+    static void PlayTalkSound();
 
     float m_letterPause = 0.015f;
     std::string m_message;

@@ -626,7 +626,7 @@ def tutorial_prompt(name, line, left, right):
     ] + tap_gesture(tap, (0, 40)) + [
         panel("Card", (0.07, 0.17, 0.93, 0.37), radius=56),
         panel("Stripe", (0.07, 0.355, 0.93, 0.37), GOLD, radius=8),
-        label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN),
+        label("Line", line, (0.11, 0.19, 0.89, 0.345), 66, "#FFFFFF", font=FONT_PLAIN),
     ], active=False)
 
 

@@ -103,7 +103,8 @@ TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
 }
 
 TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
-    Picture p = Shoot("prompt.png", 200, "--taps /dev/null");
+    // The prompt is up and its line fully typed out.
+    Picture p = Shoot("prompt.png", 260, "--taps /dev/null");
     if (!m_skip.empty()) GTEST_SKIP() << m_skip;
     ASSERT_GT(p.width, 0);
     EXPECT_GT(p.Share(0.1, 0.65, 0.9, 0.8, Navy), 0.5) << "the prompt's card";

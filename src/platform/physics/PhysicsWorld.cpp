@@ -182,6 +182,7 @@ struct PhysicsWorld::Impl {
     uint32_t matrix[32];
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     uint64_t nextId = 1;
+    PhysicsCounters counters;
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -946,6 +947,12 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
 
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const { return m_impl->LayersCollide(layerA, layerB); }
 
+const PhysicsCounters& PhysicsWorld::Counters() const { return m_impl->counters; }
+
+size_t PhysicsWorld::BroadphasePairs() const {
+    return static_cast<size_t>(m_impl->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     m_impl->Step(dt);
@@ -1020,6 +1027,7 @@ struct CapsuleOverlap : btCollisionWorld::ContactResultCallback {
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                            int layerMask, bool hitTriggers) {
     hit = RaycastHit{};
+    ++m_impl->counters.raycasts;
     float length = glm::length(direction);
     if (!AllFinite(origin) || !AllFinite(direction) || !(length > 1e-12f) || !(maxDistance > 0.0f)) return false;
     float distance = std::min(maxDistance, MAX_RAY_LENGTH);  // also turns +inf into a finite length
@@ -1043,6 +1051,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 std::vector<Collider*> PhysicsWorld::OverlapCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
                                                     int layerMask) {
     std::vector<Collider*> out;
+    ++m_impl->counters.overlaps;
     if (!AllFinite(point0) || !AllFinite(point1) || !std::isfinite(radius)) return out;
     m_impl->Sync();
     glm::vec3 axis = point1 - point0;

@@ -7,6 +7,7 @@
 // world placement, so objects moved earlier in the same frame are seen where they now are.
 // Steps are fixed (the frame's scaled delta, one substep), and a new world starts from the
 // same solver state, so the same inputs simulate the same way.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,12 @@ struct RaycastHit {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     float distance = 0.0f;
+};
+
+// Queries asked of the world since it was made (benchmarks read them).
+struct PhysicsCounters {
+    uint64_t raycasts = 0;
+    uint64_t overlaps = 0;
 };
 
 constexpr int ALL_LAYERS = -1;
@@ -58,6 +65,10 @@ public:
     // included, nearest first: ordered by the distance from `point0` to where each touches.
     std::vector<Collider*> OverlapCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
                                           int layerMask = ALL_LAYERS);
+
+    const PhysicsCounters& Counters() const;
+    // Pairs of objects whose bounds overlap in the broadphase.
+    size_t BroadphasePairs() const;
 
     // Called by the components; game code does not need these.
     void Add(Collider& collider);

@@ -17,15 +17,13 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <random>
 #include <stdexcept>
 
 #include "app/Autopilot.h"
+#include "support/AllocationCounter.h"
 #include "app/Boot.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -34,45 +32,6 @@
 #include "racers/Runner.h"
 #include "track/ScenarioDifficulty.h"
 #include "track/ScenarioManager.h"
-
-// ---- heap allocations, counted for the whole program -------------------------------------
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -156,11 +115,14 @@ void BM_RacingFrame(benchmark::State& state) {
     uint64_t allocations = 0, raycasts = 0, overlaps = 0, frames = 0, rebuilds = 0;
     for (auto _ : state) {
         const engine::PhysicsCounters before = race->game->Physics().Counters();
-        const uint64_t allocated = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t allocated = testsupport::Allocations();
         CALLGRIND_TOGGLE_COLLECT;
-        race->Frame();
+        {
+            testsupport::CountAllocations counting;
+            race->Frame();
+        }
         CALLGRIND_TOGGLE_COLLECT;
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocated;
+        allocations += testsupport::Allocations() - allocated;
         const engine::PhysicsCounters& after = race->game->Physics().Counters();
         raycasts += after.raycasts - before.raycasts;
         overlaps += after.overlaps - before.overlaps;

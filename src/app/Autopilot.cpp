@@ -10,6 +10,7 @@
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
+#include "track/ChunkSpline.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenManager.h"
 
@@ -38,14 +39,6 @@ float ObstacleDistance(const GameManager& game, const Obstacle& obstacle) {
     return game.GetDistanceOnTrack(*follower->Spline(), static_cast<float>(follower->GetPercent()));
 }
 
-bool ObstacleInLane(const GameManager& game, engine::World& world, bool rightLane, float from, float to) {
-    for (Obstacle* obstacle : world.FindComponents<Obstacle>()) {
-        if (obstacle->InRightLane() != rightLane) continue;
-        float d = ObstacleDistance(game, *obstacle);
-        if (d >= from && d <= to) return true;
-    }
-    return false;
-}
 }  // namespace
 
 void Autopilot::TapRace() {
@@ -59,6 +52,10 @@ bool Autopilot::BeforeFrame() {
     GameManager* game = GameManager::InstanceIfAny();
     if (!game || !game->PlayerRunner) return false;
     Runner& player = *game->PlayerRunner;
+    const bool playing = game->GameState() == STATE_PLAY;
+    if (m_gatheredFor != &player || (playing && !m_wasPlaying)) GatherObstacles(*game);
+    m_gatheredFor = &player;
+    m_wasPlaying = playing;
     if (game->GameState() == STATE_MENU && game->FTUEActive) {
         TapRace();
         return true;
@@ -73,17 +70,58 @@ bool Autopilot::ShouldChangeLane() const {
     GameManager& game = *GameManager::InstanceIfAny();
     Runner& player = *game.PlayerRunner;
     if (player.IsChangingLanes()) return false;
-    engine::World& world = m_engine.GetWorld();
     const float here = game.GetRunnerDistanceOnTrack(player);
     const float speed = std::max(player.Speed(), 1.0f);
     const bool lane = player.InRightLane();
     const bool otherLaneSafe =
-        !ObstacleInLane(game, world, !lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
+        !ObstacleInLane(!lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
     if (!otherLaneSafe) return false;
-    if (ObstacleInLane(game, world, lane, here, here + speed * REACT_SECONDS + REACT_MARGIN)) return true;
+    if (ObstacleInLane(lane, here, here + speed * REACT_SECONDS + REACT_MARGIN)) return true;
     for (const auto& opponent : game.AIRacers()) {
         if (!opponent || opponent->IsThrown() || opponent->HasFinishedRace() || opponent->InRightLane() == lane) continue;
+        if (!MayBeBeside(*opponent, here)) continue;
         if (std::abs(game.GetRunnerDistanceOnTrack(*opponent) - here) < BESIDE) return true;
+    }
+    return false;
+}
+
+void Autopilot::GatherObstacles(const GameManager& game) {
+    m_obstacles.clear();
+    for (Obstacle* obstacle : m_engine.GetWorld().FindComponents<Obstacle>())
+        m_obstacles.push_back({ObstacleDistance(game, *obstacle), engine::Ref<Obstacle>(obstacle)});
+    std::stable_sort(m_obstacles.begin(), m_obstacles.end(),
+                     [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
+    m_spans.clear();
+    float start = 0.0f;
+    for (const auto& chunk : *game.CurrentRaceChunks()) {
+        ChunkSpline* chunkSpline = chunk ? chunk->GetComponent<ChunkSpline>() : nullptr;
+        engine::TrackSpline* spline = chunkSpline ? chunkSpline->Spline() : nullptr;
+        float end = start + (spline ? static_cast<float>(spline->Length()) : 0.0f);
+        // A spline listed twice is measured where it is first listed, as the track does.
+        if (spline && std::none_of(m_spans.begin(), m_spans.end(), [&](const Span& s) { return s.spline == spline; }))
+            m_spans.push_back({spline, start, end});
+        start = end;
+    }
+    std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.spline < b.spline; });
+}
+
+bool Autopilot::MayBeBeside(const Runner& opponent, float here) const {
+    // Rounding in the sums of chunk lengths is far below this.
+    constexpr float SLACK = 0.5f;
+    const void* spline = opponent.ActiveSpline();
+    auto it = std::lower_bound(m_spans.begin(), m_spans.end(), spline,
+                               [](const Span& s, const void* wanted) { return s.spline < wanted; });
+    if (it == m_spans.end() || it->spline != spline) return true;  // off the listed chunks: ask
+    return here > it->start - BESIDE - SLACK && here < it->end + BESIDE + SLACK;
+}
+
+bool Autopilot::ObstacleInLane(bool rightLane, float from, float to) const {
+    auto it = std::lower_bound(m_obstacles.begin(), m_obstacles.end(), from,
+                               [](const Placed& p, float d) { return p.distance < d; });
+    for (; it != m_obstacles.end() && it->distance <= to; ++it) {
+        const Obstacle* obstacle = it->obstacle.Get();
+        if (obstacle && !obstacle->IsGoing() && obstacle->IsActiveAndEnabled() && obstacle->InRightLane() == rightLane)
+            return true;
     }
     return false;
 }

@@ -3,12 +3,18 @@
 // what a player's finger would do: press the screens' buttons, dismiss tutorial prompts,
 // change lane to pass obstacles in its lane, and shove opponents beside it when it is safe.
 #include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
+
+#include "platform/object/Ref.h"
 
 namespace engine {
 class Engine;
 }
+class GameManager;
+class Obstacle;
+class Runner;
 
 namespace lanerush {
 
@@ -31,6 +37,31 @@ public:
 private:
     bool PressScreenButton();
     bool ShouldChangeLane() const;
+    // The race's obstacles by track distance, gathered once a race: they stand still on the
+    // track, and looking them up among all the world's components every frame would cost a
+    // walk of the whole world.
+    void GatherObstacles(const GameManager& game);
+    bool ObstacleInLane(bool rightLane, float from, float to) const;
+
+    // Whether an opponent could be beside the player: false only when the chunk it runs on
+    // lies well away from `here`, so the exact (and, on a long track, dear) distance along the
+    // track is asked only of the few nearby.
+    bool MayBeBeside(const Runner& opponent, float here) const;
+
+    struct Placed {
+        float distance;
+        engine::Ref<Obstacle> obstacle;
+    };
+    std::vector<Placed> m_obstacles;
+    // The stretch of track distance each chunk's spline covers, by spline address.
+    struct Span {
+        const void* spline;
+        float start;
+        float end;
+    };
+    std::vector<Span> m_spans;
+    const Runner* m_gatheredFor = nullptr;
+    bool m_wasPlaying = false;
 
     engine::Engine& m_engine;
     Settings m_settings;

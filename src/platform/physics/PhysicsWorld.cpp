@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include <glm/gtx/quaternion.hpp>
@@ -151,6 +151,9 @@ struct PhysicsWorld::Impl {
         // Moved static objects have their bounds updated one by one; refreshing thousands of
         // unmoved ones every step would be wasted.
         dynamics.setForceUpdateAllAabbs(false);
+        // New pairs are looked for once, in the step, rather than on every bounds update:
+        // moving hundreds of kinematic parts would otherwise search the tree for each.
+        broadphase.m_deferedcollide = true;
         dynamics.setGravity(ToBt(gravity));
         solver.setRandSeed(0);
         changeLog.world = &w;
@@ -195,8 +198,35 @@ struct PhysicsWorld::Impl {
     bool structureDirty = true;
     bool jointsDirty = false;
     bool matrixDirty = false;
-    // Trigger overlaps seen at the last step, keyed by the two collider entries' ids.
-    std::set<std::pair<uint64_t, uint64_t>> overlaps;
+    // Trigger overlaps seen at the last step, keyed by the two collider entries' ids, sorted.
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    std::vector<PairKey> overlaps;
+    // The entries of each object, linked through Owner::nextOnObject: a sync of the logged
+    // subtrees finds them without looking at any component.
+    std::unordered_map<const GameObject*, Owner*> entriesOf;
+    void Link(const GameObject* object, Owner& o) {
+        Owner*& head = entriesOf[object];
+        o.nextOnObject = head;
+        head = &o;
+    }
+    void Unlink(const GameObject* object, Owner& o) {
+        auto it = entriesOf.find(object);
+        if (it == entriesOf.end()) return;
+        for (Owner** p = &it->second; *p; p = &(*p)->nextOnObject)
+            if (*p == &o) {
+                *p = o.nextOnObject;
+                break;
+            }
+        o.nextOnObject = nullptr;
+        if (!it->second) entriesOf.erase(it);
+    }
+
+    // Scratch buffers kept from frame to frame: a steady frame allocates nothing.
+    std::vector<Ref<GameObject>> changedScratch;
+    std::vector<const Transform*> loggedScratch;
+    std::vector<const Transform*> stackScratch;
+    std::vector<ColliderEntry*> syncColliders;
+    std::vector<BodyEntry*> syncBodies;
 
     bool LayersCollide(int a, int b) const { return (matrix[LayerIndex(a)] >> LayerIndex(b)) & 1u; }
 
@@ -264,36 +294,63 @@ struct PhysicsWorld::Impl {
             m.builder = builder;
         }
         int revision = builder ? builder->Revision() : -1;
-        if (m.shape && m.revision == revision) return true;
-        m.shape.reset();
-        m.array.reset();
-        m.vertices.clear();
-        m.indices.clear();
+        if (m.triangles && m.revision == revision) return true;
+        m.triangles.reset();
         m.revision = revision;
         if (!builder) return false;
         const MeshData& data = builder->Mesh();
         if (data.positions.size() > static_cast<size_t>(INT_MAX / 3)) return false;
+        std::vector<int>& indices = meshIndices;
+        std::vector<btScalar>& vertices = meshVertices;
+        indices.clear();
+        vertices.clear();
         for (const auto& slot : data.indices)
             for (size_t i = 0; i + 2 < slot.size(); i += 3) {
                 uint32_t a = slot[i], b = slot[i + 1], d = slot[i + 2];
                 // A bad index would read past the vertices; such a triangle is left out.
                 if (a >= data.positions.size() || b >= data.positions.size() || d >= data.positions.size()) continue;
-                m.indices.push_back(static_cast<int>(a));
-                m.indices.push_back(static_cast<int>(b));
-                m.indices.push_back(static_cast<int>(d));
+                indices.push_back(static_cast<int>(a));
+                indices.push_back(static_cast<int>(b));
+                indices.push_back(static_cast<int>(d));
             }
-        if (m.indices.empty()) return false;
-        m.vertices.reserve(data.positions.size() * 3);
+        if (indices.empty()) return false;
+        vertices.reserve(data.positions.size() * 3);
         for (const glm::vec3& p : data.positions) {
             glm::vec3 q = Finite(p, glm::vec3(0.0f));
-            m.vertices.insert(m.vertices.end(), {q.x, q.y, q.z});
+            vertices.insert(vertices.end(), {q.x, q.y, q.z});
         }
-        m.array = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(m.indices.size() / 3), m.indices.data(), static_cast<int>(3 * sizeof(int)),
-            static_cast<int>(data.positions.size()), m.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-        m.shape = std::make_unique<btBvhTriangleMeshShape>(m.array.get(), true);
+        m.triangles = SharedTriangles(vertices, indices);
         return true;
     }
+
+    // The cached mesh with exactly these triangles, or a new one built and cached.
+    std::shared_ptr<TriangleMesh> SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices) {
+        uint64_t key = 1469598103934665603ull;  // FNV-1a over the bytes of both arrays
+        auto mix = [&key](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i) key = (key ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+        };
+        mix(vertices.data(), vertices.size() * sizeof(btScalar));
+        mix(indices.data(), indices.size() * sizeof(int));
+        auto [first, last] = meshCache.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second->vertices == vertices && it->second->indices == indices) return it->second;
+        auto mesh = std::make_shared<TriangleMesh>();
+        mesh->vertices = vertices;
+        mesh->indices = indices;
+        mesh->array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(mesh->vertices.size() / 3), mesh->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+        mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true);
+        if (meshCache.size() >= MAX_CACHED_MESHES)
+            std::erase_if(meshCache, [](const auto& entry) { return entry.second.use_count() == 1; });
+        meshCache.emplace(key, mesh);
+        return mesh;
+    }
+    // Meshes no collider uses any more are kept for the next level, up to this many in all.
+    static constexpr size_t MAX_CACHED_MESHES = 256;
+    std::unordered_multimap<uint64_t, std::shared_ptr<TriangleMesh>> meshCache;
+    std::vector<int> meshIndices;
+    std::vector<btScalar> meshVertices;
 
     // Builds the shape at `scale`; null when there is nothing to collide with (an empty mesh).
     void BuildShape(ColliderEntry& e, const glm::vec3& rawScale) {
@@ -321,7 +378,7 @@ struct PhysicsWorld::Impl {
             glm::vec3 signedScale = Finite(rawScale, glm::vec3(1.0f));
             for (int i = 0; i < 3; ++i)
                 if (std::abs(signedScale[i]) < MIN_EXTENT) signedScale[i] = signedScale[i] < 0 ? -MIN_EXTENT : MIN_EXTENT;
-            e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.mesh->shape.get(), ToBt(signedScale));
+            e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.mesh->triangles->shape.get(), ToBt(signedScale));
         }
     }
 
@@ -409,6 +466,11 @@ struct PhysicsWorld::Impl {
                                       }),
                        b.solids.end());
         for (size_t i = 0; i < b.solids.size(); ++i) b.solids[i]->childIndex = static_cast<int>(i);
+        b.solidLayers = 0;
+        for (ColliderEntry* e : b.solids) {
+            e->simLayer = LayerOf(e->collider->GetGameObject());
+            b.solidLayers |= 1u << e->simLayer;
+        }
         btCollisionShape* shape = b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty) : compound.get();
 
         bool wasKinematic = b.kinematic;
@@ -589,6 +651,11 @@ struct PhysicsWorld::Impl {
             BodyEntry& b = *e.owner;
             RigidBody* rb = b.body.Get();
             if (!rb || b.dirty) return;
+            if (int layer = LayerOf(c.GetGameObject()); layer != e.simLayer) {
+                e.simLayer = layer;
+                b.solidLayers = 0;
+                for (ColliderEntry* solid : b.solids) b.solidLayers |= 1u << solid->simLayer;
+            }
             const Transform& bodyTransform = rb->GetTransform();
             ChainSnapshot::Change change = e.snapshot.Compare(&t, &bodyTransform);
             if (change == ChainSnapshot::Change::Reparented) {
@@ -637,43 +704,46 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    bool Ours(const ColliderEntry* e) const { return e && e->index < colliders.size() && colliders[e->index].get() == e; }
-    bool Ours(const BodyEntry* b) const { return b && b->index < bodies.size() && bodies[b->index].get() == b; }
 
     // Syncs the entries on the logged objects and below them, in the order a full pass would
     // visit them (Bullet's results depend on the order objects are updated in). False when
-    // only a full pass can do: a logged object or a mesh collider is gone.
+    // only a full pass can do: a logged object is gone. Mesh colliders need no look here: a
+    // new mesh (or a lost builder) marks every placement changed, which asks for a full pass.
     bool SyncLogged(const std::vector<Ref<GameObject>>& changed) {
-        for (ColliderEntry* e : meshes)
-            if (!e->collider) return false;
-        std::unordered_set<const Transform*> logged;
-        logged.reserve(changed.size() * 2);
+        std::vector<const Transform*>& logged = loggedScratch;
+        logged.clear();
+        // The log holds at most its limit; the walk at most every entry's object.
+        logged.reserve(changeLog.limit);
+        stackScratch.reserve(colliders.size() + bodies.size());
         for (const Ref<GameObject>& ref : changed) {
             GameObject* object = ref.Get();
             if (!object) return false;
-            logged.insert(&object->GetTransform());
+            logged.push_back(&object->GetTransform());
         }
-        std::vector<ColliderEntry*> cs(meshes);
-        std::vector<BodyEntry*> bs;
-        std::vector<const Transform*> stack;
+        std::sort(logged.begin(), logged.end());
+        logged.erase(std::unique(logged.begin(), logged.end()), logged.end());
+        std::vector<ColliderEntry*>& cs = syncColliders;
+        std::vector<BodyEntry*>& bs = syncBodies;
+        std::vector<const Transform*>& stack = stackScratch;
+        cs.clear();
+        bs.clear();
         for (const Transform* top : logged) {
             // A logged ancestor's walk covers this subtree already.
             bool covered = false;
-            for (const Transform* p = top->Parent(); p && !covered; p = p->Parent()) covered = logged.count(p) > 0;
+            for (const Transform* p = top->Parent(); p && !covered; p = p->Parent())
+                covered = std::binary_search(logged.begin(), logged.end(), p);
             if (covered) continue;
             stack.push_back(top);
             while (!stack.empty()) {
                 const Transform* t = stack.back();
                 stack.pop_back();
-                for (const auto& component : t->GetGameObject().Components()) {
-                    if (auto* c = dynamic_cast<Collider*>(component.get())) {
-                        auto* e = static_cast<ColliderEntry*>(c->Handle());
-                        if (Ours(e)) cs.push_back(e);
-                    } else if (auto* rb = dynamic_cast<RigidBody*>(component.get())) {
-                        auto* b = static_cast<BodyEntry*>(rb->Handle());
-                        if (Ours(b)) bs.push_back(b);
+                if (auto it = entriesOf.find(&t->GetGameObject()); it != entriesOf.end())
+                    for (Owner* o = it->second; o; o = o->nextOnObject) {
+                        if (o->isBody)
+                            bs.push_back(static_cast<BodyEntry*>(o));
+                        else
+                            cs.push_back(static_cast<ColliderEntry*>(o));
                     }
-                }
                 for (const Transform* child : t->Children()) stack.push_back(child);
             }
         }
@@ -719,12 +789,14 @@ struct PhysicsWorld::Impl {
         if (!forceFull && !structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
         bool full = forceFull || structureDirty || changeLog.overflowed ||
                     Transform::UntrackedChangeEpoch() > syncedEpoch;
-        std::vector<Ref<GameObject>> changed;
+        // The two buffers trade places and both keep their capacity.
+        std::vector<Ref<GameObject>>& changed = changedScratch;
         changed.swap(changeLog.objects);
         changeLog.overflowed = false;
         changeLog.limit = std::max<size_t>(256, (colliders.size() + bodies.size()) / 4);
         Transform::NextRound();
         if (full || !SyncLogged(changed)) SyncAll();
+        changed.clear();
         Flush();
         syncedEpoch = Transform::ChangeEpoch();
     }
@@ -735,6 +807,7 @@ struct PhysicsWorld::Impl {
     void RemoveColliderEntry(ColliderEntry& e) {
         Detach(e);
         e.owner = nullptr;
+        Unlink(e.gameObject, e);
         if (e.isMesh) std::erase(meshes, &e);
         retired.push_back(SwapRemove(colliders, e.index));
         structureDirty = true;
@@ -742,6 +815,7 @@ struct PhysicsWorld::Impl {
 
     void RemoveBodyEntry(BodyEntry& b) {
         RemoveBodyFromWorld(b);
+        Unlink(b.gameObject, b);
         std::vector<JointEntry*> attached = b.joints;
         for (JointEntry* j : attached) DropConstraint(*j);
         jointsDirty = true;
@@ -763,8 +837,11 @@ struct PhysicsWorld::Impl {
 
     // ---- stepping ----------------------------------------------------------------------
 
+    std::vector<std::pair<int, BodyEntry*>> movingScratch;
     void WriteBack() {
-        std::vector<std::pair<int, BodyEntry*>> moving;
+        std::vector<std::pair<int, BodyEntry*>>& moving = movingScratch;
+        moving.clear();
+        moving.reserve(bodies.size());  // room for all once, not a little more with each throw
         for (auto& b : bodies)
             if (b->inWorld && !b->kinematic && b->rigidBody->isActive())
                 if (RigidBody* rb = b->body.Get()) moving.push_back({Depth(rb->GetTransform()), b.get()});
@@ -786,15 +863,23 @@ struct PhysicsWorld::Impl {
         Ref<Collider> trigger;
         Ref<Collider> other;
     };
+    struct Found {
+        PairKey key;
+        size_t order;  // of the report, so that the first report of a pair is the one kept
+        PendingReport report;
+    };
 
     struct TriggerCallback : btCollisionWorld::ContactResultCallback {
         Impl& impl;
         ColliderEntry& trigger;
         int triggerLayer;
-        std::map<std::pair<uint64_t, uint64_t>, PendingReport>& found;
-        TriggerCallback(Impl& i, ColliderEntry& t, int layer, std::map<std::pair<uint64_t, uint64_t>, PendingReport>& f)
+        std::vector<Found>& found;
+        TriggerCallback(Impl& i, ColliderEntry& t, int layer, std::vector<Found>& f)
             : impl(i), trigger(t), triggerLayer(layer), found(f) {}
 
+        // Static meshes (the road) never enter a trigger: a moving trigger would otherwise
+        // test its volume against the mesh's triangles every step, to report nothing anyone
+        // listens for.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const Owner* o = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (!o || o == &trigger) return false;
@@ -802,10 +887,11 @@ struct PhysicsWorld::Impl {
             if (trigger.owner && BodyOfOwner(o) == trigger.owner) return false;
             if (!o->isBody) {
                 const auto* e = static_cast<const ColliderEntry*>(o);
+                if (e->isMesh && !e->owner) return false;
                 Collider* c = Usable(*e);
                 return c && impl.LayersCollide(triggerLayer, LayerOf(c->GetGameObject()));
             }
-            return true;
+            return (impl.matrix[LayerIndex(triggerLayer)] & static_cast<const BodyEntry*>(o)->solidLayers) != 0;
         }
 
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -818,39 +904,51 @@ struct PhysicsWorld::Impl {
             Collider* c = Usable(*e);
             if (!c || !impl.LayersCollide(triggerLayer, LayerOf(c->GetGameObject()))) return 0;
             auto key = std::minmax(trigger.id, e->id);
-            found.try_emplace({key.first, key.second}, PendingReport{trigger.collider, e->collider});
+            found.push_back({{key.first, key.second}, found.size(), PendingReport{trigger.collider, e->collider}});
             return 0;
         }
     };
 
-    static void Deliver(const std::vector<Ref<GameObject>>& targets, const Ref<Collider>& argument) {
-        for (const Ref<GameObject>& target : targets) {
-            GameObject* object = target.Get();
-            if (!object) continue;
-            std::vector<Ref<Component>> components;
-            for (const auto& c : object->Components()) components.push_back(Ref<Component>(c.get()));
-            for (const Ref<Component>& ref : components) {
-                Component* component = ref.Get();
-                Collider* arg = argument.Get();
-                if (!arg) return;
-                if (component && component->IsActiveAndEnabled() && !component->IsDestroyed())
-                    component->OnTriggerEnter(*arg);
-            }
-        }
-    }
-
-    // The collider's object, and its body's object when the body sits higher up: the body
-    // hears about what its parts touch.
-    static std::vector<Ref<GameObject>> Listeners(const Collider& c) {
-        std::vector<Ref<GameObject>> out{Ref<GameObject>(c.GetGameObject())};
-        if (auto* e = static_cast<ColliderEntry*>(c.Handle()); e && e->owner)
-            if (RigidBody* rb = e->owner->body.Get(); rb && &rb->GetGameObject() != &c.GetGameObject())
-                out.push_back(Ref<GameObject>(rb->GetGameObject()));
+    // Who hears of an overlap: the collider's object, and its body's object when the body
+    // sits higher up (the body hears about what its parts touch).
+    struct Listeners {
+        Ref<GameObject> objects[2];
+        int count = 0;
+    };
+    static Listeners ListenersOf(const Collider* c) {
+        Listeners out;
+        if (!c) return out;
+        out.objects[out.count++] = Ref<GameObject>(c->GetGameObject());
+        if (auto* e = static_cast<ColliderEntry*>(c->Handle()); e && e->owner)
+            if (RigidBody* rb = e->owner->body.Get(); rb && &rb->GetGameObject() != &c->GetGameObject())
+                out.objects[out.count++] = Ref<GameObject>(rb->GetGameObject());
         return out;
     }
 
+    void Deliver(const Listeners& targets, const Ref<Collider>& argument) {
+        for (int t = 0; t < targets.count; ++t) {
+            GameObject* object = targets.objects[t].Get();
+            if (!object) continue;
+            // A snapshot of the components, on a shared stack: a callback may add components,
+            // or (through a query) nothing more, so the marks below stay ours.
+            const size_t base = deliverScratch.size();
+            for (const auto& c : object->Components()) deliverScratch.push_back(Ref<Component>(c.get()));
+            const size_t end = deliverScratch.size();
+            for (size_t i = base; i < end; ++i) {
+                Component* component = deliverScratch[i].Get();
+                Collider* arg = argument.Get();
+                if (!arg) break;
+                if (component && component->IsActiveAndEnabled() && !component->IsDestroyed())
+                    component->OnTriggerEnter(*arg);
+            }
+            deliverScratch.resize(base);
+            if (!argument.Get()) return;
+        }
+    }
+
     void DetectTriggers() {
-        std::map<std::pair<uint64_t, uint64_t>, PendingReport> found;
+        std::vector<Found>& found = foundScratch;
+        found.clear();
         for (auto& e : colliders) {
             if (!e->trigger || !e->inWorld || e->role != ColliderEntry::Role::Standalone) continue;
             Collider* c = Usable(*e);
@@ -858,28 +956,41 @@ struct PhysicsWorld::Impl {
             TriggerCallback callback(*this, *e, LayerOf(c->GetGameObject()), found);
             dynamics.contactTest(e->object.get(), callback);
         }
-        std::vector<PendingReport> entered;
-        std::set<std::pair<uint64_t, uint64_t>> now;
-        for (auto& [key, report] : found) {
-            now.insert(key);
-            if (!overlaps.count(key)) entered.push_back(report);
+        // Each pair once, the first report of it kept, in the order of the keys.
+        std::sort(found.begin(), found.end(),
+                  [](const Found& a, const Found& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+        found.erase(std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key == b.key; }),
+                    found.end());
+        std::vector<PendingReport>& entered = enteredScratch;
+        entered.clear();
+        nowScratch.clear();
+        for (const Found& f : found) {
+            nowScratch.push_back(f.key);
+            if (!std::binary_search(overlaps.begin(), overlaps.end(), f.key)) entered.push_back(f.report);
         }
-        overlaps = std::move(now);
+        overlaps.swap(nowScratch);
+        found.clear();
+        if (entered.empty()) return;
         // Listeners are fixed before any callback runs: a callback may move or destroy things.
-        std::vector<std::pair<std::vector<Ref<GameObject>>, std::vector<Ref<GameObject>>>> listeners;
-        for (const PendingReport& r : entered) {
-            Collider* t = r.trigger.Get();
-            Collider* o = r.other.Get();
-            listeners.push_back({t ? Listeners(*t) : std::vector<Ref<GameObject>>{},
-                                 o ? Listeners(*o) : std::vector<Ref<GameObject>>{}});
+        // A callback may start a query but never a step: these lists are not touched meanwhile.
+        std::vector<std::pair<Listeners, Listeners>>& listeners = listenerScratch;
+        listeners.clear();
+        for (const PendingReport& r : entered) listeners.push_back({ListenersOf(r.trigger.Get()), ListenersOf(r.other.Get())});
+        const std::vector<PendingReport>& reports = entered;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            if (!reports[i].trigger || !reports[i].other) continue;
+            Deliver(listeners[i].first, reports[i].other);
+            if (!reports[i].trigger || !reports[i].other) continue;
+            Deliver(listeners[i].second, reports[i].trigger);
         }
-        for (size_t i = 0; i < entered.size(); ++i) {
-            if (!entered[i].trigger || !entered[i].other) continue;
-            Deliver(listeners[i].first, entered[i].other);
-            if (!entered[i].trigger || !entered[i].other) continue;
-            Deliver(listeners[i].second, entered[i].trigger);
-        }
+        entered.clear();
+        listeners.clear();
     }
+    std::vector<Found> foundScratch;
+    std::vector<PairKey> nowScratch;
+    std::vector<PendingReport> enteredScratch;
+    std::vector<Ref<Component>> deliverScratch;
+    std::vector<std::pair<Listeners, Listeners>> listenerScratch;
 
     void Step(float dt) {
         Sync(true);
@@ -974,10 +1085,15 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
         return c && InMask(LayerOf(c->GetGameObject()), mask);
     }
 
+    // A body can only be hit through its solids: one without a solid on the mask's layers
+    // is passed over before any shape is tested.
+    static bool Accept(const BodyEntry& b, int mask) { return (b.solidLayers & static_cast<uint32_t>(mask)) != 0; }
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Owner* o = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!o) return false;
-        return o->isBody || Accept(*static_cast<const ColliderEntry*>(o), mask, triggers);
+        return o->isBody ? Accept(*static_cast<const BodyEntry*>(o), mask)
+                         : Accept(*static_cast<const ColliderEntry*>(o), mask, triggers);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -1004,7 +1120,8 @@ struct CapsuleOverlap : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Owner* o = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!o) return false;
-        return o->isBody || ClosestRay::Accept(*static_cast<const ColliderEntry*>(o), mask, true);
+        return o->isBody ? ClosestRay::Accept(*static_cast<const BodyEntry*>(o), mask)
+                         : ClosestRay::Accept(*static_cast<const ColliderEntry*>(o), mask, true);
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -1080,6 +1197,8 @@ void PhysicsWorld::Add(Collider& collider) {
     entry->isBody = false;
     entry->id = m_impl->nextId++;
     entry->collider = &collider;
+    entry->gameObject = &collider.GetGameObject();
+    m_impl->Link(entry->gameObject, *entry);
     entry->isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     entry->index = m_impl->colliders.size();
     collider.SetHandle(entry.get());
@@ -1109,6 +1228,8 @@ void PhysicsWorld::Add(RigidBody& body) {
     entry->isBody = true;
     entry->id = m_impl->nextId++;
     entry->body = &body;
+    entry->gameObject = &body.GetGameObject();
+    m_impl->Link(entry->gameObject, *entry);
     entry->index = m_impl->bodies.size();
     body.SetHandle(entry.get());
     m_impl->bodies.push_back(std::move(entry));

@@ -38,6 +38,8 @@ void VolumeMeshBuilder::Reflect(Reflector<VolumeMeshBuilder>& r) {
 
 void VolumeMeshBuilder::Start() { Rebuild(); }
 
+void VolumeMeshBuilder::OnDestroy() { Transform::MarkChanged(); }
+
 TrackSpline* VolumeMeshBuilder::Spline() const {
     if (TrackSpline* s = m_spline.Get()) return s;
     return GetComponent<TrackSpline>();

@@ -25,6 +25,8 @@ public:
     static void Reflect(Reflector<VolumeMeshBuilder>& r);
 
     void Start() override;
+    // A collider made from this mesh must lose it.
+    void OnDestroy() override;
 
     // Builds the mesh again; false (with an empty mesh and a logged reason) when there is no
     // spline with length or a setting is out of range.

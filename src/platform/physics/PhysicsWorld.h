@@ -54,7 +54,7 @@ public:
     // Advances the simulation by `dt` seconds (nothing for dt <= 0, so forces added while
     // paused wait for the next step), then reports new trigger overlaps through OnTriggerEnter.
     // The overlaps are those at the placements after the step, including objects moved by
-    // their transforms since the last one.
+    // their transforms since the last one. Static mesh colliders (the road) enter no trigger.
     void Step(float dt);
 
     // The nearest collider hit along the ray within `maxDistance`, among layers in `layerMask`.

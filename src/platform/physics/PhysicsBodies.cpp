@@ -236,32 +236,45 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     bool wasKinematic = b.kinematic;
     bool firstBuild = !b.rigidBody;
     b.kinematic = rb->IsKinematic();
-    float mass = Finite(rb->Mass(), 1.0f);
-    mass = std::max(mass, 1e-4f);
-    btVector3 inertia(0, 0, 0);
-    if (!b.kinematic) {
-        if (b.solids.empty())
-            inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a solid ball of radius 0.5
-        else
-            compound->calculateLocalInertia(mass, inertia);
-        inertia.setMax(btVector3(1e-6f, 1e-6f, 1e-6f));
-    }
+    const float mass = MassOf(*rb);
     if (firstBuild) {
-        btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.0f : mass, nullptr, shape, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.0f : mass, nullptr, shape,
+                                                      Inertia(b, *compound, mass));
         b.rigidBody = std::make_unique<btRigidBody>(info);
         b.rigidBody->setUserPointer(static_cast<Owner*>(&b));
     } else {
         b.rigidBody->setCollisionShape(shape);
     }
     b.compound = std::move(compound);  // the old one is out of the world now
+    ApplySettings(b, *rb, firstBuild || wasKinematic != b.kinematic);
+    b.dirty = false;
+    b.settingsDirty = false;
+    AddBodyToWorld(b);
+}
+
+float PhysicsWorld::Impl::MassOf(const RigidBody& rb) { return std::max(Finite(rb.Mass(), 1.0f), 1e-4f); }
+
+btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, btCompoundShape& compound, float mass) {
+    btVector3 inertia(0, 0, 0);
+    if (b.kinematic) return inertia;
+    if (b.solids.empty())
+        inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a solid ball of radius 0.5
+    else
+        compound.calculateLocalInertia(mass, inertia);
+    inertia.setMax(btVector3(1e-6f, 1e-6f, 1e-6f));
+    return inertia;
+}
+
+void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, const RigidBody& rb, bool fromRest) {
     btRigidBody& body = *b.rigidBody;
+    const float mass = MassOf(rb);
     if (b.kinematic) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
                                ~btCollisionObject::CF_STATIC_OBJECT);
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        body.setMassProps(mass, inertia);
+        body.setMassProps(mass, Inertia(b, *b.compound, mass));
         body.setCollisionFlags(body.getCollisionFlags() &
                                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         body.forceActivationState(ACTIVE_TAG);
@@ -269,11 +282,12 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     }
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.updateInertiaTensor();
-    body.setDamping(LinearDamping(rb->Drag()), LinearDamping(rb->AngularDrag()));
-    btTransform pose = ObjectPose(bodyTransform);
+    body.setDamping(LinearDamping(rb.Drag()), LinearDamping(rb.AngularDrag()));
+    const Transform& t = rb.GetTransform();
+    btTransform pose = ObjectPose(t);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
-    if (firstBuild || wasKinematic != b.kinematic) {
+    if (fromRest) {
         // A released body starts from rest: the speed its transform was moved at is not
         // a velocity the game gave it.
         body.setLinearVelocity(btVector3(0, 0, 0));
@@ -282,9 +296,31 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
         body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     }
     body.clearForces();
-    b.snapshot.Capture(&bodyTransform, nullptr);
-    b.dirty = false;
-    AddBodyToWorld(b);
+    b.snapshot.Capture(&t, nullptr);
+}
+
+void PhysicsWorld::Impl::ApplySettingsInPlace(BodyEntry& b) {
+    b.settingsDirty = false;
+    RigidBody* rb = b.body.Get();
+    if (!rb) return;
+    if (!b.rigidBody || !b.inWorld || b.dirty || rb->GetTransform().LossyScale() != b.scale) {
+        RebuildBody(b);
+        return;
+    }
+    const bool wasKinematic = b.kinematic;
+    b.kinematic = rb->IsKinematic();
+    ApplySettings(b, *rb, wasKinematic != b.kinematic);
+    ApplyGravity(b, *rb);
+    if (wasKinematic == b.kinematic) return;
+    // Joints follow: in the world while either of their bodies is simulated.
+    for (JointEntry* j : b.joints) {
+        if (!b.kinematic) {
+            RealizeJoint(*j);
+        } else if (j->inWorld && j->a->kinematic && j->b->kinematic) {
+            dynamics.removeConstraint(j->constraint.get());
+            j->inWorld = false;
+        }
+    }
 }
 
 void PhysicsWorld::Impl::DropConstraint(JointEntry& j) {
@@ -325,6 +361,10 @@ void PhysicsWorld::Impl::RealizeJoint(JointEntry& j) {
         float twist = glm::radians(std::clamp(Finite(rj->twistLimitDegrees, 20.0f), 0.0f, 180.0f));
         j.constraint->setLimit(swing, swing, twist);
     }
+    // Between two kinematic bodies a joint does nothing, and the island solver would still
+    // scan it for every island: joined (its rest pose taken now), it enters the world when
+    // either part is released.
+    if (a->kinematic && b->kinematic) return;
     // Neighbouring limbs overlap at the joint by design.
     dynamics.addConstraint(j.constraint.get(), true);
     j.inWorld = true;
@@ -347,8 +387,12 @@ void PhysicsWorld::Impl::Flush(int depth) {
         else if (e->role == ColliderEntry::Role::Solid && e->owner)
             e->owner->dirty = true;
     }
-    for (auto& b : bodies)
-        if (b->dirty) RebuildBody(*b);
+    for (auto& b : bodies) {
+        if (b->dirty)
+            RebuildBody(*b);
+        else if (b->settingsDirty)
+            ApplySettingsInPlace(*b);
+    }
     if (matrixDirty) {
         matrixDirty = false;
         // Every simulated pair involves a body; adding them again filters the pairs anew.

@@ -133,7 +133,8 @@ struct BodyEntry : Owner {
     int simLayer = 0;
     glm::vec3 scale{1.0f};
     ChainSnapshot snapshot;
-    bool dirty = true;
+    bool dirty = true;           // its shape (the solids) must be built anew
+    bool settingsDirty = false;  // only its mass, kinematic switch, drag or gravity changed
     std::vector<JointEntry*> joints;
 };
 

@@ -82,6 +82,8 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const { return m_impl->
 
 const PhysicsCounters& PhysicsWorld::Counters() const { return m_impl->counters; }
 
+size_t PhysicsWorld::JointsInWorld() const { return static_cast<size_t>(m_impl->dynamics.getNumConstraints()); }
+
 size_t PhysicsWorld::BroadphasePairs() const {
     return static_cast<size_t>(m_impl->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
@@ -157,10 +159,11 @@ void PhysicsWorld::Remove(RigidBody& body) {
 void PhysicsWorld::Refresh(RigidBody& body) {
     auto* b = static_cast<BodyEntry*>(body.Handle());
     if (!b) return;
-    b->dirty = true;
+    // Batched: a rag-doll switches all its parts at once, and they are rebuilt together at the
+    // next query or step. A velocity or impulse given right after a release flushes first
+    // (Built), so it acts on the dynamic body.
+    b->settingsDirty = true;
     m_impl->structureDirty = true;
-    // At once, so that a velocity or impulse given right after a release acts on a dynamic body.
-    m_impl->Flush();
 }
 
 void PhysicsWorld::Add(RagdollJoint& joint) {

@@ -69,6 +69,8 @@ public:
     const PhysicsCounters& Counters() const;
     // Pairs of objects whose bounds overlap in the broadphase.
     size_t BroadphasePairs() const;
+    // Joints the solver takes into account: those with at least one simulated body.
+    size_t JointsInWorld() const;
 
     // Called by the components; game code does not need these.
     void Add(Collider& collider);

@@ -215,6 +215,14 @@ struct PhysicsWorld::Impl {
     void ApplyGravity(BodyEntry& b, const RigidBody& rb);
     void AddBodyToWorld(BodyEntry& b);
     void RebuildBody(BodyEntry& b);
+    static float MassOf(const RigidBody& rb);
+    static btVector3 Inertia(const BodyEntry& b, btCompoundShape& compound, float mass);
+    // Mass, kinematic switch, damping and pose from the component, on a built body; from rest
+    // when `fromRest` (a body just built or switched).
+    void ApplySettings(BodyEntry& b, const RigidBody& rb, bool fromRest);
+    // A change of settings alone, applied to the body where it is in the world: no rebuild,
+    // no leaving and joining the world.
+    void ApplySettingsInPlace(BodyEntry& b);
 
     // ---- joints ------------------------------------------------------------------------
 

@@ -13,7 +13,8 @@
 //   overlaps_per_frame capsule overlap queries per measured frame
 //   pairs              pairs in the broadphase's pair cache at the end
 //   objects            objects in the world
-// Under callgrind, run with --collect-atstart=no: only the measured frames are collected.
+// Under callgrind, run with --collect-atstart=no: only the measured frames (and level builds)
+// are collected.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -151,8 +152,10 @@ void BM_BuildLevel(benchmark::State& state) {
     for (auto _ : state) {
         bool built = false;
         race.manager->OnLevelBuilt = [&] { built = true; };
+        CALLGRIND_TOGGLE_COLLECT;
         race.manager->CleanScenario(true);
         while (!built) race.game->Tick();
+        CALLGRIND_TOGGLE_COLLECT;
         race.manager->OnLevelBuilt = nullptr;
     }
 }

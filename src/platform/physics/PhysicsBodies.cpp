@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -91,12 +92,20 @@ bool PhysicsWorld::Impl::BuildMesh(ColliderEntry& e, const Collider& c) {
 }
 
 std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices) {
-    uint64_t key = 1469598103934665603ull;  // FNV-1a over the bytes of both arrays
-    auto mix = [&key](const void* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) key = (key ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    // FNV-1a over the 32-bit words of both arrays: quick, and the arrays are compared in full
+    // on a match anyway.
+    uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](const void* data, size_t words) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < words; ++i) {
+            uint32_t word;
+            std::memcpy(&word, bytes + 4 * i, 4);
+            key = (key ^ word) * 1099511628211ull;
+        }
     };
-    mix(vertices.data(), vertices.size() * sizeof(btScalar));
-    mix(indices.data(), indices.size() * sizeof(int));
+    static_assert(sizeof(btScalar) == 4 && sizeof(int) == 4);
+    mix(vertices.data(), vertices.size());
+    mix(indices.data(), indices.size());
     auto [first, last] = meshCache.equal_range(key);
     for (auto it = first; it != last; ++it)
         if (it->second->vertices == vertices && it->second->indices == indices) return it->second;

@@ -72,38 +72,19 @@ bool ContentValue::contains(std::string_view key) const {
     return j.is_object() && j.find(key) != j.end();
 }
 
-template <>
-bool ContentValue::get<bool>() const {
-    return Convert<bool>(Of(m_node));
+template <class T>
+T ContentValue::get() const {
+    return Convert<T>(Of(m_node));
 }
-template <>
-int ContentValue::get<int>() const {
-    return Convert<int>(Of(m_node));
-}
-template <>
-unsigned ContentValue::get<unsigned>() const {
-    return Convert<unsigned>(Of(m_node));
-}
-template <>
-int64_t ContentValue::get<int64_t>() const {
-    return Convert<int64_t>(Of(m_node));
-}
-template <>
-uint64_t ContentValue::get<uint64_t>() const {
-    return Convert<uint64_t>(Of(m_node));
-}
-template <>
-float ContentValue::get<float>() const {
-    return Convert<float>(Of(m_node));
-}
-template <>
-double ContentValue::get<double>() const {
-    return Convert<double>(Of(m_node));
-}
-template <>
-std::string ContentValue::get<std::string>() const {
-    return Convert<std::string>(Of(m_node));
-}
+// The types codecs read; another needs a line here.
+template bool ContentValue::get<bool>() const;
+template int ContentValue::get<int>() const;
+template unsigned ContentValue::get<unsigned>() const;
+template int64_t ContentValue::get<int64_t>() const;
+template uint64_t ContentValue::get<uint64_t>() const;
+template float ContentValue::get<float>() const;
+template double ContentValue::get<double>() const;
+template std::string ContentValue::get<std::string>() const;
 
 std::string ContentValue::dump() const { return Of(m_node).dump(); }
 

@@ -145,6 +145,8 @@ void BM_RacingFrame(benchmark::State& state) {
     state.counters["rebuilds"] = static_cast<double>(rebuilds);
 }
 BENCHMARK(BM_RacingFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+// The same, always 600 frames: under callgrind, an instruction count that repeats run to run.
+BENCHMARK(BM_RacingFrame)->Name("BM_RacingFrame600")->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // A clean level built anew: unload, generate, load the chunks, join them, spawn the race.
 void BM_BuildLevel(benchmark::State& state) {

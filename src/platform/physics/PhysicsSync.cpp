@@ -237,8 +237,19 @@ void PhysicsWorld::Impl::WriteBack() {
     }
 }
 
+void PhysicsWorld::Impl::PurgeVanished() {
+    for (size_t i = colliders.size(); i-- > 0;)
+        if (!colliders[i]->collider) RemoveColliderEntry(*colliders[i]);
+    for (size_t i = bodies.size(); i-- > 0;)
+        if (!bodies[i]->body) RemoveBodyEntry(*bodies[i]);
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
-    Sync(true);
+    // What moved is known from the change log; only entries whose components vanished without
+    // their hooks (which no log can report) need a look at every entry, and that look is a
+    // load each.
+    PurgeVanished();
+    Sync();
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;

@@ -243,9 +243,12 @@ struct PhysicsWorld::Impl {
     void SyncAll();
 
     // A flush keeps what it rebuilds current, so only the logged objects can be stale; a full
-    // pass also purges entries whose components vanished without their hooks, and `full`
-    // asks for one (once a step, so the simulation never carries such an entry).
+    // pass (after an untracked change, or on `forceFull`) also purges entries whose components
+    // vanished without their hooks.
     void Sync(bool forceFull = false);
+    // Drops the entries whose components are gone without having left (once a step, so the
+    // simulation never carries one).
+    void PurgeVanished();
     uint64_t syncedEpoch = 0;
 
     // ---- removal -----------------------------------------------------------------------

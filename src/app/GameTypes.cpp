@@ -1,4 +1,4 @@
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"

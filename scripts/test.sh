@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 cd "${LANERUSH_BUILD_DIR:-build}"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+bash "$OLDPWD/scripts/test_window.sh" ctest --output-on-failure -j"$(nproc)" --timeout 300

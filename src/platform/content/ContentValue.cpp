@@ -67,6 +67,18 @@ ContentValue ContentValue::operator[](std::string_view key) const {
     return it == j.end() ? ContentValue() : ContentValue(m_document, NodeOf(*it));
 }
 
+ContentValue ContentValue::at(size_t index) const {
+    if (!is_array() || index >= size()) throw TypeError("no element " + std::to_string(index) + " in " + type_name());
+    return (*this)[index];
+}
+
+ContentValue ContentValue::at(std::string_view key) const {
+    if (!contains(key)) throw TypeError("no member '" + std::string(key) + "' in " + type_name());
+    return (*this)[key];
+}
+
+const char* ContentValue::type_name() const { return Of(m_node).type_name(); }
+
 bool ContentValue::contains(std::string_view key) const {
     const nlohmann::json& j = Of(m_node);
     return j.is_object() && j.find(key) != j.end();

@@ -58,6 +58,18 @@ public:
     ContentValue operator[](std::string_view key) const;
     ContentValue operator[](const char* key) const { return (*this)[std::string_view(key)]; }
     bool contains(std::string_view key) const;
+    // Like the brackets, but TypeError when there is no such element or member.
+    ContentValue at(size_t index) const;
+    ContentValue at(std::string_view key) const;
+    // An object's member as T, or `fallback` when there is none (TypeError when it is not a T).
+    template <class T>
+    T value(std::string_view key, const T& fallback) const {
+        ContentValue member = (*this)[key];
+        return member.is_null() ? fallback : member.get<T>();
+    }
+    std::string value(std::string_view key, const char* fallback) const { return value<std::string>(key, fallback); }
+    // "null", "boolean", "number", "string", "array" or "object", for messages.
+    const char* type_name() const;
 
     // The value as T: bool, int, int64_t, uint64_t, float, double or std::string.
     template <class T>
@@ -73,6 +85,9 @@ public:
     Iterator end() const;
     // The member named `key`, or end().
     Iterator find(std::string_view key) const;
+    // The same walk, for `for (auto it : j.items()) it.key() ... it.value()`.
+    struct Items;
+    Items items() const;
 
     // Not part of the interface: how the content folder hands its parsed values over.
     ContentValue(std::shared_ptr<const void> document, const Node* node) : m_document(std::move(document)), m_node(node) {}
@@ -109,6 +124,27 @@ private:
     size_t m_index;
 };
 
+struct ContentValue::Items {
+    ContentValue container;
+    struct Entry {
+        Iterator at;
+        const std::string& key() const { return at.key(); }
+        ContentValue value() const { return at.value(); }
+    };
+    struct Walk {
+        Iterator at;
+        Entry operator*() const { return {at}; }
+        Walk& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Walk& other) const { return at != other.at; }
+    };
+    Walk begin() const { return {container.begin()}; }
+    Walk end() const { return {container.end()}; }
+};
+
+inline ContentValue::Items ContentValue::items() const { return Items{*this}; }
 inline ContentValue::Iterator ContentValue::begin() const { return Iterator(*this, 0); }
 inline ContentValue::Iterator ContentValue::end() const { return Iterator(*this, size()); }
 

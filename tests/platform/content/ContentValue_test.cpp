@@ -30,6 +30,12 @@ TEST(ContentValueTest, LookupsWalksAndLifetime) {
         EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "t"}));
         EXPECT_THROW(doc["b"].begin().key(), ContentValue::TypeError);
         EXPECT_THROW(doc["b"][2].get<int>(), ContentValue::TypeError);
+        EXPECT_THROW(doc.at("missing"), ContentValue::TypeError);
+        EXPECT_EQ(doc["a"].value("n", 7), -3);
+        EXPECT_EQ(doc["a"].value("m", 7), 7);
+        std::vector<std::string> walked;
+        for (auto entry : doc.items()) walked.push_back(entry.key() + "=" + entry.value().type_name());
+        EXPECT_EQ(walked, (std::vector<std::string>{"a=object", "b=array", "t=boolean"}));
     }
     // The document went out of scope with `doc`; the member still reads.
     ASSERT_TRUE(member.is_array());

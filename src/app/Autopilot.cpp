@@ -10,6 +10,7 @@
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
+#include "track/ChunkSpline.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenManager.h"
 
@@ -38,11 +39,6 @@ float ObstacleDistance(const GameManager& game, const Obstacle& obstacle) {
     return game.GetDistanceOnTrack(*follower->Spline(), static_cast<float>(follower->GetPercent()));
 }
 
-bool ObstacleInLane(const Autopilot::View& view, bool rightLane, float from, float to) {
-    for (const auto& [lane, d] : view.obstacles)
-        if (lane == rightLane && d >= from && d <= to) return true;
-    return false;
-}
 }  // namespace
 
 void Autopilot::TapRace() {
@@ -55,10 +51,14 @@ bool Autopilot::BeforeFrame() {
     if (!m_settings.steer) return false;
     GameManager* game = GameManager::InstanceIfAny();
     if (!game || !game->PlayerRunner) {
-        m_views.clear();
+        m_viewsCount = 0;
         return false;
     }
     Runner& player = *game->PlayerRunner;
+    const bool playing = game->GameState() == STATE_PLAY;
+    if (m_gatheredFor != &player || (playing && !m_wasPlaying)) GatherObstacles(*game);
+    m_gatheredFor = &player;
+    m_wasPlaying = playing;
     const View* view = Seen();
     if (!view) return false;
     // A tap is still on its way into the view: a person waits to see what it did.
@@ -82,8 +82,7 @@ void Autopilot::Tap() {
     m_lastTapAt = m_engine.GetTime().UnscaledTime();
 }
 
-Autopilot::View Autopilot::Look() const {
-    View view;
+void Autopilot::Look(View& view) const {
     view.time = m_engine.GetTime().UnscaledTime();
     GameManager& game = *GameManager::InstanceIfAny();
     Runner& player = *game.PlayerRunner;
@@ -93,36 +92,88 @@ Autopilot::View Autopilot::Look() const {
     view.rightLane = player.InRightLane();
     view.here = game.GetRunnerDistanceOnTrack(player);
     view.speed = player.Speed();
-    for (Obstacle* obstacle : m_engine.GetWorld().FindComponents<Obstacle>())
-        view.obstacles.emplace_back(obstacle->InRightLane(), ObstacleDistance(game, *obstacle));
+    view.opponents.clear();
     for (const auto& opponent : game.AIRacers()) {
         if (!opponent || opponent->IsThrown() || opponent->HasFinishedRace()) continue;
+        if (!MayBeBeside(*opponent, view.here)) continue;
         view.opponents.emplace_back(opponent->InRightLane(), game.GetRunnerDistanceOnTrack(*opponent));
     }
-    return view;
 }
 
 const Autopilot::View* Autopilot::Seen() {
-    m_views.push_back(Look());
-    const double now = m_views.back().time;
+    if (m_viewsCount == m_views.size()) {
+        // Full: unroll the ring so the new slot goes at the end.
+        std::rotate(m_views.begin(), m_views.begin() + static_cast<std::ptrdiff_t>(m_viewsHead), m_views.end());
+        m_viewsHead = 0;
+        m_views.emplace_back();
+    }
+    View& newest = m_views[(m_viewsHead + m_viewsCount) % m_views.size()];
+    ++m_viewsCount;
+    Look(newest);
+    const double seenBy = newest.time - m_settings.reactionSeconds + 1e-9;
+    auto at = [this](size_t i) -> View& { return m_views[(m_viewsHead + i) % m_views.size()]; };
     // Keep the newest view that is old enough, and everything after it.
-    while (m_views.size() > 1 && m_views[1].time <= now - m_settings.reactionSeconds + 1e-9) m_views.pop_front();
-    const View& oldest = m_views.front();
-    return oldest.time <= now - m_settings.reactionSeconds + 1e-9 ? &oldest : nullptr;
+    while (m_viewsCount > 1 && at(1).time <= seenBy) {
+        m_viewsHead = (m_viewsHead + 1) % m_views.size();
+        --m_viewsCount;
+    }
+    const View& oldest = at(0);
+    return oldest.time <= seenBy ? &oldest : nullptr;
 }
 
-bool Autopilot::ShouldChangeLane(const View& view, float reactSeconds) {
+bool Autopilot::ShouldChangeLane(const View& view, float reactSeconds) const {
     if (view.changingLanes) return false;
     const float here = view.here;
     const float speed = std::max(view.speed, 1.0f);
     const bool lane = view.rightLane;
     const bool otherLaneSafe =
-        !ObstacleInLane(view, !lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
+        !ObstacleInLane(!lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
     if (!otherLaneSafe) return false;
-    if (ObstacleInLane(view, lane, here, here + speed * reactSeconds + REACT_MARGIN)) return true;
+    if (ObstacleInLane(lane, here, here + speed * reactSeconds + REACT_MARGIN)) return true;
     for (const auto& [opponentLane, distance] : view.opponents) {
         if (opponentLane == lane) continue;
         if (std::abs(distance - here) < BESIDE) return true;
+    }
+    return false;
+}
+
+void Autopilot::GatherObstacles(const GameManager& game) {
+    m_obstacles.clear();
+    for (Obstacle* obstacle : m_engine.GetWorld().FindComponents<Obstacle>())
+        m_obstacles.push_back({ObstacleDistance(game, *obstacle), engine::Ref<Obstacle>(obstacle)});
+    std::stable_sort(m_obstacles.begin(), m_obstacles.end(),
+                     [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
+    m_spans.clear();
+    float start = 0.0f;
+    for (const auto& chunk : *game.CurrentRaceChunks()) {
+        ChunkSpline* chunkSpline = chunk ? chunk->GetComponent<ChunkSpline>() : nullptr;
+        engine::TrackSpline* spline = chunkSpline ? chunkSpline->Spline() : nullptr;
+        float end = start + (spline ? static_cast<float>(spline->Length()) : 0.0f);
+        // A spline listed twice is measured where it is first listed, as the track does.
+        if (spline && std::none_of(m_spans.begin(), m_spans.end(), [&](const Span& s) { return s.spline == spline; }))
+            m_spans.push_back({spline, start, end});
+        start = end;
+    }
+    std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.spline < b.spline; });
+}
+
+bool Autopilot::MayBeBeside(const Runner& opponent, float here) const {
+    // Rounding in the sums of chunk lengths is far below this.
+    constexpr float SLACK = 0.5f;
+    const void* spline = opponent.ActiveSpline();
+    auto it = std::lower_bound(m_spans.begin(), m_spans.end(), spline,
+                               [](const Span& s, const void* wanted) { return s.spline < wanted; });
+    if (it == m_spans.end() || it->spline != spline) return true;  // off the listed chunks: ask
+    return here > it->start - BESIDE - SLACK && here < it->end + BESIDE + SLACK;
+}
+
+bool Autopilot::ObstacleInLane(bool rightLane, float from, float to) const {
+    auto it = std::lower_bound(m_obstacles.begin(), m_obstacles.end(), from,
+                               [](const Placed& p, float d) { return p.distance < d; });
+    for (; it != m_obstacles.end() && it->distance <= to; ++it) {
+        const Obstacle* obstacle = it->obstacle.Get();
+        if (obstacle && !obstacle->IsGoing() && obstacle->IsActiveAndEnabled() && obstacle->InRightLane() == rightLane)
+            return true;
     }
     return false;
 }

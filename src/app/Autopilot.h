@@ -3,15 +3,19 @@
 // what a player's finger would do: press the screens' buttons, dismiss tutorial prompts,
 // change lane to pass obstacles in its lane, and shove opponents beside it when it is safe.
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "platform/object/Ref.h"
+
 namespace engine {
 class Engine;
 }
+class GameManager;
+class Obstacle;
+class Runner;
 
 namespace lanerush {
 
@@ -43,26 +47,57 @@ public:
         bool rightLane = false;
         float here = 0.0f;
         float speed = 0.0f;
-        std::vector<std::pair<bool, float>> obstacles;  // lane (right?), track distance
-        std::vector<std::pair<bool, float>> opponents;  // still running: lane, track distance
+        // Still running and maybe beside: lane (right?), track distance. Obstacles are not part
+        // of a view: they stand still from the level's build on.
+        std::vector<std::pair<bool, float>> opponents;
     };
 
 private:
     bool PressScreenButton();
     void Tap();
-    View Look() const;
+    // Reads the race now into `view`, reusing its storage.
+    void Look(View& view) const;
     // The view the bot acts on now: the latest one at least the reaction time old.
     const View* Seen();
     // Whether to move over now: an obstacle ahead in the lane within `reactSeconds` of running,
     // or an opponent beside to shove, with the other lane clear.
-    static bool ShouldChangeLane(const View& view, float reactSeconds);
+    bool ShouldChangeLane(const View& view, float reactSeconds) const;
+    // The race's obstacles by track distance, gathered once a race: they stand still on the
+    // track, and looking them up among all the world's components every frame would cost a
+    // walk of the whole world.
+    void GatherObstacles(const GameManager& game);
+    bool ObstacleInLane(bool rightLane, float from, float to) const;
+
+    // Whether an opponent could be beside the player: false only when the chunk it runs on
+    // lies well away from `here`, so the exact (and, on a long track, dear) distance along the
+    // track is asked only of the few nearby.
+    bool MayBeBeside(const Runner& opponent, float here) const;
+
+    struct Placed {
+        float distance;
+        engine::Ref<Obstacle> obstacle;
+    };
+    std::vector<Placed> m_obstacles;
+    // The stretch of track distance each chunk's spline covers, by spline address.
+    struct Span {
+        const void* spline;
+        float start;
+        float end;
+    };
+    std::vector<Span> m_spans;
+    const Runner* m_gatheredFor = nullptr;
+    bool m_wasPlaying = false;
 
     engine::Engine& m_engine;
     Settings m_settings;
     const void* m_lastScreen = nullptr;
     double m_screenSeenAt = 0.0;
     double m_lastPressAt = -1.0;
-    std::deque<View> m_views;
+    // The views still needed, oldest first, as a ring whose slots keep their storage, so a
+    // steady race allocates nothing here.
+    std::vector<View> m_views;
+    size_t m_viewsHead = 0;
+    size_t m_viewsCount = 0;
     double m_lastTapAt = -1e9;
 };
 

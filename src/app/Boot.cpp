@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/GameTypes.h"
+#include "app/GameTypes.h"
 #include "platform/content/ContentError.h"
 
 namespace lanerush {

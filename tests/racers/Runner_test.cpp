@@ -3,6 +3,8 @@
 #include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
@@ -148,7 +150,7 @@ TEST_F(RunnerTest, WithoutOpponentsThePlayerLeadsFromTheStart) {
     // Opponents as fast as the player would never be caught: none are placed.
     auto content = testsupport::MakeTempDir("lanerush-even");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-    auto table = engine::ResourceStore::ReadJson(content / "Tables" / "ScenarioDifficulty.json");
+    auto table = nlohmann::json::parse(std::ifstream(content / "Tables" / "ScenarioDifficulty.json"));
     table["Levels"][3]["m_aiSpeed"] = table["Levels"][3]["m_playerSpeed"];
     std::ofstream(content / "Tables" / "ScenarioDifficulty.json") << table.dump();
     Restart(content);
@@ -174,7 +176,7 @@ TEST_F(RunnerTest, SpawningEndsWhenTheFirstOpponentWouldStandPastTheTrack) {
     // end, with whoever fits on the track behind it.
     auto content = testsupport::MakeTempDir("lanerush-backwards");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-    auto table = engine::ResourceStore::ReadJson(content / "Tables" / "ScenarioDifficulty.json");
+    auto table = nlohmann::json::parse(std::ifstream(content / "Tables" / "ScenarioDifficulty.json"));
     table["Levels"][4]["m_aiSpeed"] = -30.0;
     std::ofstream(content / "Tables" / "ScenarioDifficulty.json") << table.dump();
     Restart(content);

@@ -1,5 +1,6 @@
 #pragma once
-// Field binding: how designer data in JSON becomes the fields of components and records.
+// Field binding: how designer data (JSON files, read as ContentValue) becomes the fields of
+// components and records.
 //
 // A type lists its bindable fields and operations once, in a static Reflect:
 //
@@ -25,16 +26,14 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/ContentValue.h"
 #include "platform/math/Color.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Ref.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 class Component;
 class GameObject;

@@ -51,8 +51,8 @@ Json ResourceStore::ReadJson(const std::filesystem::path& file) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     try {
-        return Json::parse(buffer.str());
-    } catch (const Json::exception& e) {  // syntax, and numbers out of range (1e400)
+        return ContentValue::parse(buffer.str());
+    } catch (const ContentValue::ParseError& e) {  // syntax, and numbers out of range (1e400)
         throw ContentError(file.string(), "/", std::string("expected valid JSON (") + e.what() + ")");
     }
 }

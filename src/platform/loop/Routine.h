@@ -13,6 +13,7 @@
 // that starts them: the coroutine frame is destroyed with that component, so it must not
 // capture anything that dies sooner.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -40,6 +41,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from a pool of recycled blocks: a routine started in a racing frame
+        // (a thrown runner's) must not reach the heap once the game has warmed up.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

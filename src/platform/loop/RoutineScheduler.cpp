@@ -25,22 +25,23 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle handle = routine.Release();
     if (!handle) return {};
     m_entries.push_back({m_nextId++, &owner, handle, m_time.SchedulingFrame(), 0.0});
-    uint64_t id = m_entries.back().id;
-    Resume(m_entries.back());  // may append: do not hold the reference after this
+    const size_t index = m_entries.size() - 1;
+    const uint64_t id = m_entries[index].id;
+    Resume(index);
     // A routine that ended within its first step leaves nothing to hold on to.
-    return IsRunning(RoutineHandle{id}) ? RoutineHandle{id} : RoutineHandle{};
+    return m_entries[index].cancelled ? RoutineHandle{} : RoutineHandle{id};
 }
 
-void RoutineScheduler::Resume(Entry& entry) {
-    uint64_t id = entry.id;
-    Routine::Handle handle = entry.handle;
+// Entries only move when Compact runs, and it never runs while a routine is running (nested
+// starts only append), so the index still names this entry after the step.
+void RoutineScheduler::Resume(size_t index) {
+    Routine::Handle handle = m_entries[index].handle;
     uint64_t outer = m_running;
-    m_running = id;
+    m_running = m_entries[index].id;
     handle.resume();
     m_running = outer;
 
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == m_entries.end()) return;
+    Entry* it = &m_entries[index];
     auto& promise = handle.promise();
     if (promise.error) {
         try {
@@ -50,10 +51,10 @@ void RoutineScheduler::Resume(Entry& entry) {
         } catch (...) {
             spdlog::error("routine of '{}' failed", it->owner->GetGameObject().Name());
         }
-        it->cancelled = true;
+        Cancel(*it);
     }
     if (handle.done() || it->cancelled) {
-        it->cancelled = true;
+        Cancel(*it);
         return;
     }
     it->suspendedFrame = m_time.SchedulingFrame();
@@ -85,35 +86,49 @@ void RoutineScheduler::Step() {
         Entry& e = m_entries[i];
         if (!IsReady(e)) continue;
         if (!e.owner->GetGameObject().ActiveInHierarchy()) continue;  // held while its object is inactive
-        Resume(e);
+        Resume(i);
     }
     Compact();
 }
 
 void RoutineScheduler::Compact() {
+    if (m_cancelled == 0) return;
     for (Entry& e : m_entries)
         if (e.cancelled && e.id != m_running && e.handle) {
             e.handle.destroy();
             e.handle = {};
         }
     std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
+    m_cancelled = static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.cancelled; }));
+}
+
+void RoutineScheduler::Cancel(Entry& e) {
+    if (e.cancelled) return;
+    e.cancelled = true;
+    ++m_cancelled;
+}
+
+RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
+    // Ids grow with every start and Compact keeps the order: the entries are sorted by id.
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                               [](const Entry& e, uint64_t wanted) { return e.id < wanted; });
+    return it != m_entries.end() && it->id == id ? &*it : nullptr;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
-    for (Entry& e : m_entries)
-        if (e.id == handle.id) e.cancelled = true;
+    if (Entry* e = Find(handle.id)) Cancel(*e);
     if (m_running == 0) Compact();
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {
     for (Entry& e : m_entries)
-        if (e.owner == &owner) e.cancelled = true;
+        if (e.owner == &owner) Cancel(e);
     if (m_running == 0) Compact();
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&](const Entry& e) { return e.id == handle.id && !e.cancelled; });
+    const Entry* e = const_cast<RoutineScheduler*>(this)->Find(handle.id);
+    return e && !e->cancelled;
 }
 
 size_t RoutineScheduler::Count() const {

@@ -33,14 +33,17 @@ private:
         double deadline;
         bool cancelled = false;
     };
-    void Resume(Entry& entry);
+    void Resume(size_t index);
     bool IsReady(const Entry& entry) const;
+    void Cancel(Entry& entry);
+    Entry* Find(uint64_t id);
     void Compact();
 
     const Time& m_time;
     std::vector<Entry> m_entries;
     uint64_t m_nextId = 1;
     uint64_t m_running = 0;
+    size_t m_cancelled = 0;  // entries cancelled and not yet compacted away
 };
 
 }  // namespace engine

@@ -86,6 +86,10 @@ private:
     bool m_destroyRequested = false;
     bool m_wantsUpdate = true;
     bool m_wantsLateUpdate = true;
+    // Where the World keeps it in each of its hook lists, so that leaving one costs O(1).
+    struct HookSlots {
+        size_t all = 0, start = 0, update = 0, lateUpdate = 0;
+    } m_slots;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/object/GameObject.h"
 
+#include <algorithm>
+
 #include "platform/object/World.h"
 
 namespace engine {
@@ -36,9 +38,21 @@ void GameObject::PropagateActive(bool wasActive) {
         for (auto& c : m_components)
             if (!c->m_destroyRequested) m_world->RunDisable(*c);
     }
-    std::vector<Transform*> children = m_transform.Children();
-    for (Transform* child : children)
-        if (child->GetGameObject().m_activeSelf) child->GetGameObject().PropagateActive(wasActive);
+    // A snapshot of the children, since a hook may reparent them; most objects have few, and
+    // switching a rag-doll off in a racing frame should not reach the heap.
+    const std::vector<Transform*>& live = m_transform.Children();
+    constexpr size_t INLINE = 16;
+    Transform* few[INLINE];
+    std::vector<Transform*> many;
+    Transform* const* children = few;
+    if (live.size() <= INLINE) {
+        std::copy(live.begin(), live.end(), few);
+    } else {
+        many = live;
+        children = many.data();
+    }
+    for (size_t i = 0, n = live.size(); i < n; ++i)
+        if (children[i]->GetGameObject().m_activeSelf) children[i]->GetGameObject().PropagateActive(wasActive);
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {

@@ -98,6 +98,7 @@ private:
     bool m_activeSelf = true;
     bool m_destroyRequested = false;
     int m_scene = -1;  // meaningful on roots only
+    size_t m_slot = 0;  // in the World's object list
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -64,9 +64,12 @@ public:
     // A change to this object's placement (or to what a mirror reads from it, like its layer):
     // it lands in the logs of its world, once per round.
     void Touch() {
-        ++s_changeEpoch;
+        m_version = ++s_changeEpoch;
         if (m_loggedRound != s_logRound) Log();
     }
+    // The epoch of this transform's latest local change (or reparenting): a cache of a world
+    // placement stays right while every transform up its chain keeps its version.
+    uint64_t Version() const { return m_version; }
     // Logs receive the touched objects of their world until they are unregistered. A log
     // owner that has consumed its entries calls NextRound(), after which an object touched
     // again is logged again (in every log: the others may hold it already, which is harmless).
@@ -118,6 +121,7 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint64_t m_loggedRound = 0;
+    uint64_t m_version = 0;
     void Log();
     static inline uint64_t s_changeEpoch = 1;
     static inline uint64_t s_untrackedEpoch = 1;

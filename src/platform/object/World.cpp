@@ -1,6 +1,7 @@
 #include "platform/object/World.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include <spdlog/spdlog.h>
@@ -21,6 +22,7 @@ Engine& World::GetEngine() const {
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     m_objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& object = *m_objects.back();
+    object.m_slot = m_objects.size() - 1;
     if (parent)
         object.GetTransform().SetParent(parent, false);
     else
@@ -28,8 +30,37 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     return object;
 }
 
+void World::Join(HookList& list, Component& c) {
+    c.m_slots.*list.slot = list.items.size();
+    list.items.push_back(&c);
+}
+
+void World::Leave(HookList& list, Component& c) {
+    size_t& slot = c.m_slots.*list.slot;
+    if (slot < list.items.size() && list.items[slot] == &c) {
+        list.items[slot] = nullptr;
+        list.holes = true;
+    }
+    slot = SIZE_MAX;
+}
+
+void World::Close(HookList& list) {
+    if (!list.holes) return;
+    size_t kept = 0;
+    for (Component* c : list.items)
+        if (c) {
+            c->m_slots.*list.slot = kept;
+            list.items[kept++] = c;
+        }
+    list.items.resize(kept);
+    list.holes = false;
+}
+
 void World::Register(Component& component) {
-    m_components.push_back(&component);
+    Join(m_all, component);
+    Join(m_starting, component);
+    Join(m_updating, component);
+    Join(m_lateUpdating, component);
     if (m_buildDepth > 0) {
         m_pendingAwake.push_back(&component);
         return;
@@ -110,14 +141,14 @@ void World::DontDestroyOnLoad(GameObject& object) {
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> roots;
     for (const auto& o : m_objects)
-        if (!o->GetTransform().Parent()) roots.push_back(o.get());
+        if (o && !o->GetTransform().Parent()) roots.push_back(o.get());
     return roots;
 }
 
 std::vector<GameObject*> World::RootsOfScene(int sceneId) const {
     std::vector<GameObject*> roots;
     for (const auto& o : m_objects)
-        if (!o->GetTransform().Parent() && SceneOf(*o) == sceneId) roots.push_back(o.get());
+        if (o && !o->GetTransform().Parent() && SceneOf(*o) == sceneId) roots.push_back(o.get());
     return roots;
 }
 
@@ -130,37 +161,57 @@ void World::AssignScene(GameObject& root, int sceneId) { root.m_scene = sceneId;
 
 GameObject* World::FindObject(const std::string& name) const {
     for (const auto& o : m_objects)
-        if (o->Name() == name && !o->m_destroyRequested && o->ActiveInHierarchy()) return o.get();
+        if (o && o->Name() == name && !o->m_destroyRequested && o->ActiveInHierarchy()) return o.get();
     return nullptr;
 }
 
 void World::RunStarts() {
-    size_t count = m_components.size();
+    std::vector<Component*>& items = m_starting.items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (!c || c->m_started || !c->m_awoken || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
+        Component* c = items[i];
+        if (!c) continue;
+        if (c->m_started) {
+            Leave(m_starting, *c);
+            continue;
+        }
+        if (!c->m_awoken || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
         c->m_started = true;
+        Leave(m_starting, *c);
         c->Start();
     }
+    Close(m_starting);
 }
 
 void World::RunUpdates() {
-    size_t count = m_components.size();
+    std::vector<Component*>& items = m_updating.items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (!c || !c->m_wantsUpdate || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
+        Component* c = items[i];
+        if (!c || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
         c->Update();
+        if (!c->m_wantsUpdate) Leave(m_updating, *c);
     }
+    Close(m_updating);
 }
 
 void World::RunLateUpdates() {
-    size_t count = m_components.size();
+    std::vector<Component*>& items = m_lateUpdating.items;
+    size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (!c || !c->m_wantsLateUpdate || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled())
-            continue;
+        Component* c = items[i];
+        if (!c || !c->m_started || c->IsGoing() || !c->IsActiveAndEnabled()) continue;
         c->LateUpdate();
+        if (!c->m_wantsLateUpdate) Leave(m_lateUpdating, *c);
     }
+    Close(m_lateUpdating);
+}
+
+void World::Forget(Component& c) {
+    Leave(m_all, c);
+    Leave(m_starting, c);
+    Leave(m_updating, c);
+    Leave(m_lateUpdating, c);
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -175,14 +226,16 @@ void World::DestroyNow(GameObject& object) {
     for (auto& c : object.m_components) {
         // Routines end while the component is whole: their frames may still read it.
         EndRoutines(*c);
-        std::replace(m_components.begin(), m_components.end(), c.get(), (Component*)nullptr);
+        Forget(*c);
     }
-    m_componentsDirty = true;
     std::vector<Transform*> late = object.GetTransform().Children();  // made during OnDestroy
     for (Transform* child : late) child->SetParent(nullptr, false);
     object.GetTransform().SetParent(nullptr, false);
-    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it != m_objects.end()) m_objects.erase(it);
+    size_t slot = object.m_slot;
+    if (slot < m_objects.size() && m_objects[slot].get() == &object) {
+        m_objects[slot].reset();
+        ++m_objectHoles;
+    }
 }
 
 void World::EndRoutines(Component& c) {
@@ -202,8 +255,7 @@ void World::ProcessDestructions() {
             RunDisable(*c);
             if (c->m_awoken) c->OnDestroy();
             EndRoutines(*c);
-            std::replace(m_components.begin(), m_components.end(), c, (Component*)nullptr);
-            m_componentsDirty = true;
+            Forget(*c);
             std::erase_if(owner.m_components, [c](const auto& p) { return p.get() == c; });
         }
         std::vector<Ref<GameObject>> objects;
@@ -215,9 +267,19 @@ void World::ProcessDestructions() {
 }
 
 void World::CompactComponents() {
-    if (!m_componentsDirty) return;
-    std::erase(m_components, nullptr);
-    m_componentsDirty = false;
+    Close(m_all);
+    Close(m_starting);
+    Close(m_updating);
+    Close(m_lateUpdating);
+    if (m_objectHoles == 0) return;
+    size_t kept = 0;
+    for (auto& o : m_objects)
+        if (o) {
+            o->m_slot = kept;
+            m_objects[kept++] = std::move(o);
+        }
+    m_objects.resize(kept);
+    m_objectHoles = 0;
 }
 
 namespace {
@@ -232,15 +294,15 @@ void ForEachLive(const std::vector<Component*>& components, F&& call) {
 }  // namespace
 
 void World::SendApplicationFocus(bool focused) {
-    ForEachLive(m_components, [focused](Component& c) { c.OnApplicationFocus(focused); });
+    ForEachLive(m_all.items, [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void World::SendApplicationPause(bool paused) {
-    ForEachLive(m_components, [paused](Component& c) { c.OnApplicationPause(paused); });
+    ForEachLive(m_all.items, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationQuit() {
-    ForEachLive(m_components, [](Component& c) { c.OnApplicationQuit(); });
+    ForEachLive(m_all.items, [](Component& c) { c.OnApplicationQuit(); });
 }
 
 void World::DestroyAll() {
@@ -249,7 +311,11 @@ void World::DestroyAll() {
         ProcessDestructions();
     }
     m_objects.clear();
-    m_components.clear();
+    m_objectHoles = 0;
+    for (HookList* list : {&m_all, &m_starting, &m_updating, &m_lateUpdating}) {
+        list->items.clear();
+        list->holes = false;
+    }
 }
 
 }  // namespace engine

@@ -51,7 +51,7 @@ public:
     // The first live, active and enabled component of type T in creation order.
     template <class T>
     T* FindFirstComponent() const {
-        for (Component* c : m_components)
+        for (Component* c : m_all.items)
             if (c && !c->IsGoing() && c->IsActiveAndEnabled())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
@@ -59,7 +59,7 @@ public:
     template <class T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        for (Component* c : m_components)
+        for (Component* c : m_all.items)
             if (c && !c->IsGoing() && c->IsActiveAndEnabled())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
@@ -82,7 +82,7 @@ public:
     // Destroys everything (the end of a run).
     void DestroyAll();
 
-    size_t ObjectCount() const { return m_objects.size(); }
+    size_t ObjectCount() const { return m_objects.size() - m_objectHoles; }
 
 private:
     friend class GameObject;
@@ -93,11 +93,31 @@ private:
     void RunDisable(Component& c);
     void DestroyNow(GameObject& object);
     void EndRoutines(Component& c);
+    void Forget(Component& c);
     void CompactComponents();
 
+    // Components in creation order, each list holding only those that still need its hook
+    // (a started component leaves the start list, one whose base Update ran leaves the update
+    // list), so a frame visits what has work to do. Leaving leaves a hole, closed up after
+    // the walk; the component's slot makes leaving O(1).
+    using Slot = size_t Component::HookSlots::*;
+    struct HookList {
+        std::vector<Component*> items;
+        Slot slot;
+        bool holes = false;
+    };
+    static void Join(HookList& list, Component& c);
+    static void Leave(HookList& list, Component& c);
+    static void Close(HookList& list);
+
     Engine* m_engine;
+    // Creation order; a destroyed object leaves a hole until its ProcessDestructions ends.
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<Component*> m_components;  // creation order; null once destroyed
+    size_t m_objectHoles = 0;
+    HookList m_all{{}, &Component::HookSlots::all};
+    HookList m_starting{{}, &Component::HookSlots::start};
+    HookList m_updating{{}, &Component::HookSlots::update};
+    HookList m_lateUpdating{{}, &Component::HookSlots::lateUpdate};
     std::vector<GameObject*> m_pendingBuild;
     std::vector<Component*> m_pendingAwake;
     // Held weakly: an entry may be taken by an earlier one (an ancestor, its object), and its
@@ -106,7 +126,6 @@ private:
     std::vector<Ref<Component>> m_componentDestroyQueue;
     int m_buildDepth = 0;
     int m_activeScene = 1;
-    bool m_componentsDirty = false;
 };
 
 }  // namespace engine

@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class GameObject;
 class Transform;
 
 namespace physics {
@@ -72,13 +73,21 @@ struct BodyEntry;
 struct Owner {
     bool isBody;
     uint64_t id;  // registration order, never reused: pairs and reports are keyed by it
+    Owner* nextOnObject = nullptr;  // the other entries of the same object
 };
 
-struct MeshShapeData {
+// Triangles and the collision tree over them, shared by every mesh collider with the same
+// triangles: a track uses each chunk's road many times over, level after level, and the tree
+// is by far the dearest part of building a level's physics.
+struct TriangleMesh {
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+struct MeshShapeData {
+    std::shared_ptr<TriangleMesh> triangles;
     int revision = -1;
     Ref<VolumeMeshBuilder> builder;
 };
@@ -87,6 +96,7 @@ struct ColliderEntry : Owner {
     enum class Role { None, Solid, Standalone };
 
     Ref<Collider> collider;
+    const GameObject* gameObject = nullptr;  // the collider's, for the count of entries per object
     size_t index = 0;            // in Impl::colliders
     BodyEntry* owner = nullptr;  // the body it moves with, if any
     Role role = Role::None;
@@ -110,6 +120,9 @@ struct JointEntry;
 
 struct BodyEntry : Owner {
     Ref<RigidBody> body;
+    const GameObject* gameObject = nullptr;
+    // The layers of the solids as last synced: a query whose mask misses them all skips the body.
+    uint32_t solidLayers = 0;
     size_t index = 0;
     std::unique_ptr<btRigidBody> rigidBody;
     std::unique_ptr<btCompoundShape> compound;
@@ -120,7 +133,8 @@ struct BodyEntry : Owner {
     int simLayer = 0;
     glm::vec3 scale{1.0f};
     ChainSnapshot snapshot;
-    bool dirty = true;
+    bool dirty = true;           // its shape (the solids) must be built anew
+    bool settingsDirty = false;  // only its mass, kinematic switch, drag or gravity changed
     std::vector<JointEntry*> joints;
 };
 

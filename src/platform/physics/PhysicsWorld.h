@@ -7,6 +7,7 @@
 // world placement, so objects moved earlier in the same frame are seen where they now are.
 // Steps are fixed (the frame's scaled delta, one substep), and a new world starts from the
 // same solver state, so the same inputs simulate the same way.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +30,12 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
+// Queries asked of the world since it was made (benchmarks read them).
+struct PhysicsCounters {
+    uint64_t raycasts = 0;
+    uint64_t overlaps = 0;
+};
+
 constexpr int ALL_LAYERS = -1;
 constexpr int LayerBit(int layer) { return 1 << layer; }
 
@@ -47,7 +54,7 @@ public:
     // Advances the simulation by `dt` seconds (nothing for dt <= 0, so forces added while
     // paused wait for the next step), then reports new trigger overlaps through OnTriggerEnter.
     // The overlaps are those at the placements after the step, including objects moved by
-    // their transforms since the last one.
+    // their transforms since the last one. Static mesh colliders (the road) enter no trigger.
     void Step(float dt);
 
     // The nearest collider hit along the ray within `maxDistance`, among layers in `layerMask`.
@@ -58,6 +65,12 @@ public:
     // included, nearest first: ordered by the distance from `point0` to where each touches.
     std::vector<Collider*> OverlapCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
                                           int layerMask = ALL_LAYERS);
+
+    const PhysicsCounters& Counters() const;
+    // Pairs of objects whose bounds overlap in the broadphase.
+    size_t BroadphasePairs() const;
+    // Joints the solver takes into account: those with at least one simulated body.
+    size_t JointsInWorld() const;
 
     // Called by the components; game code does not need these.
     void Add(Collider& collider);

@@ -44,8 +44,30 @@ glm::vec3 TrackSpline::GetPointWorld(int index) const {
     return GetTransform().TransformPoint(m_points[size_t(index)]);
 }
 
+bool TrackSpline::ChainUnchanged() const {
+    size_t i = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++i)
+        if (i >= m_chainLength || m_chain[i] != t || m_chainVersions[i] != t->Version()) return false;
+    return i == m_chainLength;
+}
+
+void TrackSpline::RecordChain() const {
+    size_t i = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++i) {
+        if (i >= CHAIN_DEPTH) {
+            m_chainLength = 0;
+            return;
+        }
+        m_chain[i] = t;
+        m_chainVersions[i] = t->Version();
+    }
+    m_chainLength = i;
+}
+
 const SplineCurve& TrackSpline::Curve() const {
+    if (m_curveValid && ChainUnchanged()) return m_curve;
     glm::mat4 matrix = GetTransform().LocalToWorldMatrix();
+    RecordChain();
     if (m_curveValid && matrix == m_curveMatrix) return m_curve;
     glm::dmat4 world(matrix);
     std::vector<glm::dvec3> worldPoints;

@@ -8,6 +8,8 @@
 //
 // A control point may carry a SplineConnection (see SplineConnection.h), through which a
 // follower reaching that point continues onto another spline.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -69,9 +71,18 @@ private:
     std::vector<glm::vec3> m_points;
     std::map<int, Ref<SplineConnection>> m_connections;
 
+    // Whether no transform up the chain has changed since the curve was last checked: loads
+    // only, where the world matrix would cost a product per level on every query.
+    bool ChainUnchanged() const;
+    void RecordChain() const;
+
     mutable SplineCurve m_curve;
     mutable glm::mat4 m_curveMatrix{0.0f};
     mutable bool m_curveValid = false;
+    static constexpr size_t CHAIN_DEPTH = 4;  // deeper chains compare the matrix every time
+    mutable std::array<const Transform*, CHAIN_DEPTH> m_chain{};
+    mutable std::array<uint64_t, CHAIN_DEPTH> m_chainVersions{};
+    mutable size_t m_chainLength = 0;
 };
 
 }  // namespace engine

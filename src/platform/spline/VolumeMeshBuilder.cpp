@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include <spdlog/spdlog.h>
 
@@ -37,6 +39,8 @@ void VolumeMeshBuilder::Reflect(Reflector<VolumeMeshBuilder>& r) {
 }
 
 void VolumeMeshBuilder::Start() { Rebuild(); }
+
+void VolumeMeshBuilder::OnDestroy() { Transform::MarkChanged(); }
 
 TrackSpline* VolumeMeshBuilder::Spline() const {
     if (TrackSpline* s = m_spline.Get()) return s;
@@ -74,6 +78,76 @@ bool VolumeMeshBuilder::Rebuild() {
     double length = spline->Length();
     if (!(length > 0.0)) return refuse("the spline has no length");
 
+    // The mesh is a function of these alone; a level reuses its chunks' shapes over and over.
+    std::vector<float> inputs = BuildInputs(*spline);
+    if (const MeshData* built = FindBuilt(inputs)) {
+        m_mesh = *built;
+        return true;
+    }
+    BuildMesh(*spline, length);
+    KeepBuilt(std::move(inputs), m_mesh);
+    return true;
+}
+
+namespace {
+struct BuiltMesh {
+    std::vector<float> inputs;
+    MeshData mesh;
+};
+// Bounded: past this many shapes the oldest are simply built again when next asked for.
+constexpr size_t MAX_BUILT_MESHES = 256;
+std::unordered_multimap<uint64_t, BuiltMesh>& BuiltMeshes() {
+    static std::unordered_multimap<uint64_t, BuiltMesh> meshes;
+    return meshes;
+}
+uint64_t KeyOf(const std::vector<float>& inputs) {
+    uint64_t key = 1469598103934665603ull;
+    for (float f : inputs) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        key = (key ^ bits) * 1099511628211ull;
+    }
+    return key;
+}
+bool Same(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+}  // namespace
+
+std::vector<float> VolumeMeshBuilder::BuildInputs(const TrackSpline& spline) const {
+    std::vector<float> in{m_width, float(m_laneCount), m_edgeWidth, m_edgeHeight, m_sampleSpacing};
+    // The spline's curve comes from its points through its world matrix.
+    const glm::mat4 splineMatrix = spline.GetTransform().LocalToWorldMatrix();
+    const float* m = &splineMatrix[0][0];
+    in.insert(in.end(), m, m + 16);
+    in.push_back(float(spline.LocalPoints().size()));
+    for (const glm::vec3& p : spline.LocalPoints()) in.insert(in.end(), {p.x, p.y, p.z});
+    // Vertices go to local space level by level up this object's chain.
+    for (const Transform* t = &GetTransform(); t; t = t->Parent()) {
+        const glm::vec3& p = t->LocalPosition();
+        const glm::quat& r = t->LocalRotation();
+        const glm::vec3& s = t->LocalScale();
+        in.insert(in.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z});
+    }
+    return in;
+}
+
+const MeshData* VolumeMeshBuilder::FindBuilt(const std::vector<float>& inputs) {
+    auto [first, last] = BuiltMeshes().equal_range(KeyOf(inputs));
+    for (auto it = first; it != last; ++it)
+        if (Same(it->second.inputs, inputs)) return &it->second.mesh;
+    return nullptr;
+}
+
+void VolumeMeshBuilder::KeepBuilt(std::vector<float> inputs, const MeshData& mesh) {
+    auto& meshes = BuiltMeshes();
+    if (meshes.size() >= MAX_BUILT_MESHES) meshes.clear();
+    uint64_t key = KeyOf(inputs);
+    meshes.emplace(key, BuiltMesh{std::move(inputs), mesh});
+}
+
+void VolumeMeshBuilder::BuildMesh(const TrackSpline& splineRef, double length) {
+    const TrackSpline* spline = &splineRef;
     int sections = int(std::min<double>(MAX_SECTIONS, std::max(1.0, std::ceil(length / m_sampleSpacing))));
     std::vector<Section> frames(size_t(sections) + 1);
     glm::vec3 lastRight(1, 0, 0);
@@ -136,7 +210,6 @@ bool VolumeMeshBuilder::Rebuild() {
             out.insert(out.end(), {a0, a1, b0, b0, a1, b1});
         }
     }
-    return true;
 }
 
 }  // namespace engine

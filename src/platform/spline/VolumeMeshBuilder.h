@@ -25,6 +25,8 @@ public:
     static void Reflect(Reflector<VolumeMeshBuilder>& r);
 
     void Start() override;
+    // A collider made from this mesh must lose it.
+    void OnDestroy() override;
 
     // Builds the mesh again; false (with an empty mesh and a logged reason) when there is no
     // spline with length or a setting is out of range.
@@ -62,6 +64,13 @@ public:
     static constexpr int MAX_SECTIONS = 100000;
 
 private:
+    // Everything the geometry depends on, as numbers: equal inputs give an equal mesh, so a
+    // mesh built once is copied for every chunk of the same shape.
+    std::vector<float> BuildInputs(const TrackSpline& spline) const;
+    static const MeshData* FindBuilt(const std::vector<float>& inputs);
+    static void KeepBuilt(std::vector<float> inputs, const MeshData& mesh);
+    void BuildMesh(const TrackSpline& spline, double length);
+
     Ref<TrackSpline> m_spline;
     float m_width = 3.6f;
     int m_laneCount = 2;

@@ -132,6 +132,39 @@ TEST_F(BodyTest, JointKeepsTwoBodiesTogether) {
     }
 }
 
+// A rag-doll carried kinematically keeps its joint out of the solver; released, the joint
+// holds the limb at the pose the two had when joined; caught again, the joint leaves.
+TEST_F(BodyTest, JointsOfAKinematicRagdollWaitOutsideTheSolver) {
+    GameObject& shoulder = Make("Shoulder", {0, 5, 0});
+    shoulder.AddComponent<engine::SphereCollider>().SetRadius(0.2f);
+    engine::RigidBody& anchorBody = Body(shoulder, true);
+    GameObject& arm = Make("Arm", {0.5f, -1, 0}, 0, &shoulder.GetTransform());
+    auto& capsule = arm.AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.15f);
+    capsule.SetHeight(1.0f);
+    engine::RigidBody& armBody = Body(arm, true);
+    auto& joint = arm.AddComponent<engine::RagdollJoint>();
+    joint.connectedBody = &anchorBody;
+    joint.anchor = {0, 0.5f, 0};
+    joint.Refresh();
+    GetEngine().TickFrames(5);
+    EXPECT_EQ(Physics().JointsInWorld(), 0u);
+
+    // The carried rag-doll moves as a whole; the joint's rest pose is the one it was joined in.
+    shoulder.GetTransform().SetLocalPosition({3, 5, 0});
+    GetEngine().TickFrames(5);
+    armBody.SetKinematic(false);
+    GetEngine().TickFrames(1);
+    EXPECT_EQ(Physics().JointsInWorld(), 1u);
+    GetEngine().TickFrames(120);
+    glm::vec3 anchorWorld = arm.GetTransform().TransformPoint({0, 0.5f, 0});
+    EXPECT_LT(glm::length(anchorWorld - glm::vec3(3.5f, 4.5f, 0)), 0.05f) << "the joint holds the limb up";
+
+    armBody.SetKinematic(true);
+    GetEngine().TickFrames(1);
+    EXPECT_EQ(Physics().JointsInWorld(), 0u);
+}
+
 // A small scene of stacked boxes, a ball thrown into them and a two-link chain, run twice from
 // scratch: every body ends at exactly the same place.
 std::vector<glm::vec3> RunScene(const std::filesystem::path& root) {

@@ -172,3 +172,41 @@ TEST_F(VolumeMeshBuilderTest, MaterialSlotsFollowTheLaneCount) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameMesh(const MeshData& a, const MeshData& b) {
+    return a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs && a.indices == b.indices;
+}
+
+// Meshes are kept by what they were built from: the same road elsewhere gets the same mesh,
+// and any change of what it depends on (a setting, the spline's place, the builder's place)
+// gets a mesh built for it, never a kept one.
+TEST_F(VolumeMeshBuilderTest, AKeptMeshIsOnlyReusedForTheSameInputs) {
+    TrackSpline& spline = MakeSpline("Curve", ArcPoints(8.0f, 1.5, 6));
+    VolumeMeshBuilder& first = MakeBuilder(spline);
+    ASSERT_TRUE(first.Rebuild());
+    const MeshData original = first.Mesh();
+    VolumeMeshBuilder& second = MakeBuilder(spline);
+    ASSERT_TRUE(second.Rebuild());
+    EXPECT_TRUE(SameMesh(second.Mesh(), original));
+
+    second.SetWidth(5.0f);
+    ASSERT_TRUE(second.Rebuild());
+    EXPECT_FALSE(SameMesh(second.Mesh(), original));
+    EXPECT_GT(SlotSpan(second.Mesh(), 1).max.x - SlotSpan(second.Mesh(), 0).min.x,
+              SlotSpan(original, 1).max.x - SlotSpan(original, 0).min.x);
+
+    second.SetWidth(first.Width());
+    second.GetTransform().SetLocalPosition({0, 2, 0});
+    ASSERT_TRUE(second.Rebuild());
+    ASSERT_EQ(second.Mesh().VertexCount(), original.VertexCount());
+    EXPECT_NEAR(second.Mesh().positions[0].y, original.positions[0].y - 2.0f, 1e-4f);
+
+    second.GetTransform().SetLocalPosition({0, 0, 0});
+    spline.GetTransform().SetLocalPosition({0, 0, 3});
+    ASSERT_TRUE(second.Rebuild());
+    EXPECT_NEAR(second.Mesh().positions[0].z, original.positions[0].z + 3.0f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "platform/content/ContentValue.h"
+
+#include <iterator>
+
+#include "platform/content/ContentJson.h"
+
+namespace engine {
+
+namespace {
+// A value's node is a node of the parsed document; the type the header names is only a tag.
+const nlohmann::json& Of(const ContentValue::Node* node) {
+    static const nlohmann::json null;
+    return node ? *reinterpret_cast<const nlohmann::json*>(node) : null;
+}
+const ContentValue::Node* NodeOf(const nlohmann::json& json) { return reinterpret_cast<const ContentValue::Node*>(&json); }
+
+template <class T>
+T Convert(const nlohmann::json& j) {
+    try {
+        return j.get<T>();
+    } catch (const nlohmann::json::exception& e) {
+        throw ContentValue::TypeError(e.what());
+    }
+}
+}  // namespace
+
+ContentValue ToContent(std::shared_ptr<const nlohmann::json> document) {
+    const nlohmann::json* root = document.get();
+    return ContentValue(std::move(document), NodeOf(*root));
+}
+
+const nlohmann::json& JsonOf(const ContentValue& value) { return Of(value.RawNode()); }
+
+ContentValue ContentValue::parse(std::string_view text) {
+    try {
+        return ToContent(std::make_shared<const nlohmann::json>(nlohmann::json::parse(text)));
+    } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range (1e400)
+        throw ParseError(e.what());
+    }
+}
+
+bool ContentValue::is_null() const { return Of(m_node).is_null(); }
+bool ContentValue::is_boolean() const { return Of(m_node).is_boolean(); }
+bool ContentValue::is_number() const { return Of(m_node).is_number(); }
+bool ContentValue::is_number_integer() const { return Of(m_node).is_number_integer(); }
+bool ContentValue::is_number_unsigned() const { return Of(m_node).is_number_unsigned(); }
+bool ContentValue::is_number_float() const { return Of(m_node).is_number_float(); }
+bool ContentValue::is_string() const { return Of(m_node).is_string(); }
+bool ContentValue::is_array() const { return Of(m_node).is_array(); }
+bool ContentValue::is_object() const { return Of(m_node).is_object(); }
+
+size_t ContentValue::size() const {
+    const nlohmann::json& j = Of(m_node);
+    return j.is_array() || j.is_object() ? j.size() : 0;
+}
+
+ContentValue ContentValue::operator[](size_t index) const {
+    const nlohmann::json& j = Of(m_node);
+    if (!j.is_array() || index >= j.size()) return {};
+    return ContentValue(m_document, NodeOf(j[index]));
+}
+
+ContentValue ContentValue::operator[](std::string_view key) const {
+    const nlohmann::json& j = Of(m_node);
+    if (!j.is_object()) return {};
+    auto it = j.find(key);
+    return it == j.end() ? ContentValue() : ContentValue(m_document, NodeOf(*it));
+}
+
+ContentValue ContentValue::at(size_t index) const {
+    if (!is_array() || index >= size()) throw TypeError("no element " + std::to_string(index) + " in " + type_name());
+    return (*this)[index];
+}
+
+ContentValue ContentValue::at(std::string_view key) const {
+    if (!contains(key)) throw TypeError("no member '" + std::string(key) + "' in " + type_name());
+    return (*this)[key];
+}
+
+const char* ContentValue::type_name() const { return Of(m_node).type_name(); }
+
+bool ContentValue::contains(std::string_view key) const {
+    const nlohmann::json& j = Of(m_node);
+    return j.is_object() && j.find(key) != j.end();
+}
+
+template <class T>
+T ContentValue::get() const {
+    return Convert<T>(Of(m_node));
+}
+// The types codecs read; another needs a line here.
+template bool ContentValue::get<bool>() const;
+template int ContentValue::get<int>() const;
+template unsigned ContentValue::get<unsigned>() const;
+template int64_t ContentValue::get<int64_t>() const;
+template uint64_t ContentValue::get<uint64_t>() const;
+template float ContentValue::get<float>() const;
+template double ContentValue::get<double>() const;
+template std::string ContentValue::get<std::string>() const;
+
+std::string ContentValue::dump() const { return Of(m_node).dump(); }
+
+ContentValue ContentValue::Iterator::value() const {
+    const nlohmann::json& j = JsonOf(m_container);
+    if ((!j.is_array() && !j.is_object()) || m_index >= j.size()) return {};
+    return ContentValue(m_container.m_document, NodeOf(*std::next(j.begin(), static_cast<std::ptrdiff_t>(m_index))));
+}
+
+const std::string& ContentValue::Iterator::key() const {
+    const nlohmann::json& j = JsonOf(m_container);
+    if (!j.is_object() || m_index >= j.size()) throw TypeError("a member name asked of something that is not an object's member");
+    return std::next(j.items().begin(), static_cast<std::ptrdiff_t>(m_index)).key();
+}
+
+ContentValue::Iterator ContentValue::find(std::string_view key) const {
+    const nlohmann::json& j = Of(m_node);
+    if (!j.is_object()) return end();
+    auto it = j.find(key);
+    if (it == j.end()) return end();
+    return Iterator(*this, static_cast<size_t>(std::distance(j.begin(), it)));
+}
+
+}  // namespace engine

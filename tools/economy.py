@@ -268,7 +268,7 @@ def generate(gen):
     }
     for name, document in widgets.items():
         gen.write(os.path.join("Prefabs", "UI", name + ".json"), document)
-    screens = [("GameScreen", gen.game_screen, "Hud", "Prefabs/UI/GameHud"),
+    screens = [("GameScreen", gen.race_game_screen, "Hud", "Prefabs/UI/GameHud"),
                ("GameOverScreen", gen.game_over_screen, "Score", "Prefabs/UI/GameOverScore"),
                ("LevelCompleteScreen", gen.level_complete_screen, "Rewards", "Prefabs/UI/LevelCompleteRewards")]
     for name, build, child, template in screens:

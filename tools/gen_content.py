@@ -673,6 +673,11 @@ def result_card(title, title_colour, line, top, title_size=150):
     ]
 
 
+def race_game_screen():
+    """The gameplay screen as shipped: the race timer badge at the top left."""
+    return game_screen(extra_children=[scenery.race_timer(panel, label, FONT_PLAIN)])
+
+
 def game_over_screen(extra_children=None):
     return screen("GameOverScreen", "RESULT_SCREEN", {"m_retryButton": "#RetryButton:Button"}, [
         backdrop("Shade", "#1A0710A8"),
@@ -884,8 +889,7 @@ def main():
     write(os.path.join("Prefabs", "Runner.json"), runner_template())
     write(os.path.join("Prefabs", "Obstacle.json"), obstacle_template())
     write(os.path.join("Prefabs", "Screens", "StartScreen.json"), start_screen())
-    write(os.path.join("Prefabs", "Screens", "GameScreen.json"),
-          game_screen(extra_children=[scenery.race_timer(panel, label, FONT_PLAIN)]))
+    write(os.path.join("Prefabs", "Screens", "GameScreen.json"), race_game_screen())
     write(os.path.join("Prefabs", "Screens", "GameOverScreen.json"), game_over_screen())
     write(os.path.join("Prefabs", "Screens", "LevelCompleteScreen.json"), level_complete_screen())
     write(os.path.join("Prefabs", "Screens", "LevelSelectScreen.json"), level_select_screen())

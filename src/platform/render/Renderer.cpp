@@ -14,6 +14,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawOrder.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -314,6 +315,8 @@ struct Renderer::State {
     Material defaultMaterial;
     Material groundMaterial;
     std::vector<Item> opaque, transparent;
+    std::vector<DrawKey> drawKeys;
+    std::vector<Item> sortedOpaque;
     std::vector<float> instances, flatVertices;
     std::vector<std::pair<float, size_t>> quadOrder;
     glm::mat4 view{1.0f}, projection{1.0f};
@@ -486,11 +489,11 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
     }
     // Grouping by material then mesh then slot makes runs that one instanced draw serves.
-    std::sort(s.opaque.begin(), s.opaque.end(), [](const State::Item& a, const State::Item& b) {
-        if (a.material != b.material) return a.material < b.material;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.slot < b.slot;
-    });
+    s.drawKeys.clear();
+    for (const State::Item& item : s.opaque) s.drawKeys.push_back({item.material, item.mesh, item.slot});
+    s.sortedOpaque.clear();
+    for (size_t index : BatchOrder(s.drawKeys)) s.sortedOpaque.push_back(s.opaque[index]);
+    s.opaque.swap(s.sortedOpaque);
     std::sort(s.transparent.begin(), s.transparent.end(),
               [](const State::Item& a, const State::Item& b) { return a.depth > b.depth; });
 

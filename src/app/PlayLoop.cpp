@@ -208,6 +208,7 @@ void PlayLoop::Pause() {
     // Whatever the game keeps is written as it is paused (a phone may end a paused game).
     m_engine.GetWorld().SendApplicationPause(true);
     ShowPauseOverlay(true);
+    spdlog::debug("paused at time scale {}", m_timeScaleBeforePause);
 }
 
 void PlayLoop::Resume() {
@@ -216,6 +217,7 @@ void PlayLoop::Resume() {
     m_engine.GetTime().SetTimeScale(m_timeScaleBeforePause);
     m_engine.GetWorld().SendApplicationPause(false);
     ShowPauseOverlay(false);
+    spdlog::debug("going on at time scale {}", m_timeScaleBeforePause);
     m_lastTime = m_window.Time();
     m_accumulator = 0.0;
 }

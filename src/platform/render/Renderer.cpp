@@ -579,6 +579,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     if (!s.transparent.empty()) {
         gl::SetBlend(gl::BlendMode::Alpha);
         gl::SetDepth(true, false);
+        s.lit.Use();
         // Back to front, one at a time: instancing would break the order.
         for (State::Item& item : s.transparent) {
             std::vector<State::Item> one{item};

@@ -105,6 +105,7 @@ void PlayLoop::FollowScreenSize() {
     engine::World& world = m_engine.GetWorld();
     if (size != m_appliedSize) {
         m_appliedSize = size;
+        spdlog::debug("screen size {}x{}", size.x, size.y);
         engine::Camera::SetScreenSize(size);
         for (CameraAutoFit* fit : world.FindComponents<CameraAutoFit>())
             if (auto* camera = fit->GetComponent<engine::Camera>())

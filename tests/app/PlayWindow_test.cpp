@@ -1,6 +1,6 @@
 // A real window under the test display: a synthetic click (xdotool) on the start screen's
 // button starts the countdown, through the window system, GLFW and the game's event system;
-// losing the focus pauses the game and a click goes on.
+// losing the focus pauses the game and a click goes on; the screen follows a resized window.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +50,7 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     std::regex startScreen(R"(screen StartScreen button (\d+),(\d+))");
     std::smatch m;
     char line[1024];
-    bool clicked = false, countdown = false, paused = false, resumed = false;
+    bool clicked = false, countdown = false, paused = false, resumed = false, resized = false;
     std::string window;
     std::string seen;
     while (fgets(line, sizeof line, game)) {
@@ -77,8 +77,13 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
             std::string click = "xdotool mousemove --window " + window + " 135 240 sleep 0.2 click 1";
             ASSERT_EQ(std::system(click.c_str()), 0) << click;
         }
-        if (paused && text.find("going on at time scale 1") != std::string::npos) {
+        if (paused && !resumed && text.find("going on at time scale 1") != std::string::npos) {
             resumed = true;
+            std::string resize = "xdotool windowsize --sync " + window + " 400 300";
+            ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
+        }
+        if (resumed && text.find("screen size 400x300") != std::string::npos) {
+            resized = true;
             break;
         }
     }
@@ -92,6 +97,7 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     EXPECT_TRUE(countdown) << "the click did not start the countdown:\n" << seen;
     EXPECT_TRUE(paused) << "losing the focus did not pause:\n" << seen;
     EXPECT_TRUE(resumed) << "a click did not go on:\n" << seen;
+    EXPECT_TRUE(resized) << "the screen did not follow the window's new size:\n" << seen;
 }
 
 }  // namespace

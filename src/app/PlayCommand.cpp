@@ -1,6 +1,9 @@
 #include "app/PlayCommand.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,11 @@
 namespace lanerush {
 
 namespace {
+
+// Ctrl-C or a polite kill ends the game the way closing its window does: everyone hears the
+// quit and saves, and the exit code is 0.
+std::atomic<bool> g_stopRequested{false};
+extern "C" void RequestStop(int) { g_stopRequested = true; }
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
@@ -241,8 +249,19 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
             1000.0 * f.drawSeconds / n, static_cast<double>(f.drawCalls) / n);
         std::cout << "renderer: " << window->ContextDescription() << '\n';
     } else {
-        while (loop.RunFrame()) {
+        g_stopRequested = false;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        struct sigaction oldInt {}, oldTerm {};
+        sigaction(SIGINT, &action, &oldInt);
+        sigaction(SIGTERM, &action, &oldTerm);
+        while (true) {
+            if (g_stopRequested) window->RequestClose();
+            if (!loop.RunFrame()) break;
         }
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
     }
     if (!options.recordFile.empty() && !WriteTaps(options.recordFile, recorded)) {
         std::cerr << "lanerush: cannot write the tap record '" << options.recordFile << "'\n";

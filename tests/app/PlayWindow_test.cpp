@@ -88,11 +88,13 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
         }
     }
     // Ends the game (the countdown has been seen, or it never will be); `timeout` passes the
-    // signal on to it.
+    // signal on to it, and the game ends as a closed window does.
     kill(pid, SIGTERM);
+    while (fgets(line, sizeof line, game)) seen += line;
     fclose(game);
     int status = 0;
     waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stop request quits cleanly:\n" << seen;
     EXPECT_TRUE(clicked) << "no start screen reported:\n" << seen;
     EXPECT_TRUE(countdown) << "the click did not start the countdown:\n" << seen;
     EXPECT_TRUE(paused) << "losing the focus did not pause:\n" << seen;

@@ -270,7 +270,7 @@ def fonts():
         "PlaceGold": dict(base, color="#FFD23F"),
         "PlaceSilver": dict(base, color="#D9DEE6"),
         "PlaceBronze": dict(base, color="#D98C4A"),
-        "UI": dict(ui, outline="#1B2140", outlineWidth=0.1),
+        "UI": dict(ui, outline="#1B2140", outlineWidth=0.06),
         "UIPlain": dict(ui, outline="#00000000", outlineWidth=0.0),
     }
 
@@ -570,7 +570,7 @@ def button_node(name, text, operation, position=(0, 0), colour=ORANGE, size=(640
             face_children.append(node("Icon", [rect((0.94, 0.5), (0.94, 0.5), (1, 0.5), (0, 0), (110, 110)),
                                                {"type": "Image", "sprite": icon, "raycastTarget": False}]))
             text_area = (0.06, 0.1, 0.8, 0.92)
-    face_children.append(label("Label", text, text_area, 84))
+    face_children.append(label("Label", text, text_area, 84, NAVY, font=FONT_PLAIN))
     return node(name, [where, {"type": "Image", "color": shade, "cornerRadius": 90},
                        {"type": "Button", "onClick": [{"target": "#", "operation": operation}]}],
                 [node("Face", [stretch(0, 0.09, 1, 1), {"type": "Image", "color": colour, "cornerRadius": 90}],
@@ -600,15 +600,14 @@ def tap_gesture(anchor, position=(0, 0)):
 
 def start_screen(extra_children=None):
     return screen("StartScreen", "START_SCREEN", {"m_levelNumber": "#LevelNumber:Text"}, [
-        backdrop("TopShade", NIGHT + "D0", sprite="fade", area=(0, 0.52, 1, 1)),
+        backdrop("TopShade", NIGHT + "F0", sprite="fade", area=(0, 0.40, 1, 1)),
         backdrop("BottomShade", NIGHT + "C0", sprite="fade_up", area=(0, 0, 1, 0.34)),
         label("Title", "LANE RUSH", (0.05, 0.77, 0.95, 0.89), 200, GOLD),
         label("Tagline", "ONE TAP. TWO LANES.", (0.1, 0.725, 0.9, 0.77), 56, SOFT_WHITE),
         panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),
         label("LevelNumber", "Level 1", (0.31, 0.63, 0.69, 0.69), 84, "#FFFFFF", font=FONT_PLAIN),
         button_node("StartButton", "TAP TO START", "StartScreen.StartGame", area=(0.13, 0.13, 0.87, 0.215)),
-    ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.106))],
-        [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
+    ], [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
 
 
 PROMPTS = [
@@ -648,7 +647,6 @@ def game_screen(extra_children=None):
     }
     return screen("GameScreen", "GAMEPLAY_SCREEN", {"m_position": "#Position:Text", "m_levelNumber": "#LevelNumber:Text",
                                                     "m_FTUE": "#FTUE:FTUEController"}, [
-        backdrop("TopShade", NIGHT + "80", sprite="fade", area=(0, 0.86, 1, 1)),
         panel("LevelBadge", (0.36, 0.93, 0.64, 0.975), radius=44),
         label("LevelNumber", "Level 1", (0.375, 0.933, 0.625, 0.972), 56, "#FFFFFF", font=FONT_PLAIN),
         panel("PlaceBadge", (0.66, 0.925, 0.965, 0.98), radius=50),
@@ -671,7 +669,7 @@ def game_over_screen(extra_children=None):
         backdrop("Shade", "#1A0710A8"),
     ] + result_card("CRASHED!", RED, "Switch lanes before you hit an obstacle", 0.66) + [
         sprite_node("Icon", "cone", (0.5, 0.66), (230, 230), (0, 40)),
-        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", area=(0.18, 0.24, 0.82, 0.325), icon="retry"),
+        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", area=(0.18, 0.24, 0.82, 0.325)),
         backdrop("Fade", "#000000FF", active=False),
     ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/GameOver"}])
 
@@ -680,12 +678,11 @@ def level_complete_screen(extra_children=None):
     return screen("LevelCompleteScreen", "RESULT_SCREEN", {}, [
         backdrop("Shade", NIGHT + "90"),
         sprite_node("Glow", "glow", (0.5, 0.7), (900, 900), colour="#FFD23F90"),
-    ] + result_card("LEVEL COMPLETE!", GOLD, "Nice run! Next track ahead", 0.62, 100) + [
+    ] + result_card("LEVEL COMPLETE!", GOLD, "Great run!", 0.62, 100) + [
         sprite_node("StarLeft", "star", (0.5, 0.62), (120, 120), (-190, 10)),
         sprite_node("StarRight", "star", (0.5, 0.62), (120, 120), (190, 10)),
         sprite_node("Crown", "crown", (0.5, 0.62), (380, 261), (0, 120)),
-        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", colour=GREEN, area=(0.18, 0.22, 0.82, 0.305),
-                    icon="arrow_right", icon_side="right"),
+        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", colour=GREEN, area=(0.18, 0.22, 0.82, 0.305)),
         backdrop("Fade", "#000000FF", active=False),
     ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/LevelComplete"}])
 
@@ -831,8 +828,7 @@ def tutorial_controller():
 def start_screen_controller():
     return {"layers": [{"name": "Base", "defaultState": "Idle", "states": [
         {"name": "Idle", "length": 1.2, "loop": True,
-         "tracks": tap_tracks("Hint", 1.2)
-         + [{"path": "StartButton", "property": "localScale", "x": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)]),
+         "tracks": [{"path": "StartButton", "property": "localScale", "x": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)]),
              "y": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)])}]}], "transitions": []}]}
 
 

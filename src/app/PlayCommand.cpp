@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/cfg/env.h>
 #include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
 
 #include "app/Autopilot.h"
 #include "app/PlayLoop.h"
@@ -67,8 +68,8 @@ bool WriteTaps(const std::string& path, const std::vector<int>& taps) {
 }
 
 int Headless(const CommonOptions& common, const PlayOptions& options, const std::string& why) {
-    std::cerr << "lanerush: no window can be opened here (" << why
-              << "); running `lanerush sim --autoplay --races 3` instead\n";
+    spdlog::debug("no window: {}", why);
+    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
     SimOptions demo;
     demo.races = 3;
     demo.seed = options.seed;

@@ -485,8 +485,12 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         model = glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
         s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
     }
-    // Grouping by material then mesh then slot makes runs that one instanced draw serves.
-    std::sort(s.opaque.begin(), s.opaque.end(), [](const State::Item& a, const State::Item& b) {
+    // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
+    // ground goes last: it lies behind nearly everything, so the depth test spares it the
+    // pixels the road and the runners already cover.
+    const Material* ground = &s.groundMaterial;
+    std::sort(s.opaque.begin(), s.opaque.end(), [ground](const State::Item& a, const State::Item& b) {
+        if ((a.material == ground) != (b.material == ground)) return b.material == ground;
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.slot < b.slot;

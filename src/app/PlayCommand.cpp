@@ -220,6 +220,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     std::vector<int> recorded;
     PlayLoopSettings settings;
     settings.stepPerFrame = screenshot || benchmark;
+    settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
     settings.tapFrames = tapFrames.empty() ? nullptr : &tapFrames;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;

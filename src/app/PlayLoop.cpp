@@ -66,10 +66,10 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
     });
     m_window.OnFocus([this](bool focused) {
         m_engine.GetWorld().SendApplicationFocus(focused);
-        if (!focused) Pause();
+        if (!focused && m_settings.pauseOnFocusLoss) Pause();
     });
     m_window.OnIconify([this](bool iconified) {
-        if (iconified) Pause();
+        if (iconified && m_settings.pauseOnFocusLoss) Pause();
     });
     // Screens made during a step get the real screen size before the step reads input.
     m_engine.SetInputStage([this] { FollowScreenSize(); });

@@ -628,7 +628,7 @@ def tutorial_prompt(name, line, left, right):
     ] + tap_gesture(tap, (0, 40)) + [
         panel("Card", (0.07, 0.17, 0.93, 0.37), radius=56),
         panel("Stripe", (0.07, 0.355, 0.93, 0.37), GOLD, radius=8),
-        label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN),
+        label("Line", line, (0.11, 0.19, 0.89, 0.345), 66, "#FFFFFF", font=FONT_PLAIN),
     ], active=False)
 
 
@@ -791,7 +791,7 @@ def camera_rig_controller():
          "events": [{"time": 2.4, "operation": "CameraController.ResetTimeScale"}]}], "transitions": []}]}
 
 
-def pop(path, at, length, grow=1.6, settle=0.22):
+def pop(path, at, length, grow=1.35, settle=0.22):
     """A scale track: `path` appears big at `at` seconds and settles to its size."""
     keys_ = [(0, grow)] + ([(at, grow)] if at > 0 else []) + [(at + settle, 1.0), (length, 1.0)]
     curve = flat_keys(keys_)
@@ -803,7 +803,7 @@ def countdown_controller():
         {"name": "Countdown", "length": 3.0, "loop": False,
          "tracks": [show("Three", 0, 0.8, 3.0), show("Two", 0.8, 1.6, 3.0), show("One", 1.6, 2.4, 3.0),
                     show("Go", 2.4, 3.0, 3.0), pop("Three", 0, 3.0), pop("Two", 0.8, 3.0), pop("One", 1.6, 3.0),
-                    pop("Go", 2.4, 3.0, 1.8, 0.3)],
+                    pop("Go", 2.4, 3.0, 1.45, 0.3)],
          "events": [{"time": 2.4, "operation": "RaceCountdown.CountdownFinished"}]}], "transitions": []}]}
 
 

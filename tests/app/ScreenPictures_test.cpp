@@ -30,7 +30,8 @@ bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 std::string ReadWords(const std::filesystem::path& png) {
-    std::string command = "tesseract '" + png.string() + "' - 2>/dev/null";
+    // One thread: tesseract's thread pool only slows it down beside the other tests.
+    std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + png.string() + "' - 2>/dev/null";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -55,7 +56,7 @@ protected:
         store.SetInt("CurrentLevel", 2);
         store.SetInt("DisplayLevel", 7);
     }
-    // Frame `frame` of a run with seed 1 at the default window size.
+    // Frame `frame` of a run with seed 1 (at the default window size unless `how` says).
     Picture Shoot(const std::string& name, int frame, const std::string& how) {
         std::filesystem::path file = m_dir.Path() / name;
         std::filesystem::create_directories(m_dir.Path() / "data");
@@ -112,11 +113,12 @@ TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
     ExpectWords({"TAP TO CHANGE LANE"});
 }
 
+// The long runs are pictured small, which keeps them quick; their words are large enough.
 TEST_F(ScreenPictures, ACrashShowsGameOverWithRetry) {
     Returning();
     // With no taps the player's runner meets an obstacle; this frame falls after the game-over
     // screen has come up and before the scripted run presses its button.
-    Picture p = Shoot("over.png", 530, "--taps /dev/null");
+    Picture p = Shoot("over.png", 530, "--taps /dev/null --size 270x480");
     if (!m_skip.empty()) GTEST_SKIP() << m_skip;
     ASSERT_GT(p.width, 0);
     EXPECT_GT(p.Share(0.12, 0.37, 0.88, 0.46, Red), 0.12) << "the red title";
@@ -127,7 +129,7 @@ TEST_F(ScreenPictures, ACrashShowsGameOverWithRetry) {
 
 TEST_F(ScreenPictures, AFinishShowsLevelCompleteWithNext) {
     Returning();
-    Picture p = Shoot("complete.png", 1360, "--autoplay");
+    Picture p = Shoot("complete.png", 1360, "--autoplay --size 270x480");
     if (!m_skip.empty()) GTEST_SKIP() << m_skip;
     ASSERT_GT(p.width, 0);
     EXPECT_GT(p.Share(0.35, 0.27, 0.65, 0.36, Gold), 0.3) << "the crown";

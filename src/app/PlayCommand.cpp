@@ -1,6 +1,9 @@
 #include "app/PlayCommand.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/cfg/env.h>
 #include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
 
 #include "app/Autopilot.h"
 #include "app/PlayLoop.h"
@@ -25,6 +29,11 @@
 namespace lanerush {
 
 namespace {
+
+// Ctrl-C or a polite kill ends the game the way closing its window does: everyone hears the
+// quit and saves, and the exit code is 0.
+std::atomic<bool> g_stopRequested{false};
+extern "C" void RequestStop(int) { g_stopRequested = true; }
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
@@ -59,8 +68,8 @@ bool WriteTaps(const std::string& path, const std::vector<int>& taps) {
 }
 
 int Headless(const CommonOptions& common, const PlayOptions& options, const std::string& why) {
-    std::cerr << "lanerush: no window can be opened here (" << why
-              << "); running `lanerush sim --autoplay --races 3` instead\n";
+    spdlog::debug("no window: {}", why);
+    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
     SimOptions demo;
     demo.races = 3;
     demo.seed = options.seed;
@@ -214,6 +223,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     std::vector<int> recorded;
     PlayLoopSettings settings;
     settings.stepPerFrame = screenshot || benchmark;
+    settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
     settings.tapFrames = tapFrames.empty() ? nullptr : &tapFrames;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
@@ -244,8 +254,19 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
             1000.0 * f.drawSeconds / n, static_cast<double>(f.drawCalls) / n);
         std::cout << "renderer: " << window->ContextDescription() << '\n';
     } else {
-        while (loop.RunFrame()) {
+        g_stopRequested = false;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        struct sigaction oldInt {}, oldTerm {};
+        sigaction(SIGINT, &action, &oldInt);
+        sigaction(SIGTERM, &action, &oldTerm);
+        while (true) {
+            if (g_stopRequested) window->RequestClose();
+            if (!loop.RunFrame()) break;
         }
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
     }
     if (!options.recordFile.empty() && !WriteTaps(options.recordFile, recorded)) {
         std::cerr << "lanerush: cannot write the tap record '" << options.recordFile << "'\n";

@@ -26,6 +26,7 @@ namespace {
 constexpr const char* PAUSE_OVERLAY = "PauseOverlay";
 constexpr int PAUSE_SORTING_ORDER = 1000;
 const char* PAUSE_TEXT = "Paused, tap to go on";
+const char* PAUSE_FONT = "Fonts/UI";
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -65,10 +66,10 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
     });
     m_window.OnFocus([this](bool focused) {
         m_engine.GetWorld().SendApplicationFocus(focused);
-        if (!focused) Pause();
+        if (!focused && m_settings.pauseOnFocusLoss) Pause();
     });
     m_window.OnIconify([this](bool iconified) {
-        if (iconified) Pause();
+        if (iconified && m_settings.pauseOnFocusLoss) Pause();
     });
     // Screens made during a step get the real screen size before the step reads input.
     m_engine.SetInputStage([this] { FollowScreenSize(); });
@@ -105,6 +106,7 @@ void PlayLoop::FollowScreenSize() {
     engine::World& world = m_engine.GetWorld();
     if (size != m_appliedSize) {
         m_appliedSize = size;
+        spdlog::debug("screen size {}x{}", size.x, size.y);
         engine::Camera::SetScreenSize(size);
         for (CameraAutoFit* fit : world.FindComponents<CameraAutoFit>())
             if (auto* camera = fit->GetComponent<engine::Camera>())
@@ -208,6 +210,7 @@ void PlayLoop::Pause() {
     // Whatever the game keeps is written as it is paused (a phone may end a paused game).
     m_engine.GetWorld().SendApplicationPause(true);
     ShowPauseOverlay(true);
+    spdlog::debug("paused at time scale {}", m_timeScaleBeforePause);
 }
 
 void PlayLoop::Resume() {
@@ -216,6 +219,7 @@ void PlayLoop::Resume() {
     m_engine.GetTime().SetTimeScale(m_timeScaleBeforePause);
     m_engine.GetWorld().SendApplicationPause(false);
     ShowPauseOverlay(false);
+    spdlog::debug("going on at time scale {}", m_timeScaleBeforePause);
     m_lastTime = m_window.Time();
     m_accumulator = 0.0;
 }
@@ -228,23 +232,39 @@ void PlayLoop::ShowPauseOverlay(bool shown) {
         world.DontDestroyOnLoad(*overlay);
         auto& canvas = overlay->AddComponent<engine::Canvas>();
         canvas.SetSortingOrder(PAUSE_SORTING_ORDER);
-        overlay->AddComponent<engine::CanvasScaler>();
-        engine::GameObject& dim = world.CreateGameObject("Dim", &overlay->GetTransform());
-        auto& dimRect = dim.AddComponent<engine::RectTransform>();
-        dimRect.anchorMin = {0, 0};
-        dimRect.anchorMax = {1, 1};
-        dimRect.sizeDelta = {0, 0};
-        dim.AddComponent<engine::Image>().color = {0.05f, 0.07f, 0.12f, 0.72f};
-        engine::GameObject& label = world.CreateGameObject("Label", &overlay->GetTransform());
-        auto& labelRect = label.AddComponent<engine::RectTransform>();
-        labelRect.anchorMin = {0.08f, 0.45f};
-        labelRect.anchorMax = {0.92f, 0.55f};
-        labelRect.sizeDelta = {0, 0};
-        auto& text = label.AddComponent<engine::Text>();
+        overlay->AddComponent<engine::CanvasScaler>().SetMatchWidthOrHeight(0.5f);
+        // A rectangle of `size` canvas units at `offset` from the centre of its parent, or
+        // filling the parent when `size` is zero.
+        auto box = [&world](engine::GameObject& parent, const char* name, glm::vec2 size, glm::vec2 offset) -> engine::GameObject& {
+            engine::GameObject& o = world.CreateGameObject(name, &parent.GetTransform());
+            auto& rect = o.AddComponent<engine::RectTransform>();
+            const bool fill = size == glm::vec2(0.0f);
+            rect.anchorMin = fill ? glm::vec2(0.0f) : glm::vec2(0.5f);
+            rect.anchorMax = fill ? glm::vec2(1.0f) : glm::vec2(0.5f);
+            rect.sizeDelta = size;
+            rect.anchoredPosition = offset;
+            return o;
+        };
+        box(*overlay, "Dim", {0, 0}, {0, 0}).AddComponent<engine::Image>().color = {0.04f, 0.06f, 0.12f, 0.66f};
+        engine::GameObject& panel = box(*overlay, "Panel", {880, 500}, {0, 0});
+        auto& panelImage = panel.AddComponent<engine::Image>();
+        panelImage.color = {0.11f, 0.14f, 0.25f, 0.96f};
+        panelImage.cornerRadius = 56.0f;
+        for (float x : {-42.0f, 42.0f}) {
+            auto& bar = box(panel, "Bar", {46, 150}, {x, 95}).AddComponent<engine::Image>();
+            bar.color = {1.0f, 0.82f, 0.25f, 1.0f};
+            bar.cornerRadius = 14.0f;
+        }
+        auto& text = box(panel, "Label", {800, 150}, {0, -120}).AddComponent<engine::Text>();
         text.text = PAUSE_TEXT;
-        text.fontSize = 72.0f;
+        text.fontSize = 76.0f;
         text.alignment = engine::TextAlignment::MiddleCenter;
         text.color = {1, 1, 1, 1};
+        try {
+            text.font = {PAUSE_FONT, m_engine.Resources().LoadAsset<engine::FontAsset>(PAUSE_FONT)};
+        } catch (const std::exception& e) {
+            spdlog::warn("the pause overlay's font '{}' cannot be loaded: {}", PAUSE_FONT, e.what());
+        }
     }
     if (overlay) overlay->SetActive(shown);
     FollowScreenSize();

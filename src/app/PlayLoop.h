@@ -28,6 +28,8 @@ class Autopilot;
 struct PlayLoopSettings {
     // One fixed step per drawn frame whatever the clock says (screenshots, benchmarks).
     bool stepPerFrame = false;
+    // A player's game pauses when it loses the focus; a measurement goes on regardless.
+    bool pauseOnFocusLoss = true;
     Autopilot* bot = nullptr;  // presses buttons, and steers when it was made to
     bool botSteers = false;
     const std::vector<int>* tapFrames = nullptr;  // race taps to replay, as `sim --taps`

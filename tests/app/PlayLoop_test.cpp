@@ -1,6 +1,7 @@
 // The window loop with a real (hidden) window over the game: pointer events reach the next
 // fixed step in screen pixels from the bottom left, a pause stops the clock and shows its
 // overlay, and going on restores the pace that was in force, whatever it was.
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/gl/GlBuffer.h"
 #include "platform/ui/Graphics.h"
 #include "platform/window/Window.h"
 #include "support/ScratchDir.h"
@@ -44,6 +46,28 @@ protected:
         m_renderer.reset();
         m_game.reset();
         m_window.reset();
+    }
+
+    // The overlay as drawn: the whole picture darkened, with light letters across the middle.
+    void ExpectDimmedWithText() {
+        engine::gl::GlRenderTarget target;
+        ASSERT_TRUE(target.CreateColorDepth(180, 320));
+        engine::gl::SetScreenTarget(&target);
+        m_loop->SetDrawSize(glm::ivec2(180, 320));
+        m_loop->DrawOnly();
+        engine::gl::BindDefaultTarget();
+        std::vector<uint8_t> p = engine::gl::ReadPixelsTopDown(180, 320);
+        engine::gl::SetScreenTarget(nullptr);
+        m_loop->SetDrawSize(std::nullopt);
+        int dark = 0, light = 0;
+        for (size_t i = 0; i < p.size(); i += 4) {
+            int brightest = std::max({p[i], p[i + 1], p[i + 2]});
+            size_t row = i / 4 / 180;
+            if (brightest < 90) ++dark;
+            if (brightest > 200 && row > 320 * 0.4 && row < 320 * 0.6) ++light;
+        }
+        EXPECT_GT(dark, 180 * 320 * 6 / 10) << "dimmed";
+        EXPECT_GT(light, 40) << "the words";
     }
 
     testsupport::ScratchDir m_data{"lanerush-loop"};
@@ -88,6 +112,7 @@ TEST_F(PlayLoopTest, APauseStopsTheClockAndGoingOnRestoresThePaceInForce) {
         auto* text = overlay->GetComponentInChildren<engine::Text>();
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text, "Paused, tap to go on");
+        if (pace == 1.0f) ExpectDimmedWithText();
 
         // The tap that goes on is not a tap in the race.
         m_window->InjectMouseButton(true, {90.0, 160.0});

@@ -1,5 +1,6 @@
 // A real window under the test display: a synthetic click (xdotool) on the start screen's
-// button starts the countdown, through the window system, GLFW and the game's event system.
+// button starts the countdown, through the window system, GLFW and the game's event system;
+// losing the focus pauses the game and a click goes on; the screen follows a resized window.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-TEST(PlayWindow, AClickOnTheStartButtonStartsTheCountdown) {
+TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
     testsupport::ScratchDir dir("lanerush-window");
@@ -49,13 +50,14 @@ TEST(PlayWindow, AClickOnTheStartButtonStartsTheCountdown) {
     std::regex startScreen(R"(screen StartScreen button (\d+),(\d+))");
     std::smatch m;
     char line[1024];
-    bool clicked = false, countdown = false;
+    bool clicked = false, countdown = false, paused = false, resumed = false, resized = false;
+    std::string window;
     std::string seen;
     while (fgets(line, sizeof line, game)) {
         std::string text = line;
         seen += text;
         if (!clicked && std::regex_search(text, m, startScreen)) {
-            std::string window = Capture("xdotool search --sync --onlyvisible --name '^Lane Rush$' | head -n1");
+            window = Capture("xdotool search --sync --onlyvisible --name '^Lane Rush$' | head -n1");
             ASSERT_FALSE(window.empty()) << "the game's window is not on the display";
             window.erase(window.find_last_not_of("\n") + 1);
             std::string click = "xdotool mousemove --window " + window + " " + m[1].str() + " " + m[2].str() +
@@ -63,19 +65,41 @@ TEST(PlayWindow, AClickOnTheStartButtonStartsTheCountdown) {
             ASSERT_EQ(std::system(click.c_str()), 0) << click;
             clicked = true;
         }
-        if (clicked && text.find("race countdown") != std::string::npos) {
+        if (clicked && !countdown && text.find("race countdown") != std::string::npos) {
             countdown = true;
+            // Hiding the focused window takes its focus away, as switching to another would.
+            std::string away = "xdotool windowfocus --sync " + window + " sleep 0.3 windowunmap --sync " + window +
+                               " sleep 0.3 windowmap --sync " + window;
+            ASSERT_EQ(std::system(away.c_str()), 0) << away;
+        }
+        if (countdown && !paused && text.find("paused at time scale 1") != std::string::npos) {
+            paused = true;
+            std::string click = "xdotool mousemove --window " + window + " 135 240 sleep 0.2 click 1";
+            ASSERT_EQ(std::system(click.c_str()), 0) << click;
+        }
+        if (paused && !resumed && text.find("going on at time scale 1") != std::string::npos) {
+            resumed = true;
+            std::string resize = "xdotool windowsize --sync " + window + " 400 300";
+            ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
+        }
+        if (resumed && text.find("screen size 400x300") != std::string::npos) {
+            resized = true;
             break;
         }
     }
     // Ends the game (the countdown has been seen, or it never will be); `timeout` passes the
-    // signal on to it.
+    // signal on to it, and the game ends as a closed window does.
     kill(pid, SIGTERM);
+    while (fgets(line, sizeof line, game)) seen += line;
     fclose(game);
     int status = 0;
     waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stop request quits cleanly:\n" << seen;
     EXPECT_TRUE(clicked) << "no start screen reported:\n" << seen;
     EXPECT_TRUE(countdown) << "the click did not start the countdown:\n" << seen;
+    EXPECT_TRUE(paused) << "losing the focus did not pause:\n" << seen;
+    EXPECT_TRUE(resumed) << "a click did not go on:\n" << seen;
+    EXPECT_TRUE(resized) << "the screen did not follow the window's new size:\n" << seen;
 }
 
 }  // namespace

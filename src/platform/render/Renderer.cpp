@@ -488,7 +488,9 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         model = glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
         s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
     }
-    // Grouping by material then mesh then slot makes runs that one instanced draw serves.
+    // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
+    // ground comes last in the list, so its batch is drawn last: it lies behind nearly
+    // everything, and the depth test spares it the pixels the road and the runners cover.
     s.drawKeys.clear();
     for (const State::Item& item : s.opaque) s.drawKeys.push_back({item.material, item.mesh, item.slot});
     s.sortedOpaque.clear();
@@ -582,6 +584,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     if (!s.transparent.empty()) {
         gl::SetBlend(gl::BlendMode::Alpha);
         gl::SetDepth(true, false);
+        s.lit.Use();
         // Back to front, one at a time: instancing would break the order.
         for (State::Item& item : s.transparent) {
             std::vector<State::Item> one{item};

@@ -33,8 +33,13 @@ void GameObject::PropagateActive(bool wasActive) {
     if (!wasActive) {
         m_world->Awaken(*this);
     } else {
-        for (auto& c : m_components)
+        // Going inactive ends the components' routines for good: a routine held over and
+        // resumed on reactivation would act on a moment that has passed (a prompt scheduled
+        // for a screen that was hidden meanwhile).
+        for (auto& c : m_components) {
             if (!c->m_destroyRequested) m_world->RunDisable(*c);
+            m_world->EndRoutines(*c);
+        }
     }
     std::vector<Transform*> children = m_transform.Children();
     for (Transform* child : children)

@@ -5,6 +5,9 @@
 // synchronous=FULL), so a value whose Set returned survives the process being killed at any
 // moment. A file that cannot be opened or read as a store is moved aside (renamed with a
 // ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
+// A sound store that cannot be written (a read-only file or folder, a full disk, at open or
+// at any later write) is never moved aside: its values are read into memory and the session
+// plays on from them, with one warning that progress is not being saved.
 // All SQL is parameterised; keys and values never become part of a statement's text.
 #include <cstdint>
 #include <filesystem>
@@ -41,8 +44,9 @@ public:
     // The path the unreadable file was moved to at open, if that happened.
     const std::optional<std::filesystem::path>& MovedAsideFile() const { return m_movedAside; }
 
+    struct Impl;  // the SQLite side, private to the store's source
+
 private:
-    struct Impl;
     std::filesystem::path m_file;
     std::optional<std::filesystem::path> m_movedAside;
     std::unique_ptr<Impl> m_impl;

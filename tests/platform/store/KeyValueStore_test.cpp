@@ -484,8 +484,12 @@ TEST(KeyValueStore, HealthyStoreThatCannotBeWrittenIsKeptAndStillRead) {
         EXPECT_EQ(store.GetInt("coins"), 250);
         EXPECT_EQ(store.GetString("car"), "red");
         store.SetInt("coins", 300);
-        EXPECT_EQ(store.GetInt("coins"), 300);
-        EXPECT_FALSE(log.Lines("error").empty());
+        store.SetInt("coins", 301);
+        EXPECT_EQ(store.GetInt("coins"), 301);
+        // One notice for the session, however many writes it drops.
+        auto warnings = log.Lines("warning");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("progress is not being saved"), std::string::npos) << warnings[0];
     }
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
@@ -510,7 +514,7 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
         KeyValueStore blocked(file);
         EXPECT_FALSE(blocked.MovedAsideFile().has_value());
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
-        EXPECT_FALSE(log.Lines("error").empty());
+        EXPECT_EQ(log.Lines("warning").size(), 1u);
     }
     sqlite3_close(holder);
 
@@ -518,6 +522,34 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
     EXPECT_FALSE(store.MovedAsideFile().has_value());
     EXPECT_EQ(store.GetInt("best-lap"), 61);
     EXPECT_EQ(store.GetInt("held"), 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(KeyValueStore, AnEmptyFileOrAValueOfAnotherKindIsReadAsTheDefaultWithAWarning) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    WriteFile(file, "");
+    {
+        LogCapture log;
+        KeyValueStore store(file);
+        EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+        ASSERT_EQ(log.Lines("warning").size(), 1u);
+        EXPECT_NE(log.Lines("warning")[0].find("empty"), std::string::npos);
+        store.SetString("CurrentLevel", "12");
+    }
+    LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+    EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+    auto warnings = log.Lines("warning");
+    ASSERT_EQ(warnings.size(), 1u);  // once per key, not once per read
+    EXPECT_NE(warnings[0].find("'CurrentLevel' is not a whole number"), std::string::npos) << warnings[0];
+    EXPECT_EQ(store.GetString("CurrentLevel"), "12");
 }
 
 }  // namespace

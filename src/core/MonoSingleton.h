@@ -22,8 +22,11 @@ namespace VNCore {
 
 std::string ShortTypeName(const std::type_info& type);
 
+// What every manager is, whatever its T: lets a content check find the managers of a scene.
+struct ManagerMark {};
+
 template <class T>
-class MonoSingleton : public engine::Component {
+class MonoSingleton : public engine::Component, public ManagerMark {
 public:
     static T* Instance() {
         ResetIfNewRun();

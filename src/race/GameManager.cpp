@@ -258,7 +258,9 @@ void GameManager::GenerateObstacles() {
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     const float last = SplineLength(m_currentRaceChunks->size() - 1);
     const float end = GetTotalTrackLength() - last;
-    for (float distance = engine::Rng().Range(min, max) + 20.0f; distance < end; distance += engine::Rng().Range(min, max)) {
+    for (float distance = engine::Rng().Range(min, max) + 20.0f, previous = -1.0f; distance < end && distance > previous;
+         previous = distance, distance += engine::Rng().Range(min, max)) {
+        // A gap too small to move a float this far along (a table made in code) ends the walk.
         int index = 0;
         float relative = 0.0f;
         GetSplineAndDistance(distance, index, relative);

@@ -79,14 +79,14 @@ TEST(TrackCommand, BrokenContentNamesTheFileAndTheJsonPath) {
     std::filesystem::remove_all(content);
 }
 
-TEST(TrackCommand, AMissingChunkSceneIsLoggedAndTheTrackGoesOn) {
+TEST(TrackCommand, AMissingChunkSceneStopsTheTrackNamingTheScene) {
     auto content = testsupport::MakeTempDir("lanerush-missing");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     std::filesystem::remove(content / "scenes" / "B08.json");
     CliResult r = RunLanerush("track 4 --content " + content.string());
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "START JS05 B09 END\n");
-    EXPECT_NE(r.err.find("'B08'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("scenes/B08.json: /: the chunk scene 'B08'"), std::string::npos) << r.err;
     std::filesystem::remove_all(content);
 }
 

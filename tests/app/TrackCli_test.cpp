@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -88,6 +92,21 @@ TEST(TrackCommand, AMissingChunkSceneStopsTheTrackNamingTheScene) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find("scenes/B08.json: /: the chunk scene 'B08'"), std::string::npos) << r.err;
     std::filesystem::remove_all(content);
+}
+
+TEST(TrackCommand, ScratchFoldersOfKilledRunsAreRemovedByTheNextRun) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto temp = std::filesystem::temp_directory_path();
+    const auto abandoned = temp / ("lanerush-track-" + std::to_string(gone) + "-1");
+    const auto running = temp / ("lanerush-track-" + std::to_string(::getpid()) + "-1");
+    for (const auto& dir : {abandoned, running}) std::filesystem::create_directories(dir / "inside");
+    CliResult r = RunLanerush("track 0");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(running));  // its run may still need it
+    std::filesystem::remove_all(running);
 }
 
 TEST(TrackCommand, JsonJoinsTheChunksEndToEnd) {

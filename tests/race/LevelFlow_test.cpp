@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/store/KeyValueStore.h"
 #include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
@@ -42,22 +44,26 @@ TEST_F(LevelFlowTest, ACompletedLevelIsStoredTheMomentItIsCompletedAndOnlyOnce) 
     struct Case {
         int level;
         int storedAfter;
+        int display;
+        int displayAfter;
     };
-    // The last record loops back to the start of the last 20 (a 40-record table).
-    for (Case c : {Case{3, 4}, Case{39, 20}}) {
+    constexpr int MAX = std::numeric_limits<int>::max();
+    // The last record loops back to the start of the last 20 (a 40-record table); the display
+    // level counts up, and stays at the top of its range there.
+    for (Case c : {Case{3, 4, 7, 8}, Case{39, 20, 7, 8}, Case{5, 6, MAX, MAX}}) {
         SCOPED_TRACE(c.level);
-        Game().Store().SetInt("DisplayLevel", 7);
+        Game().Store().SetInt("DisplayLevel", c.display);
         BootLevel(c.level);
         FinishRace();
         // Killed now, before Next is pressed, the game must come back on the next level.
         EXPECT_EQ(StoredOnDisk("CurrentLevel", -1), c.storedAfter);
-        EXPECT_EQ(StoredOnDisk("DisplayLevel", -1), 8);
-        EXPECT_EQ(m_game->DisplayLevel(), 7);  // what the screens show changes with Next
+        EXPECT_EQ(StoredOnDisk("DisplayLevel", -1), c.displayAfter);
+        EXPECT_EQ(m_game->DisplayLevel(), c.display);  // what the screens show changes with Next
         PressNextAndWaitForTheLevel();
         EXPECT_EQ(StoredOnDisk("CurrentLevel", -1), c.storedAfter);
-        EXPECT_EQ(StoredOnDisk("DisplayLevel", -1), 8);
+        EXPECT_EQ(StoredOnDisk("DisplayLevel", -1), c.displayAfter);
         EXPECT_EQ(m_game->CurrentScenarioGenerated(), c.storedAfter);
-        EXPECT_EQ(m_game->DisplayLevel(), 8);
+        EXPECT_EQ(m_game->DisplayLevel(), c.displayAfter);
         Restart();
     }
 }

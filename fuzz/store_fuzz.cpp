@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,10 @@ const std::filesystem::path& Folder() {
         spdlog::set_level(spdlog::level::off);  // every moved-aside file would log a warning
         auto dir = std::filesystem::temp_directory_path() / ("lanerush-store-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Folder(), ec);
+        });
         return dir;
     }();
     return folder;

@@ -209,16 +209,17 @@ OpenError Examine(const std::filesystem::path& file) {
     if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "reading the schema");
 
     // Damage deeper in the file would otherwise surface later as failing Sets in the middle of
-    // a race; a settings store is small enough to check whole at every open.
+    // a race; a settings store is small enough to check whole at every open. The full check,
+    // not the quick one: a page that the quick one passes can still fail the first write.
     std::string check;
-    rc = QueryText(c.Get(), "PRAGMA quick_check", check);
-    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "quick_check");
+    rc = QueryText(c.Get(), "PRAGMA integrity_check", check);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "integrity_check");
     if (!EqualsNoCase(check, "ok")) {
         // The report spans lines and can be long; the log line only needs the gist.
         for (char& ch : check)
             if (ch == '\n' || ch == '\r') ch = ' ';
         if (check.size() > 200) check.resize(200);
-        return Unusable("quick_check: " + check);
+        return Unusable("integrity_check: " + check);
     }
 
     sqlite3_stmt* stmt = nullptr;
@@ -255,6 +256,28 @@ OpenError Examine(const std::filesystem::path& file) {
 
 }  // namespace
 
+namespace {
+
+// Clears the bindings and ends the statement after every use: a read left mid-step would keep
+// a read transaction open, which stops the WAL from ever being checkpointed.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse() {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+}  // namespace
+
 struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
@@ -280,11 +303,45 @@ struct KeyValueStore::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl() { Close(); }
 
-    void Close() {
+    void FinalizeStatements() {
         for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
+    }
+
+    // Copies every row of `source` that can still be read into this store; returns how many.
+    // Row by row, so that a damaged page elsewhere in the source does not come along.
+    int CopyRows(sqlite3* source) {
+        sqlite3_stmt* select = nullptr;
+        if (!set || sqlite3_prepare_v2(source, "SELECT key, kind, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(select);
+            return 0;
+        }
+        int copied = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            StatementUse use(set);
+            if (sqlite3_bind_value(set, 1, sqlite3_column_value(select, 0)) == SQLITE_OK &&
+                sqlite3_bind_value(set, 2, sqlite3_column_value(select, 1)) == SQLITE_OK &&
+                sqlite3_bind_value(set, 3, sqlite3_column_value(select, 2)) == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE)
+                ++copied;
+        }
+        sqlite3_finalize(select);
+        return copied;
+    }
+
+    // Rescues the rows a moved-aside file still holds into the fresh store, so that damage in
+    // one place of the file does not cost the player every saved value. Read as it lies (no
+    // journal replay, no side files), so the copy kept aside stays byte for byte what it was.
+    void Salvage(const std::filesystem::path& damaged) {
+        Connection source;
+        if (OpenForReading(damaged, source, true) != SQLITE_OK) return;
+        const int copied = CopyRows(source.Get());
+        if (copied > 0) spdlog::warn("KeyValueStore: recovered {} saved values from '{}'", copied, damaged.string());
+    }
+
+    void Close() {
+        FinalizeStatements();
         // close_v2 so that a statement we somehow missed cannot keep the handle (and the file
         // lock) alive.
         sqlite3_close_v2(db);
@@ -334,12 +391,13 @@ struct KeyValueStore::Impl {
             sqlite3_close_v2(memory);
             return false;
         }
-        const int copied = CopyInto(memory, db);
-        Close();
+        FinalizeStatements();
+        sqlite3* disk = db;
         db = memory;
-        if (copied != SQLITE_OK)
-            spdlog::warn("KeyValueStore: could not carry the saved values over into memory: {}", sqlite3_errstr(copied));
-        return Setup(true).failure == OpenFailure::None;
+        const bool ready = Setup(true).failure == OpenFailure::None;
+        if (ready) CopyRows(disk);
+        sqlite3_close_v2(disk);
+        return ready;
     }
 
     OpenError Fail(OpenError error) {
@@ -408,23 +466,6 @@ struct KeyValueStore::Impl {
 
 namespace {
 
-// Clears the bindings and ends the statement after every use: a read left mid-step would keep
-// a read transaction open, which stops the WAL from ever being checkpointed.
-class StatementUse {
-public:
-    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
-    ~StatementUse() {
-        if (m_stmt) {
-            sqlite3_reset(m_stmt);
-            sqlite3_clear_bindings(m_stmt);
-        }
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
-
-private:
-    sqlite3_stmt* m_stmt;
-};
 
 bool BindKey(sqlite3_stmt* stmt, const std::string& key) {
     return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
@@ -490,6 +531,7 @@ KeyValueStore::KeyValueStore(std::filesystem::path file)
                          "and started a fresh store",
                          file, error.message, m_movedAside->string());
             error = m_impl->Open(m_file, false);
+            if (error.failure == OpenFailure::None) m_impl->Salvage(*m_movedAside);
         }
     }
 

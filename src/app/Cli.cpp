@@ -8,6 +8,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/PlayCommand.h"
+#include "app/PreviewCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "app/ValidateCommand.h"
@@ -145,8 +147,11 @@ int RunCli(int argc, char** argv) {
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
     AddCommonOptions(*simCommand, common);
 
-    CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
-    AddCommonOptions(*playCommand, common);
+    PlayOptions play;
+    AddCommonOptions(*AddPlayCommand(app, play), common);
+    PreviewOptions preview;
+    CLI::App* previewCommand = AddPreviewCommand(app, preview);
+    AddCommonOptions(*previewCommand, common);
     CLI::App* validateCommand = AddValidateCommand(app, common);
     AddCommonOptions(*validateCommand, common);
 
@@ -186,11 +191,8 @@ int RunCli(int argc, char** argv) {
         }
         return Guarded([&] { return RunSim(common, sim, std::cout); });
     }
-    // Playing needs a window; until one can be opened here, the game plays itself headless.
-    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
-    SimOptions demo;
-    demo.races = 3;
-    return Guarded([&] { return RunSim(common, demo, std::cout); });
+    if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
+    return Guarded([&] { return RunPlay(common, play); });
 }
 
 }  // namespace lanerush

@@ -144,6 +144,11 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
         EXPECT_NE(sim.err.find("lanerush: broken content: " + expected), std::string::npos) << sim.err;
         EXPECT_NE(sim.err.find(c.says), std::string::npos) << sim.err;
     }
+    // And so does play, before it opens a window (the last case's content is still broken).
+    CliResult play = RunLanerush("play --content " + m_content.string());
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_NE(play.err.find("lanerush: broken content: "), std::string::npos) << play.err;
+    EXPECT_EQ(play.err.find("window"), std::string::npos) << play.err;
 }
 
 }  // namespace

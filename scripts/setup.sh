@@ -10,6 +10,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool
+  vorbis-tools sqlite3
   clang-14 libclang-rt-14-dev
 )
 

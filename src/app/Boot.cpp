@@ -36,6 +36,7 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engineOptions.headless = headless;
+    engineOptions.audio = options.audio;
     std::error_code ec;
     if (std::filesystem::exists(engineOptions.contentDir, ec) && !std::filesystem::is_directory(engineOptions.contentDir, ec))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' is not a folder");

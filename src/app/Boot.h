@@ -13,6 +13,7 @@ namespace lanerush {
 struct CommonOptions {
     std::filesystem::path contentDir;  // empty: the installed or source content/
     std::filesystem::path dataDir;     // empty: the user's data directory
+    bool audio = false;                // open a sound device (play); sim, track and tests stay silent
 };
 
 std::filesystem::path DefaultContentDir();

@@ -10,6 +10,7 @@
 
 #include "app/PlayCommand.h"
 #include "app/PreviewCommand.h"
+#include "app/SettingsCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "app/ValidateCommand.h"
@@ -152,6 +153,8 @@ int RunCli(int argc, char** argv) {
     PreviewOptions preview;
     CLI::App* previewCommand = AddPreviewCommand(app, preview);
     AddCommonOptions(*previewCommand, common);
+    SettingsOptions settings;
+    CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
     CLI::App* validateCommand = AddValidateCommand(app, common);
     AddCommonOptions(*validateCommand, common);
 
@@ -192,6 +195,7 @@ int RunCli(int argc, char** argv) {
         return Guarded([&] { return RunSim(common, sim, std::cout); });
     }
     if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
+    if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });
     return Guarded([&] { return RunPlay(common, play); });
 }
 

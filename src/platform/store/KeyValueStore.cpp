@@ -657,6 +657,33 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
     });
 }
 
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::lock_guard lock(m_impl->mutex);
+    // One transaction; a file that fails it moves the session into memory (warned once), where
+    // the batch is made again, as a single Set would be.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = m_impl->db;
+        sqlite3_stmt* stmt = m_impl->set;
+        if (!db || !stmt) return false;
+        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (auto it = values.begin(); ok && it != values.end(); ++it) {
+            StatementUse use(stmt);
+            ok = BindKey(stmt, it->first) && sqlite3_bind_int(stmt, 2, kKindString) == SQLITE_OK &&
+                 sqlite3_bind_text64(stmt, 3, it->second.data(), it->second.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+                     SQLITE_OK &&
+                 sqlite3_step(stmt) == SQLITE_DONE;
+        }
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (m_impl->inMemory || !m_impl->SwitchToMemory(m_file.string(), why)) {
+            LogFailure(db, "saving", "a batch");
+            return false;
+        }
+    }
+    return false;
+}
+
 bool KeyValueStore::HasKey(const std::string& key) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->has;

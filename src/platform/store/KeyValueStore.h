@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +37,10 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // Writes several strings in one transaction: after a kill either all of them are stored or
+    // none is. Returns false (with a warning) when the write failed and nothing changed; a store
+    // whose file cannot take it holds the batch in memory for the session, as with every Set.
+    bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);

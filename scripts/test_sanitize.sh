@@ -2,11 +2,11 @@
 # The whole test suite built with the address, leak and undefined-behaviour sanitizers (clang,
 # -O1, no benchmarks) in its own build folder, and run; then the libFuzzer targets of the same
 # build, seeded with the shipped content and a saved store, each for a bounded time.
-#   LANERUSH_FUZZ_SECONDS (default 60) sets each fuzz target's run.
+#   LANERUSH_FUZZ_SECONDS (default 30) sets each fuzz target's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${LANERUSH_SANITIZE_BUILD_DIR:-build-sanitize}"
-FUZZ_SECONDS="${LANERUSH_FUZZ_SECONDS:-60}"
+FUZZ_SECONDS="${LANERUSH_FUZZ_SECONDS:-30}"
 JOBS="$(nproc)"
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Sanitize \

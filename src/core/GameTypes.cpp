@@ -1,6 +1,7 @@
 #include "core/GameTypes.h"
 
 #include "audio/AudioTypes.h"
+#include "framework/ToolkitTypes.h"
 
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
@@ -42,4 +43,5 @@ void RegisterGameTypes() {
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();
+    RegisterToolkitTypes();
 }

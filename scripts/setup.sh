@@ -9,8 +9,8 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core
   libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri xdotool
-  vorbis-tools sqlite3
+  xvfb xauth libgl1-mesa-dri tesseract-ocr xdotool
+  vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
 )
 

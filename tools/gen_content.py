@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_content  # noqa: E402
 import scenery  # noqa: E402
 import ui_content  # noqa: E402
+import economy  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -275,7 +276,7 @@ def fonts():
         "PlaceGold": dict(base, color="#FFD23F"),
         "PlaceSilver": dict(base, color="#D9DEE6"),
         "PlaceBronze": dict(base, color="#D98C4A"),
-        "UI": dict(ui, outline="#1B2140", outlineWidth=0.1),
+        "UI": dict(ui, outline="#1B2140", outlineWidth=0.06),
         "UIPlain": dict(ui, outline="#00000000", outlineWidth=0.0),
     }
 
@@ -575,7 +576,7 @@ def button_node(name, text, operation, position=(0, 0), colour=ORANGE, size=(640
             face_children.append(node("Icon", [rect((0.94, 0.5), (0.94, 0.5), (1, 0.5), (0, 0), (110, 110)),
                                                {"type": "Image", "sprite": icon, "raycastTarget": False}]))
             text_area = (0.06, 0.1, 0.8, 0.92)
-    face_children.append(label("Label", text, text_area, 84))
+    face_children.append(label("Label", text, text_area, 84, NAVY, font=FONT_PLAIN))
     return node(name, [where, {"type": "Image", "color": shade, "cornerRadius": 90},
                        {"type": "Button", "onClick": [{"target": "#", "operation": operation}]}],
                 [node("Face", [stretch(0, 0.09, 1, 1), {"type": "Image", "color": colour, "cornerRadius": 90}],
@@ -605,16 +606,17 @@ def tap_gesture(anchor, position=(0, 0)):
 
 def start_screen(extra_children=None):
     return screen("StartScreen", "START_SCREEN", {"m_levelNumber": "#LevelNumber:Text"}, [
-        backdrop("TopShade", NIGHT + "D0", sprite="fade", area=(0, 0.52, 1, 1)),
+        backdrop("TopShade", NIGHT + "F0", sprite="fade", area=(0, 0.40, 1, 1)),
         backdrop("BottomShade", NIGHT + "C0", sprite="fade_up", area=(0, 0, 1, 0.34)),
+        # A dark band keeps the title clear of whatever scenery stands behind it.
+        panel("TitleBand", (0.03, 0.765, 0.97, 0.895), NIGHT + "A0", radius=60),
         label("Title", "LANE RUSH", (0.05, 0.77, 0.95, 0.89), 200, GOLD),
         label("Tagline", "ONE TAP. TWO LANES.", (0.1, 0.725, 0.9, 0.77), 56, SOFT_WHITE),
         panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),
         label("LevelNumber", "Level 1", (0.31, 0.63, 0.69, 0.69), 84, "#FFFFFF", font=FONT_PLAIN),
         button_node("StartButton", "TAP TO START", "StartScreen.StartGame", area=(0.13, 0.13, 0.87, 0.215)),
         audio_content.gear_button(),
-    ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.106))],
-        [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
+    ], [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
 
 
 PROMPTS = [
@@ -633,7 +635,7 @@ def tutorial_prompt(name, line, left, right):
     ] + tap_gesture(tap, (0, 40)) + [
         panel("Card", (0.07, 0.17, 0.93, 0.37), radius=56),
         panel("Stripe", (0.07, 0.355, 0.93, 0.37), GOLD, radius=8),
-        scenery.typewriter(label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN)),
+        scenery.typewriter(label("Line", line, (0.11, 0.19, 0.89, 0.345), 66, "#FFFFFF", font=FONT_PLAIN)),
     ], active=False)
 
 
@@ -654,7 +656,6 @@ def game_screen(extra_children=None):
     }
     return screen("GameScreen", "GAMEPLAY_SCREEN", {"m_position": "#Position:Text", "m_levelNumber": "#LevelNumber:Text",
                                                     "m_FTUE": "#FTUE:FTUEController"}, [
-        backdrop("TopShade", NIGHT + "80", sprite="fade", area=(0, 0.86, 1, 1)),
         panel("LevelBadge", (0.36, 0.93, 0.64, 0.975), radius=44),
         label("LevelNumber", "Level 1", (0.375, 0.933, 0.625, 0.972), 56, "#FFFFFF", font=FONT_PLAIN),
         panel("PlaceBadge", (0.66, 0.925, 0.965, 0.98), radius=50),
@@ -672,12 +673,17 @@ def result_card(title, title_colour, line, top, title_size=150):
     ]
 
 
+def race_game_screen():
+    """The gameplay screen as shipped: the race timer badge at the top left."""
+    return game_screen(extra_children=[scenery.race_timer(panel, label, FONT_PLAIN)])
+
+
 def game_over_screen(extra_children=None):
     return screen("GameOverScreen", "RESULT_SCREEN", {"m_retryButton": "#RetryButton:Button"}, [
         backdrop("Shade", "#1A0710A8"),
     ] + result_card("CRASHED!", RED, "Switch lanes before you hit an obstacle", 0.66) + [
         sprite_node("Icon", "cone", (0.5, 0.66), (230, 230), (0, 40)),
-        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", area=(0.18, 0.24, 0.82, 0.325), icon="retry"),
+        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", area=(0.18, 0.24, 0.82, 0.325)),
         backdrop("Fade", "#000000FF", active=False),
     ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/GameOver"}])
 
@@ -686,12 +692,11 @@ def level_complete_screen(extra_children=None):
     return screen("LevelCompleteScreen", "RESULT_SCREEN", {}, [
         backdrop("Shade", NIGHT + "90"),
         sprite_node("Glow", "glow", (0.5, 0.7), (900, 900), colour="#FFD23F90"),
-    ] + result_card("LEVEL COMPLETE!", GOLD, "Nice run! Next track ahead", 0.62, 100) + [
+    ] + result_card("LEVEL COMPLETE!", GOLD, "Great run!", 0.62, 100) + [
         sprite_node("StarLeft", "star", (0.5, 0.62), (120, 120), (-190, 10)),
         sprite_node("StarRight", "star", (0.5, 0.62), (120, 120), (190, 10)),
         sprite_node("Crown", "crown", (0.5, 0.62), (380, 261), (0, 120)),
-        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", colour=GREEN, area=(0.18, 0.22, 0.82, 0.305),
-                    icon="arrow_right", icon_side="right"),
+        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", colour=GREEN, area=(0.18, 0.22, 0.82, 0.305)),
         backdrop("Fade", "#000000FF", active=False),
     ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/LevelComplete"}])
 
@@ -798,7 +803,7 @@ def camera_rig_controller():
          "events": [{"time": 2.4, "operation": "CameraController.ResetTimeScale"}]}], "transitions": []}]}
 
 
-def pop(path, at, length, grow=1.6, settle=0.22):
+def pop(path, at, length, grow=1.35, settle=0.22):
     """A scale track: `path` appears big at `at` seconds and settles to its size."""
     keys_ = [(0, grow)] + ([(at, grow)] if at > 0 else []) + [(at + settle, 1.0), (length, 1.0)]
     curve = flat_keys(keys_)
@@ -810,7 +815,7 @@ def countdown_controller():
         {"name": "Countdown", "length": 3.0, "loop": False,
          "tracks": [show("Three", 0, 0.8, 3.0), show("Two", 0.8, 1.6, 3.0), show("One", 1.6, 2.4, 3.0),
                     show("Go", 2.4, 3.0, 3.0), pop("Three", 0, 3.0), pop("Two", 0.8, 3.0), pop("One", 1.6, 3.0),
-                    pop("Go", 2.4, 3.0, 1.8, 0.3)],
+                    pop("Go", 2.4, 3.0, 1.45, 0.3)],
          "events": [{"time": 2.4, "operation": "RaceCountdown.CountdownFinished"}]}], "transitions": []}]}
 
 
@@ -837,8 +842,7 @@ def tutorial_controller():
 def start_screen_controller():
     return {"layers": [{"name": "Base", "defaultState": "Idle", "states": [
         {"name": "Idle", "length": 1.2, "loop": True,
-         "tracks": tap_tracks("Hint", 1.2)
-         + [{"path": "StartButton", "property": "localScale", "x": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)]),
+         "tracks": [{"path": "StartButton", "property": "localScale", "x": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)]),
              "y": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)])}]}], "transitions": []}]}
 
 
@@ -870,7 +874,8 @@ def main():
     for name in CHUNK_SHAPES:
         write(os.path.join("scenes", name + ".json"), chunk_scene(name))
     write(os.path.join("Tables", "ScenarioDifficulty.json"), difficulty_table())
-    write(os.path.join("scenes", "Game.json"), audio_content.with_core_bootstrap(game_scene()))
+    write(os.path.join("scenes", "Game.json"),
+          audio_content.with_core_bootstrap(economy.extend_game_scene(game_scene())))
     for name, material in materials().items():
         write(os.path.join("Materials", name + ".json"), material)
     for name, material in scenery.materials().items():
@@ -884,8 +889,7 @@ def main():
     write(os.path.join("Prefabs", "Runner.json"), runner_template())
     write(os.path.join("Prefabs", "Obstacle.json"), obstacle_template())
     write(os.path.join("Prefabs", "Screens", "StartScreen.json"), start_screen())
-    write(os.path.join("Prefabs", "Screens", "GameScreen.json"),
-          game_screen(extra_children=[scenery.race_timer(panel, label, FONT_PLAIN)]))
+    write(os.path.join("Prefabs", "Screens", "GameScreen.json"), race_game_screen())
     write(os.path.join("Prefabs", "Screens", "GameOverScreen.json"), game_over_screen())
     write(os.path.join("Prefabs", "Screens", "LevelCompleteScreen.json"), level_complete_screen())
     write(os.path.join("Prefabs", "Screens", "LevelSelectScreen.json"), level_select_screen())
@@ -900,6 +904,7 @@ def main():
     ui_content.copy_fonts(ROOT)
     ui_content.write_sprites(ROOT)
     audio_content.write_all(write, FONT_UI, FONT_PLAIN)
+    economy.generate(sys.modules[__name__])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "progression/EconomyTypes.h"
 #include "progression/GameProgressManager.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
@@ -44,4 +45,5 @@ void RegisterGameTypes() {
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();
     RegisterToolkitTypes();
+    RegisterEconomyTypes();
 }

@@ -8,46 +8,14 @@
 
 #include "app/CliSupport.h"
 #include "platform/media/PngFile.h"
+#include "support/Picture.h"
 #include "support/ScratchDir.h"
 
 namespace {
 
 using testsupport::CliResult;
+using testsupport::Picture;
 using testsupport::RunLanerush;
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    bool Load(const std::string& path) { return engine::ReadPng(path, width, height, rgba); }
-    // Share of the pixels in the box (fractions of the picture, y from the top) that pass.
-    double Share(double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& is) const {
-        int n = 0, hit = 0;
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                size_t i = (static_cast<size_t>(y) * width + x) * 4;
-                ++n;
-                if (is(rgba[i], rgba[i + 1], rgba[i + 2])) ++hit;
-            }
-        return n ? static_cast<double>(hit) / n : 0.0;
-    }
-    // Pixels in the box whose whole (2r+1)^2 neighbourhood passes: solid shapes, not lines.
-    int Solid(double x0, double y0, double x1, double y1, int r, const std::function<bool(int, int, int)>& is) const {
-        auto pass = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= width || y >= height) return false;
-            size_t i = (static_cast<size_t>(y) * width + x) * 4;
-            return is(rgba[i], rgba[i + 1], rgba[i + 2]);
-        };
-        int count = 0;
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                bool all = true;
-                for (int dy = -r; dy <= r && all; ++dy)
-                    for (int dx = -r; dx <= r && all; ++dx) all = pass(x + dx, y + dy);
-                if (all) ++count;
-            }
-        return count;
-    }
-};
 
 // Lit and fogged versions of the materials' colours.
 bool Sky(int r, int g, int b) { return b > 170 && b > r + 40 && g > r; }
@@ -82,10 +50,11 @@ TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
     ASSERT_TRUE(p.Load((m_dir.Path() / "race.png").string()));
     ASSERT_EQ(p.width, 270);
     ASSERT_EQ(p.height, 480);
-    // The top tenth is the screen's own (level and place); the sky is right under it.
-    EXPECT_GT(p.Share(0.0, 0.1, 1.0, 0.18, Sky), 0.8) << "sky at the top";
+    // The top tenth is the screen's own (timer, level and place); the sky is right under it,
+    // between the live ranking at the left and the score at the right.
+    EXPECT_GT(p.Share(0.47, 0.1, 0.83, 0.18, Sky), 0.8) << "sky at the top";
     EXPECT_GT(p.Share(0.15, 0.55, 0.85, 0.98, Road), 0.35) << "road lanes below the horizon";
-    EXPECT_LT(p.Share(0.0, 0.1, 1.0, 0.18, Road), 0.02) << "no road in the sky";
+    EXPECT_LT(p.Share(0.47, 0.1, 0.83, 0.18, Road), 0.02) << "no road in the sky";
     EXPECT_GT(p.Share(0.0, 0.25, 1.0, 0.98, Ground), 0.1) << "ground beside the road";
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.82, PlayerShirt), 0.01) << "the player's white shirt near the bottom centre";
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.85, Skin), 0.005) << "the player's head and limbs";

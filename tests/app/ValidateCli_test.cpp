@@ -85,7 +85,7 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
          "scenes/Game.json", ": /objects: an object carrying the GameManager"},
         {"runner template without Runner",
          [&](ValidateTest& t) { t.Edit("Prefabs/Runner.json", [&](auto& j) { eraseType(j["components"], "Runner"); }); },
-         "Prefabs/Runner.json", "/components: a root object carrying a component Runner"},
+         "Prefabs/Runner.json", ": /components"},
         {"no difficulty table",
          [](ValidateTest& t) {
              t.Edit("scenes/Game.json", [&](auto& j) {

@@ -67,18 +67,9 @@ void UIDrawList::Push(const UIQuad& quad, const SpriteImage* sprite, Font* font,
 void UIDrawList::AddCanvases(World& world, glm::ivec2 framebuffer) {
     ++m_frame;
     if (framebuffer.x <= 0 || framebuffer.y <= 0) return;
-    std::vector<Canvas*> canvases;
-    for (Canvas* canvas : world.FindComponents<Canvas>()) {
-        // A canvas inside another is drawn with the outer one's tree, as it is hit.
-        const Transform* parent = canvas->GetTransform().Parent();
-        if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;
-        canvases.push_back(canvas);
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     const EventSystem* events = world.FindFirstComponent<EventSystem>();
     const Button* pressed = events ? events->PressedButton() : nullptr;
-    for (Canvas* canvas : canvases) {
+    for (Canvas* canvas : RootCanvasesInDrawOrder(world)) {
         glm::vec2 size(framebuffer);
         if (canvas->ScreenSize() != size) canvas->SetScreenSize(size.x, size.y);
         Visit(canvas->GetGameObject(), Placement{}, canvas->ScaleFactor(), pressed);

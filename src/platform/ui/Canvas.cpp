@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/object/GameObject.h"
+#include "platform/object/World.h"
 
 namespace engine {
 
@@ -46,6 +47,18 @@ float CanvasScaler::ScaleFactorFor(glm::vec2 screenSize) const {
     float logHeight = std::log2(screenSize.y / m_referenceResolution.value.y);
     float match = m_matchWidthOrHeight.value;
     return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+std::vector<Canvas*> RootCanvasesInDrawOrder(const World& world) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* canvas : world.FindComponents<Canvas>()) {
+        const Transform* parent = canvas->GetTransform().Parent();
+        if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;
+        canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    return canvases;
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 //
 // Canvas space has its origin at the bottom left with y up, as the pointer positions of
 // Input have, so converting a pointer position is a division by the scale factor.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/content/Reflection.h"
@@ -78,5 +80,12 @@ private:
     PositiveSize m_referenceResolution{{Canvas::DEFAULT_SCREEN_WIDTH, Canvas::DEFAULT_SCREEN_HEIGHT}};
     UnitFloat m_matchWidthOrHeight{0.0f};
 };
+
+class World;
+
+// The live root canvases of a world, lowest sorting order first (creation order among equals):
+// the order they are drawn in, and hit in reverse. A canvas inside another belongs to the
+// outer one's tree and is left out.
+std::vector<Canvas*> RootCanvasesInDrawOrder(const World& world);
 
 }  // namespace engine

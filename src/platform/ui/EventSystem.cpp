@@ -35,17 +35,8 @@ void Visit(const GameObject& object, glm::vec2 pixels, const GameObject*& top) {
 }  // namespace
 
 GameObject* RaycastUI(const World& world, glm::vec2 pixels) {
-    std::vector<Canvas*> canvases;
-    for (Canvas* canvas : world.FindComponents<Canvas>()) {
-        // A canvas inside another is walked with the outer one's tree.
-        const Transform* parent = canvas->GetTransform().Parent();
-        if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;
-        canvases.push_back(canvas);
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     const GameObject* top = nullptr;
-    for (const Canvas* canvas : canvases) Visit(canvas->GetGameObject(), pixels, top);
+    for (const Canvas* canvas : RootCanvasesInDrawOrder(world)) Visit(canvas->GetGameObject(), pixels, top);
     return const_cast<GameObject*>(top);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/render/gl/GlShader.h"
 #include "platform/render/gl/GlTexture.h"
 #include "platform/window/Window.h"
+#include "support/GlTestContext.h"
 
 namespace {
 
@@ -19,18 +20,8 @@ using namespace engine;
 class GlCore : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
-        WindowOptions options;
-        options.size = {64, 64};
-        options.visible = false;
-        WindowFailure failure;
-        std::string error;
-        m_window = Window::Open(options, failure, error);
-        if (!m_window) GTEST_SKIP() << "no GL context: " << error;
-        ASSERT_TRUE(m_target.CreateColorDepth(W, H));
-        gl::SetScreenTarget(&m_target);
-        gl::BindDefaultTarget();
-        gl::SetViewport(0, 0, W, H);
+        std::string why;
+        if (!testsupport::OpenGlTestContext(m_window, m_target, W, H, why)) GTEST_SKIP() << why;
     }
     void TearDown() override { gl::SetScreenTarget(nullptr); }
 

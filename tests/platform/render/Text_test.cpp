@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,34 @@ TEST(Font, UnusableFilesAreNamed) {
         EXPECT_THAT(problems[0], HasSubstr(bad.filename().string()));
         EXPECT_TRUE(font.Glyph(U'A').HasQuad()) << "a bad fallback leaves the main file working";
     }
+}
+
+// A one-font collection (.ttc) around a TTF: the font moves 16 bytes on, and so do its tables.
+std::string AsCollection(const std::filesystem::path& ttf) {
+    std::ifstream in(ttf, std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return (uint32_t(uint8_t(font[at])) << 24) | (uint32_t(uint8_t(font[at + 1])) << 16) |
+               (uint32_t(uint8_t(font[at + 2])) << 8) | uint8_t(font[at + 3]);
+    };
+    size_t tables = (size_t(uint8_t(font[4])) << 8) | uint8_t(font[5]);
+    for (size_t i = 0; i < tables; ++i) {
+        uint32_t moved = u32(12 + i * 16 + 8) + 16;
+        for (int b = 0; b < 4; ++b) font[12 + i * 16 + 8 + b] = char((moved >> (24 - 8 * b)) & 0xFF);
+    }
+    std::string header("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10", 16);
+    return header + font;
+}
+
+TEST(Font, ReadsTheFirstFontOfACollection) {
+    testsupport::ScratchDir dir;
+    std::filesystem::path ttc = dir.Write("fonts.ttc", AsCollection(MAIN_FONT));
+    Font font({ttc}, 32.0f, nullptr);
+    EXPECT_TRUE(font.Glyph(U'W').HasQuad());
+    EXPECT_NE(font.Glyph(U'W').index, 0);
+    // A collection header that promises more than the file holds is refused.
+    std::filesystem::path cut = dir.Write("cut.ttc", AsCollection(MAIN_FONT).substr(0, 600));
+    EXPECT_THROW(Font({cut}, 32.0f, nullptr), engine::FontError);
 }
 
 engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,

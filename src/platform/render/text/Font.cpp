@@ -25,18 +25,23 @@ uint32_t ReadU32(const std::vector<unsigned char>& d, size_t at) {
 }
 
 // stb_truetype trusts the table directory; a cut-off file would make it read past the end,
-// so every table must lie inside the file before it is handed over.
-bool TablesInsideFile(const std::vector<unsigned char>& d) {
-    if (d.size() < 12) return false;
-    size_t tables = (size_t(d[4]) << 8) | d[5];
-    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+// so every table of the font (the first of a collection) must lie inside the file before it is
+// handed over. Gives the font's offset, or -1.
+int CheckedFontOffset(const std::vector<unsigned char>& d) {
+    if (d.size() < 16) return -1;
+    if (d[0] == 't' && d[1] == 't' && d[2] == 'c' && d[3] == 'f' && ReadU32(d, 8) == 0) return -1;
+    int offset = stbtt_GetFontOffsetForIndex(d.data(), 0);
+    if (offset < 0 || static_cast<size_t>(offset) + 12 > d.size()) return -1;
+    size_t base = static_cast<size_t>(offset);
+    size_t tables = (size_t(d[base + 4]) << 8) | d[base + 5];
+    if (tables == 0 || base + 12 + tables * 16 > d.size()) return -1;
     for (size_t i = 0; i < tables; ++i) {
-        size_t record = 12 + i * 16;
-        uint64_t offset = ReadU32(d, record + 8);
+        size_t record = base + 12 + i * 16;
+        uint64_t at = ReadU32(d, record + 8);
         uint64_t length = ReadU32(d, record + 12);
-        if (offset + length > d.size()) return false;
+        if (at + length > d.size()) return -1;
     }
-    return true;
+    return offset;
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, st
             problem = "cannot read font file '" + file.string() + "'";
         } else {
             face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            int offset = TablesInsideFile(face->data) ? stbtt_GetFontOffsetForIndex(face->data.data(), 0) : -1;
+            int offset = CheckedFontOffset(face->data);
             if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset))
                 problem = "font file '" + file.string() + "' is not a TrueType font";
         }

@@ -1,0 +1,142 @@
+// The screens as a player sees them in a window: pictures made with `play --screenshot`, read
+// region by region from the screens' colours and, where tesseract is installed, by reading
+// their words back the way an automatic reader of screenshots would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CliSupport.h"
+#include "platform/store/KeyValueStore.h"
+#include "support/Picture.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+using testsupport::Picture;
+
+// The screens' own colours (tools/gen_content.py), with room for anti-aliasing and blending.
+bool Gold(int r, int g, int b) { return r > 220 && g > 170 && g < 235 && b < 120; }
+bool Orange(int r, int g, int b) { return r > 200 && g > 100 && g < 175 && b < 80; }
+bool FadedOrange(int r, int g, int b) { return r > 120 && r - g > 40 && g - b > 20; }
+bool Green(int r, int g, int b) { return g > 150 && r < 110 && b > 100 && b < 180; }
+bool Red(int r, int g, int b) { return r > 220 && g < 120 && b < 110; }
+bool Navy(int r, int g, int b) { return r < 70 && g < 75 && b > 40 && b < 110 && b > r; }
+bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+std::string ReadWords(const std::filesystem::path& png) {
+    // One thread: tesseract's thread pool only slows it down beside the other tests.
+    std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + png.string() + "' - 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    for (char& c : out)
+        if (c == '\n') c = ' ';
+    return out;
+}
+
+class ScreenPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    }
+    // A returning player on display level 7 (level index 2) who has seen the tutorial.
+    void Returning() {
+        engine::KeyValueStore store(m_dir.Path() / "data" / "store.sqlite");
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) store.SetInt(key, 1);
+        store.SetInt("CurrentLevel", 2);
+        store.SetInt("DisplayLevel", 7);
+    }
+    // Frame `frame` of a run with seed 1 (at the default window size unless `how` says).
+    Picture Shoot(const std::string& name, int frame, const std::string& how) {
+        std::filesystem::path file = m_dir.Path() / name;
+        std::filesystem::create_directories(m_dir.Path() / "data");
+        testsupport::CliResult r = testsupport::RunLanerush(
+            "play --seed 1 " + how + " --frames " + std::to_string(frame) + " --screenshot " + file.string(),
+            m_dir.Path() / "data");
+        if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) {
+            m_skip = r.err;
+            return {};
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("error"), std::string::npos) << "no missing fonts or sprites: " << r.err;
+        Picture p;
+        EXPECT_TRUE(p.Load(file.string())) << file;
+        m_last = file;
+        return p;
+    }
+    // The words an automatic reader finds, when one is installed.
+    void ExpectWords(const std::vector<std::string>& words) {
+        if (std::system("command -v tesseract >/dev/null 2>&1") != 0) return;
+        std::string read = ReadWords(m_last);
+        for (const std::string& w : words) EXPECT_NE(read.find(w), std::string::npos) << w << " in: " << read;
+    }
+
+    testsupport::ScratchDir m_dir{"lanerush-screens"};
+    std::filesystem::path m_last;
+    std::string m_skip;
+};
+
+TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
+    Returning();
+    Picture p = Shoot("start.png", 2, "--taps /dev/null");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(p.width, 0);
+    // Boxes are fractions of the picture, y from the top.
+    EXPECT_GT(p.Share(0.08, 0.11, 0.92, 0.22, Gold), 0.15) << "the gold title";
+    EXPECT_GT(p.Share(0.34, 0.315, 0.66, 0.365, Navy), 0.3) << "the level badge";
+    EXPECT_GT(p.Share(0.34, 0.315, 0.66, 0.365, White), 0.05) << "the level number on it";
+    EXPECT_GT(p.Share(0.16, 0.795, 0.84, 0.855, Orange), 0.45) << "the start button";
+    EXPECT_GT(p.Share(0.2, 0.8, 0.8, 0.85, Navy), 0.06) << "its label";
+    EXPECT_LT(p.Share(0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 240 && g < 20 && b > 240; }), 0.001)
+        << "no magenta stand-ins for missing sprites";
+    ExpectWords({"LANE RUSH", "Level 7", "TAP TO START"});
+}
+
+TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
+    // The prompt is up and its line fully typed out.
+    Picture p = Shoot("prompt.png", 260, "--taps /dev/null");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(p.width, 0);
+    EXPECT_GT(p.Share(0.1, 0.65, 0.9, 0.8, Navy), 0.5) << "the prompt's card";
+    EXPECT_GT(p.Share(0.1, 0.632, 0.9, 0.643, Gold), 0.5) << "its gold edge";
+    EXPECT_GT(p.Share(0.42, 0.45, 0.6, 0.57, White), 0.1) << "the tapping hand";
+    EXPECT_GT(p.Share(0.18, 0.44, 0.34, 0.52, White), 0.1) << "the left arrow";
+    ExpectWords({"TAP TO CHANGE LANE"});
+}
+
+// The long runs are pictured small, which keeps them quick; their words are large enough.
+TEST_F(ScreenPictures, ACrashShowsGameOverWithRetry) {
+    Returning();
+    // With no taps the player's runner meets an obstacle; this frame falls after the game-over
+    // screen has come up and before the scripted run presses its button.
+    Picture p = Shoot("over.png", 530, "--taps /dev/null --size 270x480");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(p.width, 0);
+    EXPECT_GT(p.Share(0.12, 0.37, 0.88, 0.46, Red), 0.12) << "the red title";
+    EXPECT_GT(p.Share(0.1, 0.48, 0.9, 0.56, Navy), 0.4) << "the card";
+    EXPECT_GT(p.Share(0.2, 0.685, 0.8, 0.745, FadedOrange), 0.45) << "the retry button";
+    ExpectWords({"CRASHED!", "RETRY"});
+}
+
+TEST_F(ScreenPictures, AFinishShowsLevelCompleteWithNext) {
+    Returning();
+    Picture p = Shoot("complete.png", 1360, "--autoplay --size 270x480");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(p.width, 0);
+    EXPECT_GT(p.Share(0.35, 0.27, 0.65, 0.36, Gold), 0.3) << "the crown";
+    EXPECT_GT(p.Share(0.12, 0.42, 0.88, 0.49, Gold), 0.1) << "the gold title";
+    EXPECT_GT(p.Share(0.2, 0.705, 0.8, 0.77, Green), 0.45) << "the next button";
+    ExpectWords({"LEVEL COMPLETE!", "NEXT"});
+}
+
+}  // namespace

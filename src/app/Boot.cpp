@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/GameTypes.h"
+#include "app/ValidateCommand.h"
 #include "platform/content/ContentError.h"
 
 namespace lanerush {
@@ -36,9 +37,15 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engineOptions.dataDir = options.dataDir;
     engineOptions.headless = headless;
     engineOptions.audio = options.audio;
-    if (!std::filesystem::is_directory(engineOptions.contentDir))
+    std::error_code ec;
+    if (std::filesystem::exists(engineOptions.contentDir, ec) && !std::filesystem::is_directory(engineOptions.contentDir, ec))
+        throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' is not a folder");
+    if (!std::filesystem::is_directory(engineOptions.contentDir, ec))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' does not exist");
     auto game = std::make_unique<engine::Engine>(engineOptions);
+    // Everything the game will load is checked before its first frame, so broken content
+    // stops here with every problem named, not later as a race that never ends.
+    ValidateContentOrThrow(game->Resources());
     if (prepare) prepare(*game);
     if (!game->Scenes().LoadScene(GAME_SCENE, engine::LoadSceneMode::Single, std::move(beforeAwake)))
         throw engine::ResourceError("the content has no game scene ('scenes/" + std::string(GAME_SCENE) + ".json')");

@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include <cmath>
+#include <filesystem>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +13,7 @@
 #include "app/SettingsCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
+#include "app/ValidateCommand.h"
 #include "platform/content/ContentError.h"
 
 namespace lanerush {
@@ -20,9 +23,45 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FAILURE_RUN = 1;
 
+// A folder given on the command line: never empty (which would quietly mean the default), and
+// a folder if it exists; `mustExist` for one that is read from.
+CLI::Validator FolderOption(bool mustExist) {
+    return CLI::Validator(
+        [mustExist](std::string& value) -> std::string {
+            if (value.empty()) return "expected a folder, got an empty name";
+            std::error_code ec;
+            const bool exists = std::filesystem::exists(value, ec);
+            if (exists && !std::filesystem::is_directory(value, ec)) return "'" + value + "' is not a folder";
+            if (!exists && mustExist) return "the folder '" + value + "' does not exist";
+            return {};
+        },
+        "DIR");
+}
+
 void AddCommonOptions(CLI::App& command, CommonOptions& common) {
-    command.add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)");
-    command.add_option("--data-dir", common.dataDir, "Folder for saved progress and settings (default: the user's data directory)");
+    command.add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)")
+        ->check(FolderOption(true));
+    command.add_option("--data-dir", common.dataDir, "Folder for saved progress and settings (default: the user's data directory)")
+        ->check(FolderOption(false));
+}
+
+// Seconds of simulated time: a number above 0, finite (a NaN limit is never reached).
+CLI::Validator RaceSeconds() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            double seconds = 0.0;
+            try {
+                size_t used = 0;
+                seconds = std::stod(value, &used);
+                if (used != value.size()) return "expected a number of seconds, got '" + value + "'";
+            } catch (const std::exception&) {
+                return "expected a number of seconds, got '" + value + "'";
+            }
+            if (!std::isfinite(seconds) || seconds <= 0.0 || seconds > 86400.0)
+                return "expected seconds above 0 and at most 86400, got '" + value + "'";
+            return {};
+        },
+        "SECONDS");
 }
 
 const std::map<std::string, VNGameplay::ScenarioManager::Loader> MODES{
@@ -55,6 +94,8 @@ template <class F>
 int Guarded(F&& run) {
     try {
         return run();
+    } catch (const ContentInvalid& e) {
+        for (const ContentProblem& p : e.Problems()) std::cerr << "lanerush: broken content: " << p.Text() << '\n';
     } catch (const engine::ContentError& e) {
         std::cerr << "lanerush: broken content: " << e.what() << '\n';
     } catch (const engine::ResourceError& e) {
@@ -94,7 +135,8 @@ int RunCli(int argc, char** argv) {
     CLI::App* simCommand = app.add_subcommand("sim", "Run headless races through the real frame loop and screens");
     simCommand->add_option("--races", sim.races, "Number of races (default 1)")->check(CLI::Range(1, 100000));
     auto* autoplayFlag = simCommand->add_flag("--autoplay", autoplay, "A bot plays: steers round obstacles, shoves, presses the buttons");
-    auto* tapsOption = simCommand->add_option("--taps", tapFile, "A file of frame numbers, one per line, at which to tap");
+    auto* tapsOption = simCommand->add_option("--taps", tapFile, "A file of frame numbers, one per line, at which to tap")
+                           ->check(CLI::ExistingFile);
     auto* noInputFlag = simCommand->add_flag("--no-input", noInput, "No taps at all (the screens' buttons are still pressed)");
     autoplayFlag->excludes(tapsOption)->excludes(noInputFlag);
     tapsOption->excludes(noInputFlag);
@@ -102,7 +144,7 @@ int RunCli(int argc, char** argv) {
     auto* startLevelOption =
         simCommand->add_option("--start-level", startLevel, "Store this level index before the game starts")->check(NonNegativeLevel());
     simCommand->add_option("--max-seconds", sim.maxSeconds, "End a race as a timeout after this many simulated seconds (default 300)")
-        ->check(CLI::PositiveNumber);
+        ->check(RaceSeconds());
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
     simCommand->add_option("--reaction-ms", sim.reactionMs, "The bot sees the race this many milliseconds late (default 0)")
         ->check(CLI::Range(0.0, 5000.0));
@@ -115,6 +157,8 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*previewCommand, common);
     SettingsOptions settings;
     CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
+    CLI::App* validateCommand = AddValidateCommand(app, common);
+    AddCommonOptions(*validateCommand, common);
 
     try {
         app.parse(argc, argv);
@@ -134,16 +178,23 @@ int RunCli(int argc, char** argv) {
         if (!mode.empty()) track.mode = MODES.at(mode);
         return Guarded([&] { return RunTrack(common, track, std::cout); });
     }
+    if (validateCommand->parsed()) return Guarded([&] { return RunValidate(common, std::cout); });
     if (simCommand->parsed()) {
-        if (!tapFile.empty()) sim.input = SimInput::Taps;
+        if (*tapsOption) sim.input = SimInput::Taps;
         else if (noInput) sim.input = SimInput::None;
         else sim.input = SimInput::Autoplay;
         if (*seedOption) sim.seed = seed;
         if (*startLevelOption) sim.startLevel = startLevel;
-        return Guarded([&] {
-            if (sim.input == SimInput::Taps) sim.tapFrames = ReadTapFile(tapFile);
-            return RunSim(common, sim, std::cout);
-        });
+        if (sim.input == SimInput::Taps) {
+            // The tap file is part of the command line: a bad one is a usage error.
+            try {
+                sim.tapFrames = ReadTapFile(tapFile);
+            } catch (const std::exception& e) {
+                std::cerr << "lanerush: --taps: " << e.what() << '\n';
+                return EXIT_USAGE;
+            }
+        }
+        return Guarded([&] { return RunSim(common, sim, std::cout); });
     }
     if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
     if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });

@@ -18,6 +18,7 @@
 #include "app/Autopilot.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
+#include "app/ValidateCommand.h"
 #include "platform/loop/Engine.h"
 #include "platform/media/PngFile.h"
 #include "platform/render/Camera.h"
@@ -168,6 +169,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     }
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
+
+    // Broken content stops here, with every problem named, before a window opens.
+    ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
 
     const bool offscreen = screenshot;
     const bool benchmark = options.benchmarkFrames.has_value();

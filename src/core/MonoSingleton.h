@@ -22,8 +22,11 @@ namespace VNCore {
 
 std::string ShortTypeName(const std::type_info& type);
 
+// What every manager is, whatever its T: lets a content check find the managers of a scene.
+struct ManagerMark {};
+
 template <class T>
-class MonoSingleton : public engine::Component {
+class MonoSingleton : public engine::Component, public ManagerMark {
 public:
     static T* Instance() {
         ResetIfNewRun();
@@ -74,12 +77,14 @@ protected:
         if (!s_isInitialized) InitOnce(*self);
     }
 
+    // Init stays done for the run: a manager destroyed and reached again comes back without
+    // a second Init (which would subscribe twice, push its screens again, reset its state).
     void OnDestroy() override {
-        if (s_instance.Get() == static_cast<T*>(this)) {
-            s_instance.Reset();
-            s_isInitialized = false;
-        }
+        if (s_instance.Get() == static_cast<T*>(this)) s_instance.Reset();
     }
+
+    // A manager that overrides this calls it too: from the quit on, Instance makes nothing.
+    void OnApplicationQuit() override { s_isQuitting = true; }
 
 private:
     static void InitOnce(T& instance) {

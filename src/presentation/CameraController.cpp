@@ -81,10 +81,9 @@ void CameraController::ResetCamera() {
     m_armLength = m_cameraInitArmLength;
 }
 
-void CameraController::ResetTimeScale() {
-    StopRoutine(m_timeScaleRoutine);
-    m_timeScaleRoutine = StartRoutine(ScaleTime(m_slowmoTimeScale, 1.0f, SPEED_UP_SECONDS));
-}
+// The two ramps do not cancel each other: both run on, and the one resumed later in a frame
+// (the one started later) has the last word on that frame's scale.
+void CameraController::ResetTimeScale() { StartRoutine(ScaleTime(m_slowmoTimeScale, 1.0f, SPEED_UP_SECONDS)); }
 
 void CameraController::GameplayEvents_RaceStartedEvent() {
     if (m_splineController) m_splineController->SetSpeed(m_speed);
@@ -101,19 +100,19 @@ void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
         m_animator->Play(PHOTO_FINISH_STATE, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
-    StopRoutine(m_timeScaleRoutine);
-    m_timeScaleRoutine = StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));
+    StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));
 }
 
 engine::Routine CameraController::ScaleTime(float from, float to, float seconds) {
     engine::Time& time = GetWorld().GetEngine().GetTime();
     float timer = 0.0f;
-    for (;;) {
-        co_await engine::NextFrame{};
-        if (timer >= seconds) co_return;
+    // The first step writes at once, inside the call that starts the ramp.
+    for (bool first = true;; first = false) {
+        if (!first && timer >= seconds) co_return;
         // Real time, so the slow motion does not slow its own ramp.
         timer += time.UnscaledDeltaTime();
         time.SetTimeScale(from + (to - from) * std::min(timer / seconds, 1.0f));
+        co_await engine::NextFrame{};
     }
 }
 

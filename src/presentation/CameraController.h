@@ -55,7 +55,6 @@ private:
     engine::Ref<engine::SplineFollower> m_splineController;
     engine::Ref<ChunkSpline> m_currentSpline;
     engine::Ref<engine::Animator> m_animator;
-    engine::RoutineHandle m_timeScaleRoutine;
 };
 
 // A confetti cannon that bobs up and down and fires when the photo finish begins.

@@ -1,6 +1,7 @@
 #include "race/GameManager.h"
 
 #include <cmath>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -33,6 +34,7 @@ constexpr float OPPONENT_GAP_MAX = 20.0f;
 
 void GameManager::Init() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     m_displayLevel = GetWorld().GetEngine().Store().GetInt(DISPLAY_LEVEL_KEY, 1);
     if (m_canvas) {
         UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
@@ -47,6 +49,7 @@ void GameManager::Init() {
 
 void GameManager::OnDestroy() {
     GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     MonoSingleton<GameManager>::OnDestroy();
 }
 
@@ -165,9 +168,17 @@ void GameManager::FinishedLoading_callback() {
     RejigChunks();
     GenerateRunners();
     GenerateObstacles();
-    if (m_canvas)
-        GameScreenManager::PushScreen(
-            m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
+    if (m_canvas) {
+        // A new race's first screen takes the place of every screen of the last one: pushed
+        // over them, the level-complete and game-over screens piled up under the canvas, one
+        // per race, for the whole session.
+        const auto id = m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN;
+        UI::ScreenManager* screens = UI::ScreenManager::Instance();
+        if (screens && screens->GetScreenStackCount() > 0)
+            screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
+        else
+            GameScreenManager::PushScreen(id, false);
+    }
     if (OnLevelBuilt) OnLevelBuilt();
 }
 
@@ -247,7 +258,9 @@ void GameManager::GenerateObstacles() {
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     const float last = SplineLength(m_currentRaceChunks->size() - 1);
     const float end = GetTotalTrackLength() - last;
-    for (float distance = engine::Rng().Range(min, max) + 20.0f; distance < end; distance += engine::Rng().Range(min, max)) {
+    for (float distance = engine::Rng().Range(min, max) + 20.0f, previous = -1.0f; distance < end && distance > previous;
+         previous = distance, distance += engine::Rng().Range(min, max)) {
+        // A gap too small to move a float this far along (a table made in code) ends the walk.
         int index = 0;
         float relative = 0.0f;
         GetSplineAndDistance(distance, index, relative);
@@ -267,18 +280,36 @@ void GameManager::CleanScenario(bool newLevel) {
 
 void GameManager::FinishedCleaning_callback() { GenerateScenario(true); }
 
+int GameManager::LevelAfter(int level) const {
+    int next = level + 1;
+    if (m_scenarioDifficulty && next == static_cast<int>(m_scenarioDifficulty->Levels.size())) next = LoopBackLevel();
+    return next;
+}
+
+// The finish is where the level is won: it is stored now, so a player who closes the game on
+// the level-complete screen comes back on the next level. What the game shows and builds moves
+// on with the screen's Next, which then stores the very same values.
+void GameManager::GameplayEvents_LevelComplete() {
+    engine::KeyValueStore& store = GetWorld().GetEngine().Store();
+    store.SetInt(GameProgressManager::LEVEL_KEY, LevelAfter(GameProgressManager::Level()));
+    store.SetInt(DISPLAY_LEVEL_KEY, NextDisplayLevel());
+}
+
 void GameManager::CompleteRace() {
+    const int next = LevelAfter(GameProgressManager::Level());
     DEBUG_CompleteRace();
-    if (m_scenarioDifficulty) {
-        int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
-        if (GameProgressManager::Level() == count) GameProgressManager::Instance()->SetLevel(LoopBackLevel());
-    }
+    if (GameProgressManager::Level() != next) GameProgressManager::Instance()->SetLevel(next);
     CleanScenario(true);
+}
+
+int GameManager::NextDisplayLevel() const {
+    // The number only counts up; at the top of the int range it stays there.
+    return m_displayLevel < std::numeric_limits<int>::max() ? m_displayLevel + 1 : m_displayLevel;
 }
 
 void GameManager::DEBUG_CompleteRace() {
     GameProgressManager::Instance()->LevelCompleted();
-    m_displayLevel += 1;
+    m_displayLevel = NextDisplayLevel();
     GetWorld().GetEngine().Store().SetInt(DISPLAY_LEVEL_KEY, m_displayLevel);
 }
 

@@ -65,6 +65,7 @@ public:
     void DEBUG_CompleteRace();
 
     void GameplayEvents_RaceStartedEvent();
+    void GameplayEvents_LevelComplete();
 
     // The difficulty record of the current level index; null when there is none.
     const ScenarioDifficulty::LevelDifficulty* CurrentRecord() const;
@@ -80,6 +81,9 @@ protected:
 private:
     // Where the level index goes once it has run past the table: the start of its last 20.
     int LoopBackLevel() const;
+    // The level index that completing `level` leads to, looped back past the table's end.
+    int LevelAfter(int level) const;
+    int NextDisplayLevel() const;
     ChunkSpline* ChunkSplineAt(size_t index) const;
     float SplineLength(size_t index) const;
 

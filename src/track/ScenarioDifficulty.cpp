@@ -1,5 +1,7 @@
 #include "track/ScenarioDifficulty.h"
 
+#include <spdlog/fmt/fmt.h>
+
 void ScenarioDifficulty::LevelDifficulty::Reflect(engine::Reflector<LevelDifficulty>& r) {
     r.Field("m_chunkDifficulties", &LevelDifficulty::m_chunkDifficulties)
         .Field("m_playerSpeed", &LevelDifficulty::m_playerSpeed)
@@ -24,17 +26,29 @@ engine::EnumTraits<ScenarioDifficulty::Difficulty>::Entries() {
 
 void ScenarioDifficulty::Validate(engine::BindContext& ctx) const {
     constexpr size_t MIN_LEVELS = 20;
+    // Units per second: a runner faster than this crosses a whole chunk in one frame.
+    constexpr float MAX_SPEED = 1000.0f;
+    // Obstacles are about a unit deep; closer than this they overlap, and a gap near zero makes
+    // the placement walk the track in millions of steps.
+    constexpr float MIN_GAP = 1.0f;
+    constexpr float MAX_GAP = 100000.0f;
+    auto speed = [&](const char* name, float value) {
+        if (!(value > 0.0f && value <= MAX_SPEED))
+            ctx.Child(name, [&] { ctx.Fail(fmt::format("expected a speed above 0 and at most 1000, got {}", value)); });
+    };
     if (Levels.size() < MIN_LEVELS)
         ctx.Child("Levels", [&] { ctx.Fail("expected at least 20 level records, found " + std::to_string(Levels.size())); });
     for (size_t i = 0; i < Levels.size(); ++i) {
         const LevelDifficulty& level = Levels[i];
         ctx.Child("Levels/" + std::to_string(i), [&] {
-            if (!(level.m_playerSpeed > 0.0f))
-                ctx.Child("m_playerSpeed", [&] { ctx.Fail("expected a speed above 0"); });
-            if (!(level.m_obstacleRangeMin > 0.0f))
-                ctx.Child("m_obstacleRangeMin", [&] { ctx.Fail("expected a gap above 0"); });
-            if (level.m_obstacleRangeMax < level.m_obstacleRangeMin)
+            speed("m_playerSpeed", level.m_playerSpeed);
+            speed("m_aiSpeed", level.m_aiSpeed);
+            if (!(level.m_obstacleRangeMin >= MIN_GAP))
+                ctx.Child("m_obstacleRangeMin", [&] { ctx.Fail("expected a gap of at least 1"); });
+            if (!(level.m_obstacleRangeMax >= level.m_obstacleRangeMin))
                 ctx.Child("m_obstacleRangeMax", [&] { ctx.Fail("expected a gap not below m_obstacleRangeMin"); });
+            if (!(level.m_obstacleRangeMax <= MAX_GAP))
+                ctx.Child("m_obstacleRangeMax", [&] { ctx.Fail("expected a gap of at most 100000"); });
         });
     }
 }

@@ -17,13 +17,15 @@ struct CliResult {
     std::string err;
 };
 
-// `dataDir` empty: a fresh data directory of its own, removed afterwards.
-inline CliResult RunLanerush(const std::string& arguments, const std::filesystem::path& dataDir = {}) {
+// `dataDir` empty: a fresh data directory of its own, removed afterwards. Without
+// `addDataDir` the arguments name their own (or none).
+inline CliResult RunLanerush(const std::string& arguments, const std::filesystem::path& dataDir = {},
+                             bool addDataDir = true) {
     auto scratch = MakeTempDir("lanerush-cli");
     std::filesystem::path data = dataDir.empty() ? scratch / "data" : dataDir;
     std::string errFile = (scratch / "stderr").string();
-    std::string command =
-        std::string(LANERUSH_BINARY) + " " + arguments + " --data-dir " + data.string() + " 2>" + errFile;
+    std::string command = std::string(LANERUSH_BINARY) + " " + arguments +
+                          (addDataDir ? " --data-dir " + data.string() : std::string()) + " 2>" + errFile;
     CliResult r;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;

@@ -121,11 +121,19 @@ TEST_F(SimTest, BadInputIsRefusedWithOneLine) {
     auto taps = m_data / "bad.txt";
     std::ofstream(taps) << "12\nsoon\n";
     CliResult bad = Sim("--taps " + taps.string());
-    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("bad.txt:2"), std::string::npos) << bad.err;
-    for (const char* arguments : {"--autoplay --no-input", "--races 0", "--max-seconds -1", "--start-level -3"}) {
-        CliResult r = Sim(arguments);
+    const std::string folder = m_data.string();
+    const std::string file = taps.string();
+    const std::vector<std::string> cases{
+        "--autoplay --no-input", "--races 0", "--max-seconds -1", "--start-level -3", "--max-seconds nan",
+        "--max-seconds inf", "--max-seconds 1e400", "--taps " + folder, "--taps ''", "--content ''",
+        "--content " + file, "--content " + folder + "/none", "--data-dir ''", "--data-dir " + file};
+    for (const std::string& arguments : cases) {
+        CliResult r = arguments.rfind("--data-dir", 0) == 0 ? RunLanerush("sim --json " + arguments, {}, false)
+                                                             : Sim(arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments;
+        EXPECT_TRUE(r.out.empty()) << arguments;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;
     }
 }

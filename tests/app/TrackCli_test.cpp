@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -79,15 +83,30 @@ TEST(TrackCommand, BrokenContentNamesTheFileAndTheJsonPath) {
     std::filesystem::remove_all(content);
 }
 
-TEST(TrackCommand, AMissingChunkSceneIsLoggedAndTheTrackGoesOn) {
+TEST(TrackCommand, AMissingChunkSceneStopsTheTrackNamingTheScene) {
     auto content = testsupport::MakeTempDir("lanerush-missing");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     std::filesystem::remove(content / "scenes" / "B08.json");
     CliResult r = RunLanerush("track 4 --content " + content.string());
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "START JS05 B09 END\n");
-    EXPECT_NE(r.err.find("'B08'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("scenes/B08.json: /: the chunk scene 'B08'"), std::string::npos) << r.err;
     std::filesystem::remove_all(content);
+}
+
+TEST(TrackCommand, ScratchFoldersOfKilledRunsAreRemovedByTheNextRun) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto temp = std::filesystem::temp_directory_path();
+    const auto abandoned = temp / ("lanerush-track-" + std::to_string(gone) + "-1");
+    const auto running = temp / ("lanerush-track-" + std::to_string(::getpid()) + "-1");
+    for (const auto& dir : {abandoned, running}) std::filesystem::create_directories(dir / "inside");
+    CliResult r = RunLanerush("track 0");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(running));  // its run may still need it
+    std::filesystem::remove_all(running);
 }
 
 TEST(TrackCommand, JsonJoinsTheChunksEndToEnd) {

@@ -94,6 +94,28 @@ TEST_F(MonoSingletonTest, InstanceWhileQuittingGivesNothingAndMakesNothing) {
     EXPECT_EQ(CountingManager::s_inits, 0);
 }
 
+TEST_F(MonoSingletonTest, InitRunsOnceEvenWhenTheManagerIsDestroyedAndReachedAgain) {
+    CountingManager* first = CountingManager::Instance();
+    ASSERT_NE(first, nullptr);
+    Game().GetWorld().Destroy(first->GetGameObject());
+    Frames(1);
+    CountingManager* second = CountingManager::Instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CountingManager::s_inits, 1);
+    EXPECT_EQ(second->initsSeen, 0);
+}
+
+TEST_F(MonoSingletonTest, TheQuitMessageItselfStopsTheManagerFromBeingMadeAgain) {
+    CountingManager* first = CountingManager::Instance();
+    ASSERT_NE(first, nullptr);
+    // The application-quit message alone, before the engine counts as quitting.
+    Game().GetWorld().SendApplicationQuit();
+    Game().GetWorld().Destroy(first->GetGameObject());
+    Frames(1);
+    EXPECT_EQ(CountingManager::Instance(), nullptr);
+    EXPECT_EQ(Game().GetWorld().FindObject("CountingManager"), nullptr);
+}
+
 TEST_F(MonoSingletonTest, EachRunInitsItsOwnInstance) {
     CountingManager::Instance();
     Restart(m_content);

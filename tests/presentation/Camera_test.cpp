@@ -48,11 +48,12 @@ TEST_F(CameraTest, TheRigRunsAheadOfThePlayerAndCallsThePhotoFinishOnceOnTheLast
     ASSERT_EQ(rig.CurrentSpline(), last);
     EXPECT_EQ(photo.heard, 1);
 
-    // Down to the slow-motion scale within 0.3 real seconds, exactly.
-    EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
-    Frames(17);
+    // Down to the slow-motion scale within 0.3 real seconds, exactly; the first step is
+    // written in the frame the rig moves onto the last chunk.
+    EXPECT_LT(TimeScale(), 1.0f);
+    Frames(16);
     EXPECT_GT(TimeScale(), rig.SlowMotionTimeScale());
-    Frames(2);
+    Frames(1);
     EXPECT_FLOAT_EQ(TimeScale(), rig.SlowMotionTimeScale());
     Frames(60);
     EXPECT_EQ(photo.heard, 1);
@@ -82,6 +83,31 @@ TEST_F(CameraTest, TimeComesBackToNormalAfterThePhotoFinishAndForTheNextRace) {
     for (int i = 0; i < 10 && !built; ++i) Frames(1);
     m_game->OnLevelBuilt = nullptr;
     ASSERT_TRUE(built);
+    EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
+}
+
+TEST_F(CameraTest, ARampWritesTheScaleWhenStartedAndTheLaterWriteOfEachFrameWins) {
+    BootLevel(0);
+    ClearObstacles();
+    CameraController& rig = Rig();
+    const float slow = rig.SlowMotionTimeScale();
+    const float step = 1.0f / 60.0f;
+    rig.GameplayEvents_BeginPhotoFinishEvent();
+    EXPECT_NEAR(TimeScale(), 1.0f + (slow - 1.0f) * (step / CameraController::SLOW_DOWN_SECONDS), 1e-4);
+    Frames(30);
+    ASSERT_FLOAT_EQ(TimeScale(), slow);
+
+    // The speed-up first, then a slow-down: both run, and the slow-down, resumed later in
+    // each frame, holds the scale until it ends; then the speed-up carries on to exactly 1.
+    rig.ResetTimeScale();
+    EXPECT_NEAR(TimeScale(), slow + (1.0f - slow) * (step / CameraController::SPEED_UP_SECONDS), 1e-4);
+    rig.GameplayEvents_BeginPhotoFinishEvent();
+    EXPECT_NEAR(TimeScale(), 1.0f + (slow - 1.0f) * (step / CameraController::SLOW_DOWN_SECONDS), 1e-4);
+    Frames(18);  // started between frames, its next step waits for the second frame
+    EXPECT_FLOAT_EQ(TimeScale(), slow);
+    Frames(3);
+    EXPECT_GT(TimeScale(), slow + 0.1f);
+    Frames(30);
     EXPECT_FLOAT_EQ(TimeScale(), 1.0f);
 }
 

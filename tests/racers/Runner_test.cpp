@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/ContentError.h"
 #include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
@@ -171,22 +172,23 @@ TEST_F(RunnerTest, WithoutOpponentsThePlayerLeadsFromTheStart) {
     std::filesystem::remove_all(content);
 }
 
-TEST_F(RunnerTest, SpawningEndsWhenTheFirstOpponentWouldStandPastTheTrack) {
-    // A negative opponent speed puts the first candidate beyond the finish; placing must still
-    // end, with whoever fits on the track behind it.
+TEST_F(RunnerTest, ANegativeOpponentSpeedIsRefusedBeforeAnyRunnerIsPlaced) {
+    // Backwards opponents would put the first candidate beyond the finish and make a race that
+    // cannot be lost; the table is refused where it says so.
     auto content = testsupport::MakeTempDir("lanerush-backwards");
     std::filesystem::copy(LANERUSH_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     auto table = nlohmann::json::parse(std::ifstream(content / "Tables" / "ScenarioDifficulty.json"));
     table["Levels"][4]["m_aiSpeed"] = -30.0;
     std::ofstream(content / "Tables" / "ScenarioDifficulty.json") << table.dump();
     Restart(content);
-    BootLevel(4);
-    const float total = m_game->GetTotalTrackLength();
-    for (size_t i = 0; i < m_game->AIRacers().size(); ++i) {
-        EXPECT_LT(TrackDistance(Opponent(i)), total);
-        EXPECT_NE(Opponent(i).Spline(), (*m_game->CurrentRaceChunks())[0]->GetComponent<ChunkSpline>()->Spline());
+    try {
+        Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single);
+        Frames(1);
+        ADD_FAILURE() << "the game scene loaded";
+    } catch (const engine::ContentError& e) {
+        EXPECT_EQ(e.JsonPath(), "/Levels/4/m_aiSpeed") << e.what();
     }
-    EXPECT_EQ(Player().CurrentPlace(), m_game->Racers() + 1);
+    EXPECT_FALSE(GameManager::HasInstance());
     m_engine.reset();
     std::filesystem::remove_all(content);
 }

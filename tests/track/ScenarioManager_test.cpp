@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "platform/content/ContentError.h"
 #include "support/GameFixture.h"
@@ -254,20 +255,39 @@ TEST_F(ScenarioTest, TheShippedDifficultyTableRisesGently) {
     EXPECT_LT(levels.back().m_obstacleRangeMax, levels.front().m_obstacleRangeMax);
 }
 
-TEST(ScenarioDifficultyContent, ATableThatWouldStallTheObstacleLoopIsRefused) {
+// Values that would stall the obstacle loop, make it place millions of obstacles, or give a
+// race that can only run out of time.
+TEST(ScenarioDifficultyContent, ATableOutOfRangeIsRefusedAtTheRecordsField) {
+    struct Case {
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"m_obstacleRangeMin", "0"},     {"m_obstacleRangeMin", "1e-30"}, {"m_obstacleRangeMin", "0.001"},
+        {"m_obstacleRangeMax", "1e30"},  {"m_playerSpeed", "0"},          {"m_playerSpeed", "-5"},
+        {"m_playerSpeed", "1e30"},       {"m_aiSpeed", "-1"},             {"m_aiSpeed", "1e30"},
+    };
     auto content = testsupport::MakeTempDir("lanerush-badtable");
     std::filesystem::create_directories(content / "Tables");
-    std::string levels;
-    for (int i = 0; i < 20; ++i)
-        levels += std::string(i ? "," : "") + R"({"m_obstacleRangeMin": )" + (i == 7 ? "0" : "5") +
-                  R"(, "m_obstacleRangeMax": 9})";
-    std::ofstream(content / "Tables" / "Difficulty.json") << R"({"Levels": [)" + levels + "]}";
-    engine::ResourceStore store(content);
-    try {
-        store.LoadAsset<ScenarioDifficulty>("Tables/Difficulty");
-        FAIL() << "a zero gap was accepted";
-    } catch (const engine::ContentError& e) {
-        EXPECT_EQ(e.JsonPath(), "/Levels/7/m_obstacleRangeMin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value);
+        std::string levels;
+        for (int i = 0; i < 20; ++i) {
+            std::map<std::string, std::string> record{
+                {"m_playerSpeed", "10"}, {"m_aiSpeed", "8"}, {"m_obstacleRangeMin", "5"}, {"m_obstacleRangeMax", "9"}};
+            if (i == 7) record[c.field] = c.value;
+            std::string text;
+            for (const auto& [key, value] : record) text += (text.empty() ? "\"" : ", \"") + key + "\": " + value;
+            levels += std::string(i ? "," : "") + "{" + text + "}";
+        }
+        std::ofstream(content / "Tables" / "Difficulty.json") << R"({"Levels": [)" + levels + "]}";
+        engine::ResourceStore store(content);
+        try {
+            store.LoadAsset<ScenarioDifficulty>("Tables/Difficulty");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ContentError& e) {
+            EXPECT_EQ(e.JsonPath(), std::string("/Levels/7/") + c.field) << e.what();
+        }
     }
     std::filesystem::remove_all(content);
 }

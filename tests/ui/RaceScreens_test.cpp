@@ -75,6 +75,22 @@ TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
     EXPECT_FALSE(Gameplay()->Tutorial()->GetGameObject().ActiveSelf());
 }
 
+TEST_F(RaceScreensTest, AGameplayScreenHiddenBeforeThePromptIsDueNeverShowsIt) {
+    BootLevel(0);
+    PressStart();
+    ASSERT_NE(Gameplay(), nullptr);
+    for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+    ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    engine::GameObject& screen = Gameplay()->GetGameObject();
+    screen.SetActive(false);
+    Frames(30);
+    screen.SetActive(true);
+    Frames(30);
+    EXPECT_FALSE(m_game->FTUEActive);
+    EXPECT_EQ(Game().GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(m_game->GameState(), STATE_PLAY);
+}
+
 TEST_F(RaceScreensTest, OnlyAStoredOneCountsAsLearnt) {
     struct Case {
         int stored;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
+#include "platform/content/ContentJson.h"
 #include "platform/object/World.h"
 
 namespace engine {
@@ -45,15 +48,97 @@ bool ResourceStore::Exists(const std::string& path, const std::string& extension
     }
 }
 
+namespace {
+
+// The walk of the parser, kept to name where in the file a limit was hit. JSON pointer
+// escapes ("~0", "~1") keep a key with a slash readable as one step.
+class ParseTrail {
+public:
+    explicit ParseTrail(const std::string& file) : m_file(file) {}
+
+    bool Event(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start:
+                if (m_frames.size() >= ResourceStore::MAX_NESTING)
+                    throw ContentError(m_file, Path(),
+                                       "nesting at most " + std::to_string(ResourceStore::MAX_NESTING) +
+                                           " levels deep; the file nests deeper");
+                m_frames.push_back({event == E::object_start, {}, {}, 0});
+                break;
+            case E::key: {
+                Frame& top = m_frames.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second)
+                    throw ContentError(m_file, Path(), "each key once in an object; \"" + top.key + "\" is given twice");
+                break;
+            }
+            case E::object_end:
+            case E::array_end:
+                m_frames.pop_back();
+                ElementDone();
+                break;
+            case E::value:
+                ElementDone();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;
+        size_t index;
+    };
+    void ElementDone() {
+        if (!m_frames.empty() && !m_frames.back().object) ++m_frames.back().index;
+    }
+    std::string Path() const {
+        std::string path;
+        for (const Frame& f : m_frames) {
+            if (!f.object) {
+                path += "/" + std::to_string(f.index);
+                continue;
+            }
+            if (f.keys.empty()) continue;
+            path += "/";
+            for (char c : f.key) path += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+        }
+        return path;
+    }
+
+    const std::string& m_file;
+    std::vector<Frame> m_frames;
+};
+
+}  // namespace
+
 Json ResourceStore::ReadJson(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > MAX_FILE_BYTES)
+        throw ContentError(file.string(), "/",
+                           "a file of at most " + std::to_string(MAX_FILE_BYTES) + " bytes; it has " + std::to_string(size));
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string(), "/", "expected a readable file");
     std::stringstream buffer;
     buffer << in.rdbuf();
+    return ParseJson(buffer.str(), file.string());
+}
+
+Json ResourceStore::ParseJson(const std::string& text, const std::string& file) {
+    if (text.size() > MAX_FILE_BYTES)
+        throw ContentError(file, "/", "a file of at most " + std::to_string(MAX_FILE_BYTES) + " bytes");
+    ParseTrail trail(file);
     try {
-        return ContentValue::parse(buffer.str());
-    } catch (const ContentValue::ParseError& e) {  // syntax, and numbers out of range (1e400)
-        throw ContentError(file.string(), "/", std::string("expected valid JSON (") + e.what() + ")");
+        nlohmann::json parsed = nlohmann::json::parse(
+            text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& node) { return trail.Event(event, node); });
+        return ToContent(std::make_shared<const nlohmann::json>(std::move(parsed)));
+    } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range (1e400)
+        throw ContentError(file, "/", std::string("expected valid JSON (") + e.what() + ")");
     }
 }
 

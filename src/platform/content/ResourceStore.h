@@ -6,6 +6,7 @@
 // absolute, contains "..", or leads through a link out of content/ is refused with a
 // ResourceError, so designer data can never make the game read an arbitrary file. Everything
 // loaded is parsed and checked once, then shared from a cache.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,8 +57,17 @@ public:
         return asset;
     }
 
-    // Parses a JSON file; a syntax error becomes a ContentError naming the file.
+    // Limits on any one content file, so that no file can exhaust the stack or the memory of
+    // the loader (whose tree walks recurse once per level of nesting).
+    static constexpr size_t MAX_NESTING = 64;
+    static constexpr uintmax_t MAX_FILE_BYTES = 8u << 20;
+
+    // Parses a JSON file; a syntax error, a key given twice in one object, nesting deeper
+    // than MAX_NESTING or a file larger than MAX_FILE_BYTES becomes a ContentError naming the
+    // file and, where there is one, the JSON path.
     static Json ReadJson(const std::filesystem::path& file);
+    // The same for text already in memory; `file` is the name the errors give.
+    static Json ParseJson(const std::string& text, const std::string& file);
 
 private:
     std::shared_ptr<const Template> LoadTree(const std::string& path, bool scene);

@@ -10,8 +10,8 @@
 // of a later frame: NextFrame resumes in the next frame, WaitSeconds once that much scaled
 // time has passed (so it holds while the time scale is 0), WaitRealSeconds on unscaled time,
 // WaitUntil once its predicate is true. Write routines as member functions of the component
-// that starts them: the coroutine frame is destroyed with that component, so it must not
-// capture anything that dies sooner.
+// that starts them: the coroutine frame is destroyed with that component (or when its object
+// is deactivated), so it must not capture anything that dies sooner.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>

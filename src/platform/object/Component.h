@@ -69,8 +69,9 @@ public:
     T* GetComponent() const;
 
     // Starts a routine on this component; its first step runs before this call returns.
-    // The routine ends when it finishes, when StopAllRoutines is called, or when this
-    // component is destroyed.
+    // The routine ends when it finishes, when StopAllRoutines is called, when this
+    // component is destroyed, or when its object stops being active in the hierarchy
+    // (disabling only the component keeps it).
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();

@@ -35,8 +35,13 @@ void GameObject::PropagateActive(bool wasActive) {
     if (!wasActive) {
         m_world->Awaken(*this);
     } else {
-        for (auto& c : m_components)
+        // Going inactive ends the components' routines for good: a routine held over and
+        // resumed on reactivation would act on a moment that has passed (a prompt scheduled
+        // for a screen that was hidden meanwhile).
+        for (auto& c : m_components) {
             if (!c->m_destroyRequested) m_world->RunDisable(*c);
+            m_world->EndRoutines(*c);
+        }
     }
     // A snapshot of the children, since a hook may reparent them; most objects have few, and
     // switching a rag-doll off in a racing frame should not reach the heap.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -133,6 +134,31 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// SQLite's answers when it cannot create or grow a journal or shared-memory file beside the
+// store (a read-only folder, a full disk), rather than anything being wrong with the store.
+bool NeedsSideFiles(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+           primary == SQLITE_FULL;
+}
+
+// Opens a store file read-only; `frozen` reads it as it lies on disk (no locks, no side files),
+// for a folder that cannot take SQLite's shared-memory file.
+int OpenForReading(const std::filesystem::path& file, Connection& c, bool frozen) {
+    int rc;
+    if (frozen) {
+        char* uri = sqlite3_mprintf("file:%q?immutable=1", std::filesystem::absolute(file).c_str());
+        rc = sqlite3_open_v2(uri, c.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+        sqlite3_free(uri);
+    } else {
+        rc = sqlite3_open_v2(file.c_str(), c.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_db_config(c.Get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(c.Get(), kBusyTimeoutMs);
+    return SQLITE_OK;
+}
+
 // Looks at an existing file without writing to it or to its journal files. Anything SQLite
 // wrote during a failed open (a journal-mode switch stamps the header, closing replays or
 // deletes the WAL) would change the very bytes that are about to be kept aside for rescue.
@@ -149,6 +175,9 @@ OpenError Examine(const std::filesystem::path& file) {
         // the WAL still held.
         const auto walSize = std::filesystem::file_size(file.string() + "-wal", ec);
         if (!ec && walSize > 0) return Unusable("empty database next to a non-empty WAL");
+        // An empty file is a store that was never written or whose contents were lost; either
+        // way the game starts from defaults, and the player should be able to find out why.
+        spdlog::warn("KeyValueStore: '{}' is empty; starting from default values", file.string());
         return {};
     }
 
@@ -163,27 +192,34 @@ OpenError Examine(const std::filesystem::path& file) {
         return Unusable("not an SQLite database");
 
     Connection c;
-    int rc = sqlite3_open_v2(file.c_str(), c.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "open");
-    sqlite3_db_config(c.Get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(c.Get(), kBusyTimeoutMs);
-
+    int rc = OpenForReading(file, c, false);
     std::string tableCount;
-    rc = QueryText(c.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
+    if (rc == SQLITE_OK)
+        rc = QueryText(c.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
+    if (NeedsSideFiles(rc)) {
+        // A WAL store in a folder we cannot write: SQLite cannot make its shared-memory file
+        // there, which says nothing about the store itself. Read the file as it lies.
+        Connection frozen;
+        rc = OpenForReading(file, frozen, true);
+        if (rc == SQLITE_OK)
+            rc = QueryText(frozen.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
+        if (rc != SQLITE_OK) return SqliteError(frozen.Get(), rc, "reading the schema");
+        std::swap(*c.Out(), *frozen.Out());
+    }
     if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "reading the schema");
 
     // Damage deeper in the file would otherwise surface later as failing Sets in the middle of
-    // a race; a settings store is small enough to check whole at every open.
+    // a race; a settings store is small enough to check whole at every open. The full check,
+    // not the quick one: a page that the quick one passes can still fail the first write.
     std::string check;
-    rc = QueryText(c.Get(), "PRAGMA quick_check", check);
-    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "quick_check");
+    rc = QueryText(c.Get(), "PRAGMA integrity_check", check);
+    if (rc != SQLITE_OK) return SqliteError(c.Get(), rc, "integrity_check");
     if (!EqualsNoCase(check, "ok")) {
         // The report spans lines and can be long; the log line only needs the gist.
         for (char& ch : check)
             if (ch == '\n' || ch == '\r') ch = ' ';
         if (check.size() > 200) check.resize(200);
-        return Unusable("quick_check: " + check);
+        return Unusable("integrity_check: " + check);
     }
 
     sqlite3_stmt* stmt = nullptr;
@@ -220,6 +256,28 @@ OpenError Examine(const std::filesystem::path& file) {
 
 }  // namespace
 
+namespace {
+
+// Clears the bindings and ends the statement after every use: a read left mid-step would keep
+// a read transaction open, which stops the WAL from ever being checkpointed.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse() {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+}  // namespace
+
 struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
@@ -227,6 +285,16 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
+    bool inMemory = false;
+    bool notSavingWarned = false;
+    std::set<std::string> mistypedWarned;
+
+    // A stored value of another kind than asked for reads as the default; said once per key,
+    // since the default may well be a reset of the player's progress.
+    void WarnMistyped(const std::string& key, const char* wanted) {
+        if (!mistypedWarned.insert(key).second) return;
+        spdlog::warn("KeyValueStore: the stored value of '{}' is not {}; reading the default instead", key, wanted);
+    }
     // The statements are shared, and binding from two threads at once would mix their values.
     std::mutex mutex;
 
@@ -235,11 +303,45 @@ struct KeyValueStore::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl() { Close(); }
 
-    void Close() {
+    void FinalizeStatements() {
         for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
+    }
+
+    // Copies every row of `source` that can still be read into this store; returns how many.
+    // Row by row, so that a damaged page elsewhere in the source does not come along.
+    int CopyRows(sqlite3* source) {
+        sqlite3_stmt* select = nullptr;
+        if (!set || sqlite3_prepare_v2(source, "SELECT key, kind, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(select);
+            return 0;
+        }
+        int copied = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            StatementUse use(set);
+            if (sqlite3_bind_value(set, 1, sqlite3_column_value(select, 0)) == SQLITE_OK &&
+                sqlite3_bind_value(set, 2, sqlite3_column_value(select, 1)) == SQLITE_OK &&
+                sqlite3_bind_value(set, 3, sqlite3_column_value(select, 2)) == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE)
+                ++copied;
+        }
+        sqlite3_finalize(select);
+        return copied;
+    }
+
+    // Rescues the rows a moved-aside file still holds into the fresh store, so that damage in
+    // one place of the file does not cost the player every saved value. Read as it lies (no
+    // journal replay, no side files), so the copy kept aside stays byte for byte what it was.
+    void Salvage(const std::filesystem::path& damaged) {
+        Connection source;
+        if (OpenForReading(damaged, source, true) != SQLITE_OK) return;
+        const int copied = CopyRows(source.Get());
+        if (copied > 0) spdlog::warn("KeyValueStore: recovered {} saved values from '{}'", copied, damaged.string());
+    }
+
+    void Close() {
+        FinalizeStatements();
         // close_v2 so that a statement we somehow missed cannot keep the handle (and the file
         // lock) alive.
         sqlite3_close_v2(db);
@@ -249,20 +351,53 @@ struct KeyValueStore::Impl {
     // Copies a healthy file that cannot be written into memory, so the session still starts
     // from the player's saved progress instead of from defaults.
     void SeedFrom(const std::filesystem::path& file) {
-        Connection source;
-        if (sqlite3_open_v2(file.c_str(), source.Out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            return;
-        sqlite3_db_config(source.Get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_busy_timeout(source.Get(), kBusyTimeoutMs);
-        sqlite3_backup* backup = sqlite3_backup_init(db, "main", source.Get(), "main");
-        if (!backup) return;
+        int rc = SQLITE_OK;
+        for (bool frozen : {false, true}) {
+            Connection source;
+            rc = OpenForReading(file, source, frozen);
+            if (rc == SQLITE_OK) rc = CopyInto(db, source.Get());
+            if (!NeedsSideFiles(rc)) break;
+        }
+        if (rc != SQLITE_OK)
+            spdlog::warn("KeyValueStore: could not read saved values from '{}': {}", file.string(), sqlite3_errstr(rc));
+    }
+
+    static int CopyInto(sqlite3* target, sqlite3* source) {
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        if (!backup) return sqlite3_errcode(target);
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE) {
-            spdlog::warn("KeyValueStore: could not read saved values from '{}': {}", file.string(),
-                         sqlite3_errstr(rc));
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // The one notice that this session's progress stays in memory; later failures are quiet,
+    // since one per write would bury the log and say nothing new.
+    void WarnNotSaving(const std::string& file, const std::string& why) {
+        if (notSavingWarned) return;
+        notSavingWarned = true;
+        spdlog::warn("KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
+                     "the values read at start and this session's changes, which last until it ends",
+                     file, why);
+    }
+
+    // After a write to the file failed (a full disk, a folder turned read-only): the session
+    // goes on from a copy in memory of everything read and written so far.
+    bool SwitchToMemory(const std::string& file, const std::string& why) {
+        WarnNotSaving(file, why);
+        if (inMemory) return true;
+        sqlite3* memory = nullptr;
+        if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(memory);
+            return false;
         }
+        FinalizeStatements();
+        sqlite3* disk = db;
+        db = memory;
+        const bool ready = Setup(true).failure == OpenFailure::None;
+        if (ready) CopyRows(disk);
+        sqlite3_close_v2(disk);
+        return ready;
     }
 
     OpenError Fail(OpenError error) {
@@ -284,8 +419,8 @@ struct KeyValueStore::Impl {
         // it saved.
         if (sqlite3_db_readonly(db, "main") == 1) return Fail(Unusable("file is read-only"));
 
-        std::string mode;
         if (!memory) {
+            std::string mode;
             rc = QueryText(db, "PRAGMA journal_mode=WAL", mode);
             if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, "journal_mode"));
             if (!EqualsNoCase(mode, "wal")) {
@@ -294,6 +429,12 @@ struct KeyValueStore::Impl {
                              name, mode);
             }
         }
+        return Setup(memory);
+    }
+
+    OpenError Setup(bool memory) {
+        inMemory = memory;
+        int rc = SQLITE_OK;
         const char* setup[] = {
             "PRAGMA synchronous=FULL",
             "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
@@ -325,23 +466,6 @@ struct KeyValueStore::Impl {
 
 namespace {
 
-// Clears the bindings and ends the statement after every use: a read left mid-step would keep
-// a read transaction open, which stops the WAL from ever being checkpointed.
-class StatementUse {
-public:
-    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
-    ~StatementUse() {
-        if (m_stmt) {
-            sqlite3_reset(m_stmt);
-            sqlite3_clear_bindings(m_stmt);
-        }
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
-
-private:
-    sqlite3_stmt* m_stmt;
-};
 
 bool BindKey(sqlite3_stmt* stmt, const std::string& key) {
     return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
@@ -407,13 +531,14 @@ KeyValueStore::KeyValueStore(std::filesystem::path file)
                          "and started a fresh store",
                          file, error.message, m_movedAside->string());
             error = m_impl->Open(m_file, false);
+            if (error.failure == OpenFailure::None) m_impl->Salvage(*m_movedAside);
         }
     }
 
     if (error.failure != OpenFailure::None) {
-        // Without a usable file the game still runs; settings just last for this session.
-        spdlog::error("KeyValueStore: cannot open '{}' ({}); keeping values in memory only",
-                      m_file.string(), error.message);
+        // Without a writable file the game still runs, from what the file holds; settings
+        // just last for this session.
+        m_impl->WarnNotSaving(m_file.string(), error.message);
         error = m_impl->Open(m_file, true, healthy);
         if (error.failure != OpenFailure::None) {
             spdlog::error("KeyValueStore: in-memory store failed too ({})", error.message);
@@ -429,11 +554,15 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
     if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
-    if (sqlite3_column_int(stmt, 0) != kKindInt || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
+    if (sqlite3_column_int(stmt, 0) != kKindInt || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+        m_impl->WarnMistyped(key, "a whole number");
         return defaultValue;
+    }
     const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        m_impl->WarnMistyped(key, "a 32-bit whole number");
         return defaultValue;
+    }
     return static_cast<int>(v);
 }
 
@@ -452,6 +581,7 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
     }
     if (kind == kKindInt && type == SQLITE_INTEGER)
         return static_cast<float>(sqlite3_column_int64(stmt, 1));
+    m_impl->WarnMistyped(key, "a number");
     return defaultValue;
 }
 
@@ -462,23 +592,41 @@ std::string KeyValueStore::GetString(const std::string& key,
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
     if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
-    if (sqlite3_column_int(stmt, 0) != kKindString || sqlite3_column_type(stmt, 1) != SQLITE_TEXT)
+    if (sqlite3_column_int(stmt, 0) != kKindString || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
+        m_impl->WarnMistyped(key, "text");
         return defaultValue;
+    }
     return ColumnText(stmt, 1);
 }
 
 namespace {
 
-template <class BindValue>
-void RunSet(sqlite3* db, sqlite3_stmt* stmt, const std::string& key, int kind,
-            BindValue bindValue) {
-    if (!stmt) return;
-    StatementUse use(stmt);
-    // Without an explicit transaction the statement autocommits, so SQLITE_DONE means the row
-    // is in the WAL and synced before we return.
-    if (!BindKey(stmt, key) || sqlite3_bind_int(stmt, 2, kind) != SQLITE_OK ||
-        bindValue(stmt) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE) {
-        LogFailure(db, "saving", key);
+// Runs one write; a failure of the file (full disk, a folder or file turned read-only) moves
+// the session into memory, warned about once, and the write is made there, so that what the
+// game reads back matches what it wrote.
+template <class Statement, class Bind>
+void RunWrite(KeyValueStore::Impl& impl, const std::filesystem::path& file, Statement statement, const char* what,
+              const std::string& key, Bind bind) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3_stmt* stmt = impl.*statement;
+        if (!stmt) return;
+        int rc = SQLITE_OK;
+        {
+            StatementUse use(stmt);
+            // Without an explicit transaction the statement autocommits, so SQLITE_DONE means
+            // the row is in the WAL and synced before we return.
+            if (!bind(stmt)) {
+                LogFailure(impl.db, what, key);
+                return;
+            }
+            rc = sqlite3_step(stmt);
+        }
+        if (rc == SQLITE_DONE) return;
+        const std::string why = sqlite3_errmsg(impl.db);
+        if (impl.inMemory || !impl.SwitchToMemory(file.string(), why)) {
+            LogFailure(impl.db, what, key);
+            return;
+        }
     }
 }
 
@@ -486,51 +634,54 @@ void RunSet(sqlite3* db, sqlite3_stmt* stmt, const std::string& key, int kind,
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
     std::lock_guard lock(m_impl->mutex);
-    RunSet(m_impl->db, m_impl->set, key, kKindInt,
-           [value](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
+    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
+        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK &&
+               sqlite3_bind_int64(s, 3, value) == SQLITE_OK;
+    });
 }
 
 void KeyValueStore::SetFloat(const std::string& key, float value) {
     std::lock_guard lock(m_impl->mutex);
-    RunSet(m_impl->db, m_impl->set, key, kKindFloat, [value](sqlite3_stmt* s) {
-        return std::isnan(value) ? sqlite3_bind_null(s, 3)
-                                 : sqlite3_bind_double(s, 3, static_cast<double>(value));
+    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
+        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindFloat) == SQLITE_OK &&
+               (std::isnan(value) ? sqlite3_bind_null(s, 3) : sqlite3_bind_double(s, 3, static_cast<double>(value))) ==
+                   SQLITE_OK;
     });
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
     std::lock_guard lock(m_impl->mutex);
-    RunSet(m_impl->db, m_impl->set, key, kKindString, [&value](sqlite3_stmt* s) {
-        return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
+        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindString) == SQLITE_OK &&
+               sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
     });
 }
 
 bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
     std::lock_guard lock(m_impl->mutex);
-    sqlite3* db = m_impl->db;
-    sqlite3_stmt* stmt = m_impl->set;
-    if (!db || !stmt) return false;
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        LogFailure(db, "saving", "a batch");
-        return false;
-    }
-    for (const auto& [key, value] : values) {
-        StatementUse use(stmt);
-        if (!BindKey(stmt, key) || sqlite3_bind_int(stmt, 2, kKindString) != SQLITE_OK ||
-            sqlite3_bind_text64(stmt, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK ||
-            sqlite3_step(stmt) != SQLITE_DONE) {
-            LogFailure(db, "saving", key);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // One transaction; a file that fails it moves the session into memory (warned once), where
+    // the batch is made again, as a single Set would be.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = m_impl->db;
+        sqlite3_stmt* stmt = m_impl->set;
+        if (!db || !stmt) return false;
+        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (auto it = values.begin(); ok && it != values.end(); ++it) {
+            StatementUse use(stmt);
+            ok = BindKey(stmt, it->first) && sqlite3_bind_int(stmt, 2, kKindString) == SQLITE_OK &&
+                 sqlite3_bind_text64(stmt, 3, it->second.data(), it->second.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+                     SQLITE_OK &&
+                 sqlite3_step(stmt) == SQLITE_DONE;
+        }
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (m_impl->inMemory || !m_impl->SwitchToMemory(m_file.string(), why)) {
+            LogFailure(db, "saving", "a batch");
             return false;
         }
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        LogFailure(db, "saving", "a batch");
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool KeyValueStore::HasKey(const std::string& key) const {
@@ -543,19 +694,12 @@ bool KeyValueStore::HasKey(const std::string& key) const {
 
 void KeyValueStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(m_impl->mutex);
-    sqlite3_stmt* stmt = m_impl->del;
-    if (!stmt) return;
-    StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_DONE)
-        LogFailure(m_impl->db, "deleting", key);
+    RunWrite(*m_impl, m_file, &Impl::del, "deleting", key, [&](sqlite3_stmt* s) { return BindKey(s, key); });
 }
 
 void KeyValueStore::DeleteAll() {
     std::lock_guard lock(m_impl->mutex);
-    sqlite3_stmt* stmt = m_impl->delAll;
-    if (!stmt) return;
-    StatementUse use(stmt);
-    if (sqlite3_step(stmt) != SQLITE_DONE) LogFailure(m_impl->db, "deleting", "all keys");
+    RunWrite(*m_impl, m_file, &Impl::delAll, "deleting", "all keys", [](sqlite3_stmt*) { return true; });
 }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 // synchronous=FULL), so a value whose Set returned survives the process being killed at any
 // moment. A file that cannot be opened or read as a store is moved aside (renamed with a
 // ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
+// A sound store that cannot be written (a read-only file or folder, a full disk, at open or
+// at any later write) is never moved aside: its values are read into memory and the session
+// plays on from them, with one warning that progress is not being saved.
 // All SQL is parameterised; keys and values never become part of a statement's text.
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +38,8 @@ public:
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
     // Writes several strings in one transaction: after a kill either all of them are stored or
-    // none is. Returns false (with a warning) when the write failed and nothing changed.
+    // none is. Returns false (with a warning) when the write failed and nothing changed; a store
+    // whose file cannot take it holds the batch in memory for the session, as with every Set.
     bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
     bool HasKey(const std::string& key) const;
@@ -46,8 +50,9 @@ public:
     // The path the unreadable file was moved to at open, if that happened.
     const std::optional<std::filesystem::path>& MovedAsideFile() const { return m_movedAside; }
 
+    struct Impl;  // the SQLite side, private to the store's source
+
 private:
-    struct Impl;
     std::filesystem::path m_file;
     std::optional<std::filesystem::path> m_movedAside;
     std::unique_ptr<Impl> m_impl;

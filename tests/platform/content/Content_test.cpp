@@ -324,6 +324,51 @@ TEST_F(ContentTest, ABadNestedFileIsTheOneNamed) {
     EXPECT_EQ(GetEngine().Resources().LoadAsset<Table>("Tables/WithReference")->version, 1);
 }
 
+// Files that a tree walk would follow too deep, or that say one thing twice.
+TEST_F(ContentTest, DeepNestingDuplicateKeysAndHugeFilesAreRefusedWithTheirPlace) {
+    auto nested = [](int depth, const std::string& open, const std::string& close, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        std::string name;
+        std::string json;
+        std::string path;  // a prefix of the JSON path named
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"children 100000 deep", nested(100000, R"({"children":[)", "]}", "{}"), "/children/0/children/0",
+         "nesting at most 64"},
+        {"a field 100000 deep", R"({"components":[{"type":"CtProbe","m_ints":)" + nested(100000, "[", "]", "") + "}]}",
+         "/components/0/m_ints/0/0", "nesting at most 64"},
+        {"a key twice", R"({"name":"A","children":[{"name":"B"},{"name":"C","layer":1,"layer":2}]})",
+         "/children/1/layer", "\"layer\" is given twice"},
+        {"a component field twice", R"({"components":[{"type":"CtProbe","m_int":1,"m_int":2}]})", "/components/0/m_int",
+         "given twice"},
+        {"a file too large", R"({"name":")" + std::string(engine::ResourceStore::MAX_FILE_BYTES, 'x') + R"("})", "/",
+         "at most"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteContent("Prefabs/Bad.json", c.json);
+        try {
+            GetEngine().Resources().LoadTemplate("Prefabs/Bad");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(e.File().find("Prefabs/Bad.json"), std::string::npos) << e.File();
+            EXPECT_EQ(e.JsonPath().rfind(c.path, 0), 0u) << e.JsonPath();
+            EXPECT_LT(e.JsonPath().size(), 64u * 12) << "the path is capped with the nesting";
+            EXPECT_NE(e.Expected().find(c.says), std::string::npos) << e.what();
+        }
+    }
+    // The limit leaves room for any real file: 60 levels load.
+    WriteContent("Prefabs/Deep.json", nested(29, R"({"children":[)", "]}", "{}"));
+    EXPECT_NO_THROW(GetEngine().Resources().LoadTemplate("Prefabs/Deep"));
+}
+
 TEST_F(ContentTest, SceneFilesAreCheckedLikeTemplates) {
     struct Case {
         const char* json;

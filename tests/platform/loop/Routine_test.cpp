@@ -258,14 +258,34 @@ TEST_F(RoutineTest, AFailingRoutineIsEndedAndOthersCarryOn) {
     EXPECT_THAT(m_host->stepFrames, ElementsAre(1, 2, 3, 4));
 }
 
-TEST_F(RoutineTest, RoutinesAreHeldWhileTheirObjectIsInactive) {
-    DuringNextFrame([&] { m_host->StartRoutine(m_host->EveryFrame()); });
-    GetEngine().Tick();
-    m_object->SetActive(false);
-    GetEngine().TickFrames(3);
-    m_object->SetActive(true);
-    GetEngine().Tick();
-    EXPECT_THAT(m_host->stepFrames, ElementsAre(1, 2, 6));
+TEST_F(RoutineTest, DeactivatingTheObjectOrAnAncestorEndsItsRoutines) {
+    for (bool viaParent : {false, true}) {
+        SCOPED_TRACE(viaParent ? "parent deactivated" : "own object deactivated");
+        GameObject& parent = GetWorld().CreateGameObject("Parent");
+        GameObject& child = GetWorld().CreateGameObject("Child", &parent.GetTransform());
+        Host& host = child.AddComponent<Host>();
+        int start = DuringNextFrame([&] {
+            host.StartRoutine(host.EveryFrame());
+            host.StartRoutine(host.ScaledWait(0.1f));
+        });
+        GetEngine().Tick();
+        (viaParent ? parent : child).SetActive(false);
+        EXPECT_EQ(GetEngine().Routines().Count(), 0u);
+        GetEngine().TickFrames(3);
+        (viaParent ? parent : child).SetActive(true);
+        GetEngine().TickFrames(10);
+        EXPECT_THAT(host.stepFrames, ElementsAre(start, start + 1));
+        EXPECT_FALSE(host.doneFrame);
+        GetWorld().Destroy(parent);
+        GetEngine().Tick();
+    }
+}
+
+TEST_F(RoutineTest, DisablingOnlyTheComponentKeepsItsRoutines) {
+    int start = DuringNextFrame([&] { m_host->StartRoutine(m_host->EveryFrame()); });
+    m_host->SetEnabled(false);
+    GetEngine().TickFrames(2);
+    EXPECT_THAT(m_host->stepFrames, ElementsAre(start, start + 1, start + 2));
 }
 
 struct DestroyCase {

@@ -293,7 +293,10 @@ TEST_F(HooksTest, DestroyingEachOtherDuringUpdateIsSafe) {
     Recorder& rc = AddRecorder(c, "C");
     GetEngine().Tick();
     Take();
-    rc.onUpdate = [&](Recorder& self) { self.GetWorld().Destroy(a); };
+    // Through the Ref: C keeps running after A is gone, and a freed object is no one's to destroy.
+    rc.onUpdate = [&](Recorder& self) {
+        if (aRef) self.GetWorld().Destroy(*aRef);
+    };
     GetEngine().Tick();
     lines = Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Update"), 1);

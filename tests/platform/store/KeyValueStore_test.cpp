@@ -334,12 +334,14 @@ TEST(KeyValueStore, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
             EXPECT_EQ(*store.MovedAsideFile(), aside);
             EXPECT_EQ(ReadFile(aside), original);
             EXPECT_FALSE(store.HasKey("volume"));
-            EXPECT_FALSE(store.HasKey("row1"));
             store.SetInt("volume", 8);
             EXPECT_EQ(store.GetInt("volume"), 8);
         }
+        // Rows of our own layout that can still be read come back, said in a second warning.
         const auto warnings = log.Lines("warning");
-        ASSERT_EQ(warnings.size(), 1u);
+        ASSERT_GE(warnings.size(), 1u);
+        ASSERT_LE(warnings.size(), 2u);
+        if (warnings.size() == 2) EXPECT_NE(warnings[1].find("recovered"), std::string::npos) << warnings[1];
         EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
 
@@ -484,8 +486,12 @@ TEST(KeyValueStore, HealthyStoreThatCannotBeWrittenIsKeptAndStillRead) {
         EXPECT_EQ(store.GetInt("coins"), 250);
         EXPECT_EQ(store.GetString("car"), "red");
         store.SetInt("coins", 300);
-        EXPECT_EQ(store.GetInt("coins"), 300);
-        EXPECT_FALSE(log.Lines("error").empty());
+        store.SetInt("coins", 301);
+        EXPECT_EQ(store.GetInt("coins"), 301);
+        // One notice for the session, however many writes it drops.
+        auto warnings = log.Lines("warning");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("progress is not being saved"), std::string::npos) << warnings[0];
     }
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
@@ -510,7 +516,7 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
         KeyValueStore blocked(file);
         EXPECT_FALSE(blocked.MovedAsideFile().has_value());
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
-        EXPECT_FALSE(log.Lines("error").empty());
+        EXPECT_EQ(log.Lines("warning").size(), 1u);
     }
     sqlite3_close(holder);
 
@@ -518,6 +524,58 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
     EXPECT_FALSE(store.MovedAsideFile().has_value());
     EXPECT_EQ(store.GetInt("best-lap"), 61);
     EXPECT_EQ(store.GetInt("held"), 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(KeyValueStore, AnEmptyFileOrAValueOfAnotherKindIsReadAsTheDefaultWithAWarning) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    WriteFile(file, "");
+    {
+        LogCapture log;
+        KeyValueStore store(file);
+        EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+        ASSERT_EQ(log.Lines("warning").size(), 1u);
+        EXPECT_NE(log.Lines("warning")[0].find("empty"), std::string::npos);
+        store.SetString("CurrentLevel", "12");
+    }
+    LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+    EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
+    auto warnings = log.Lines("warning");
+    ASSERT_EQ(warnings.size(), 1u);  // once per key, not once per read
+    EXPECT_NE(warnings[0].find("'CurrentLevel' is not a whole number"), std::string::npos) << warnings[0];
+    EXPECT_EQ(store.GetString("CurrentLevel"), "12");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Found by the store fuzzer: a file that passes SQLite's quick check but fails its first
+// write. It is moved aside at open, its rows come back, and writes hold.
+TEST(KeyValueStore, DamageThatOnlyAWriteWouldMeetIsFoundAtOpen) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    WriteFile(file, ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / "damaged-past-quick-check.sqlite"));
+    {
+        KeyValueStore store(file);
+        EXPECT_TRUE(store.MovedAsideFile().has_value());
+        EXPECT_EQ(store.GetInt("CurrentLevel", 0), 2);
+        store.SetInt("CurrentLevel", 7);
+        EXPECT_EQ(store.GetInt("CurrentLevel", 0), 7);
+    }
+    KeyValueStore reopened(file);
+    EXPECT_FALSE(reopened.MovedAsideFile().has_value());
+    EXPECT_EQ(reopened.GetInt("CurrentLevel", 0), 7);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The whole test suite built with the address, leak and undefined-behaviour sanitizers (clang,
+# -O1, no benchmarks) in its own build folder, and run; then the libFuzzer targets of the same
+# build, seeded with the shipped content and a saved store, each for a bounded time.
+#   LANERUSH_FUZZ_SECONDS (default 30) sets each fuzz target's run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${LANERUSH_SANITIZE_BUILD_DIR:-build-sanitize}"
+FUZZ_SECONDS="${LANERUSH_FUZZ_SECONDS:-30}"
+JOBS="$(nproc)"
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Sanitize \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1 -gline-tables-only" \
+  -DLANERUSH_SANITIZE=ON -DLANERUSH_FUZZ=ON -DLANERUSH_BENCH=OFF -DLANERUSH_PCH=ON >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Without a display the window tests skip here: they run in the main job, and Mesa's own
+# allocations are not this code's to check.
+# Two kinds run in the main job only: the 20-race sim, past its per-test time limit when every
+# access is checked (the soak covers long runs), and the wave-file audio tests, which time a
+# real mixing thread that the sanitizers slow down.
+(cd "$BUILD_DIR" && env -u DISPLAY ctest --output-on-failure -j"$JOBS" --timeout 600 \
+  -E 'SimTest.TheBotCompletesTwentyLevelsTheSameWayTwice|WaveOutputTest')
+
+# Seeds: every shipped content file for the loader; a store the game wrote for the store.
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+mkdir -p "$corpus/content" "$corpus/store" "$corpus/data"
+find content -name '*.json' -size -64k -exec cp --backup=numbered {} "$corpus/content/" \;
+"$BUILD_DIR/lanerush" sim --races 2 --data-dir "$corpus/data" >/dev/null
+cp "$corpus/data/store.sqlite" "$corpus/store/"
+"$BUILD_DIR/fuzz/content_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$corpus/content" 2>&1 | tail -n 12
+"$BUILD_DIR/fuzz/store_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$corpus/store" 2>&1 | tail -n 12

@@ -6,3 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh
 cd "${LANERUSH_BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" --timeout 300
+bash scripts/test_web.sh

@@ -8,6 +8,8 @@ import json
 import math
 import os
 
+import icons
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 # Each chunk is a list of pieces laid end to end from the root, which faces +z:
@@ -704,6 +706,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    icons.write_icons()
 
 
 if __name__ == "__main__":

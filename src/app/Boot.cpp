@@ -18,10 +18,16 @@ std::filesystem::path ExecutableDir() {
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {
-    // An installed game keeps its content beside the program; a build tree uses the sources'.
-    std::filesystem::path installed = ExecutableDir() / ".." / "share" / "lanerush" / "content";
+    // An installed game finds its content from where its program is, so a moved install works;
+    // only the program in the build tree reads the sources' content, and an installed one never
+    // does: a missing installed folder is reported, not papered over with a stale source tree.
+#ifdef LANERUSH_INSTALLED_CONTENT
+    std::filesystem::path exeDir = ExecutableDir();
+    std::filesystem::path installed = (exeDir / LANERUSH_INSTALLED_CONTENT).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_directory(installed, ec)) return installed;
+    if (!exeDir.empty() && !std::filesystem::equivalent(exeDir, LANERUSH_BUILD_DIR, ec)) return installed;
+#endif
     return LANERUSH_SOURCE_CONTENT_DIR;
 }
 

@@ -74,6 +74,8 @@ int RunCli(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     CommonOptions common;
+    auto* fullscreen = app.add_flag_callback("--fullscreen", [&] { common.window = WindowMode::Fullscreen; }, "Play full screen");
+    app.add_flag_callback("--windowed", [&] { common.window = WindowMode::Windowed; }, "Play in a window")->excludes(fullscreen);
     TrackOptions track;
     std::string mode;
     CLI::App* trackCommand = app.add_subcommand("track", "Build a level's track and print its chunk names");
@@ -105,6 +107,7 @@ int RunCli(int argc, char** argv) {
 
     CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
     AddCommonOptions(*playCommand, common);
+    playCommand->fallthrough();  // `lanerush play --fullscreen` as well as `lanerush --fullscreen play`
 
     try {
         app.parse(argc, argv);

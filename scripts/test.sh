@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-ctest --test-dir "${LANERUSH_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 300
+bash scripts/test_window.sh ctest --test-dir "${LANERUSH_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 300
 bash scripts/test_package.sh
 bash scripts/test_web.sh

@@ -7,8 +7,11 @@ sorted keys, fixed float formatting). Run from anywhere: python3 tools/gen_conte
 import json
 import math
 import os
+import sys
 
-import icons
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icons  # noqa: E402
+import ui_content  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -707,6 +710,7 @@ def main():
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
     icons.write_icons()
+    ui_content.copy_fonts(ROOT)
 
 
 if __name__ == "__main__":

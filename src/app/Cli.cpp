@@ -6,6 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/PlayCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
@@ -105,9 +106,10 @@ int RunCli(int argc, char** argv) {
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
     AddCommonOptions(*simCommand, common);
 
-    CLI::App* playCommand = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
+    PlayOptions play;
+    CLI::App* playCommand = AddPlayCommand(app, play);
     AddCommonOptions(*playCommand, common);
-    playCommand->fallthrough();  // `lanerush play --fullscreen` as well as `lanerush --fullscreen play`
+    playCommand->fallthrough();  // `lanerush play --windowed` as well as `lanerush --windowed play`
 
     try {
         app.parse(argc, argv);
@@ -138,11 +140,12 @@ int RunCli(int argc, char** argv) {
             return RunSim(common, sim, std::cout);
         });
     }
-    // Playing needs a window; until one can be opened here, the game plays itself headless.
-    std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
-    SimOptions demo;
-    demo.races = 3;
-    return Guarded([&] { return RunSim(common, demo, std::cout); });
+    if (play.fullscreen && common.window == WindowMode::Windowed) {
+        std::cerr << "lanerush: --fullscreen excludes --windowed (see --help)\n";
+        return EXIT_USAGE;
+    }
+    if (common.window != WindowMode::Default) play.fullscreen = common.window == WindowMode::Fullscreen;
+    return Guarded([&] { return RunPlay(common, play); });
 }
 
 }  // namespace lanerush

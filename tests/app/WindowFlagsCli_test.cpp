@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "app/CliSupport.h"
@@ -31,6 +33,25 @@ TEST(WindowFlags, EitherFlagIsAcceptedBeforeAndAfterPlay) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "START JS05 B08 B09 END\n");
     EXPECT_NE(RunLanerush("--help").out.find("--fullscreen"), std::string::npos);
+}
+
+// The size the window was drawn at, from the frame-rate line of a short benchmark.
+std::string DrawnSize(const std::string& arguments) {
+    CliResult r = RunLanerush(arguments + " play --benchmark-frames 2 --size 300x500");
+    std::smatch m;
+    if (r.exitCode != 0 || !std::regex_search(r.out, m, std::regex(R"(frames at (\d+x\d+))"))) return "failed: " + r.err;
+    return m[1].str();
+}
+
+TEST(WindowFlags, FullscreenFillsTheScreenAndWindowedKeepsTheWindowSize) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    std::string windowed = DrawnSize("--windowed");
+    if (windowed.find("OpenGL") != std::string::npos) GTEST_SKIP() << windowed;
+    EXPECT_EQ(windowed, "300x500");
+    EXPECT_EQ(DrawnSize(""), "300x500");
+    std::string fullscreen = DrawnSize("--fullscreen");
+    EXPECT_NE(fullscreen, "300x500");
+    EXPECT_EQ(fullscreen.find("failed"), std::string::npos) << fullscreen;
 }
 
 }  // namespace

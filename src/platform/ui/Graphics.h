@@ -80,6 +80,8 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     // Whether the pointer stops here: an image on top hides the buttons below it.
     bool raycastTarget = true;
+    // Rounds the rectangle's corners (canvas units); limited to half the shorter side.
+    float cornerRadius = 0.0f;
 
     float FillAmount() const { return m_fillAmount.value; }
     // Clamped to 0..1 (a non-finite value gives 0).
@@ -90,7 +92,8 @@ public:
             .Field("sprite", &Image::sprite)
             .Field("fillAmount", &Image::m_fillAmount)
             .Field("fillMethod", &Image::fillMethod)
-            .Field("raycastTarget", &Image::raycastTarget);
+            .Field("raycastTarget", &Image::raycastTarget)
+            .Field("cornerRadius", &Image::cornerRadius);
     }
 
 private:

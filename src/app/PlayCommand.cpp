@@ -1,0 +1,217 @@
+#include "app/PlayCommand.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/fmt/fmt.h>
+
+#include "app/Autopilot.h"
+#include "app/PlayLoop.h"
+#include "app/SimCommand.h"
+#include "platform/loop/Engine.h"
+#include "platform/media/PngFile.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/gl/GlBuffer.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/window/Window.h"
+
+namespace lanerush {
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+// The folder must exist and take new files; checked before a run, so a long run does not end
+// in a picture that cannot be written.
+bool CanWrite(const std::string& path) {
+    std::filesystem::path p(path);
+    std::filesystem::path dir = p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    if (std::filesystem::is_directory(p, ec)) return false;
+    return ::access(dir.c_str(), W_OK) == 0 && (!std::filesystem::exists(p, ec) || ::access(p.c_str(), W_OK) == 0);
+}
+
+bool WritePng(const std::string& path, glm::ivec2 size) {
+    std::vector<uint8_t> pixels = engine::gl::ReadPixelsTopDown(size.x, size.y);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the screen has no see-through
+    return engine::WritePng(path, size.x, size.y, pixels);
+}
+
+bool WriteTaps(const std::string& path, const std::vector<int>& taps) {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) return false;
+    out << "# race taps by frame number, as `lanerush sim --taps` and `lanerush play --taps` read them\n";
+    for (int frame : taps) out << frame << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+int Headless(const CommonOptions& common, const PlayOptions& options, const std::string& why) {
+    std::cerr << "lanerush: no window can be opened here (" << why
+              << "); running `lanerush sim --autoplay --races 3` instead\n";
+    SimOptions demo;
+    demo.races = 3;
+    demo.seed = options.seed;
+    demo.startLevel = options.startLevel;
+    return RunSim(common, demo, std::cout);
+}
+
+}  // namespace
+
+std::optional<glm::ivec2> ParseSize(const std::string& text) {
+    static const std::regex SIZE(R"(^([0-9]{1,5})[xX]([0-9]{1,5})$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, SIZE)) return std::nullopt;
+    glm::ivec2 size{std::stoi(m[1].str()), std::stoi(m[2].str())};
+    if (size.x < 1 || size.y < 1 || size.x > 16384 || size.y > 16384) return std::nullopt;
+    return size;
+}
+
+CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
+    CLI::App* play = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
+    play->add_flag("--autoplay", o.autoplay, "The bot plays (a demo to watch)");
+    play->add_option_function<uint32_t>("--seed", [&o](const uint32_t& s) { o.seed = s; }, "Seed of the random generator");
+    play->add_option_function<int>("--start-level", [&o](const int& l) { o.startLevel = l; },
+                                   "Store this level index before the game starts")
+        ->check(CLI::Range(0, 1000000));
+    play->add_option_function<std::string>(
+            "--size",
+            [&o](const std::string& s) {
+                auto size = ParseSize(s);
+                if (!size) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT in pixels, got '" + s + "'");
+                o.size = *size;
+            },
+            "Window (or picture) size in pixels, WIDTHxHEIGHT (default 540x960)");
+    play->add_flag("--fullscreen", o.fullscreen, "Fill the primary monitor");
+    auto* shot = play->add_option("--screenshot", o.screenshot, "Write the drawn frame to this PNG and exit");
+    auto* frames = play->add_option_function<int>("--frames", [&o](const int& n) { o.frames = n; },
+                                                  "With --screenshot: the frame to picture (one step per frame)");
+    shot->needs(frames);
+    frames->needs(shot);
+    auto* taps = play->add_option("--taps", o.tapFile, "Race taps to replay: frame numbers, one per line (as sim)");
+    play->add_option("--record", o.recordFile, "Write the race taps of this run in the --taps format");
+    play->add_option_function<int>("--benchmark-frames", [&o](const int& n) { o.benchmarkFrames = n; },
+                                   "Draw this many frames as fast as possible and print the frame rate")
+        ->check(CLI::PositiveNumber);
+    taps->excludes(play->get_option("--autoplay"));
+    return play;
+}
+
+int RunPlay(const CommonOptions& common, const PlayOptions& options) {
+    if (options.frames && *options.frames <= 0) {
+        std::cerr << "lanerush: --frames must be 1 or more, got " << *options.frames << '\n';
+        return EXIT_USAGE;
+    }
+    const bool screenshot = !options.screenshot.empty();
+    if (screenshot && !CanWrite(options.screenshot)) {
+        std::cerr << "lanerush: cannot write the screenshot '" << options.screenshot << "'\n";
+        return EXIT_FAILED;
+    }
+    if (!options.recordFile.empty() && !CanWrite(options.recordFile)) {
+        std::cerr << "lanerush: cannot write the tap record '" << options.recordFile << "'\n";
+        return EXIT_FAILED;
+    }
+    std::vector<int> tapFrames;
+    if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
+
+    const bool offscreen = screenshot;
+    const bool benchmark = options.benchmarkFrames.has_value();
+    engine::WindowOptions windowOptions;
+    windowOptions.size = options.size;
+    windowOptions.fullscreen = options.fullscreen && !offscreen;
+    windowOptions.visible = !offscreen;
+    windowOptions.vsync = !benchmark && !offscreen;
+    engine::WindowFailure failure = engine::WindowFailure::None;
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(windowOptions, failure, error);
+    if (!window) {
+        if (failure == engine::WindowFailure::NoContext) {
+            std::cerr << "lanerush: " << error << '\n';
+            return EXIT_FAILED;
+        }
+        if (screenshot || benchmark) {
+            std::cerr << "lanerush: no display to draw on (" << error << ")\n";
+            return EXIT_FAILED;
+        }
+        return Headless(common, options, error);
+    }
+
+    engine::gl::GlRenderTarget target;
+    if (offscreen && !target.CreateColorDepth(options.size.x, options.size.y)) {
+        std::cerr << "lanerush: the driver cannot draw offscreen at " << options.size.x << "x" << options.size.y << '\n';
+        return EXIT_FAILED;
+    }
+    if (offscreen) engine::gl::SetScreenTarget(&target);
+    glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
+    engine::Camera::SetScreenSize(drawSize);
+
+    auto prepare = [&](engine::Engine& e) {
+        if (options.seed) e.GetRandom().Seed(*options.seed);
+        if (options.startLevel) e.Store().SetInt("CurrentLevel", *options.startLevel);
+    };
+    auto game = BootGame(common, true, prepare);
+    engine::Renderer renderer(game->Resources());
+    if (!renderer.Initialise()) {
+        std::cerr << "lanerush: " << renderer.Error() << '\n';
+        return EXIT_FAILED;
+    }
+
+    // Replays and screenshots press the screens' buttons the way `sim` does, so a tap list
+    // gives the same race in both.
+    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark;
+    std::unique_ptr<Autopilot> bot;
+    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{true, options.autoplay});
+    std::vector<int> recorded;
+    PlayLoopSettings settings;
+    settings.stepPerFrame = screenshot || benchmark;
+    settings.bot = bot.get();
+    settings.tapFrames = tapFrames.empty() ? nullptr : &tapFrames;
+    settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
+    PlayLoop loop(*game, *window, renderer, settings);
+    if (offscreen) loop.SetDrawSize(options.size);
+
+    int status = 0;
+    if (screenshot) {
+        while (game->GetTime().FrameCount() < *options.frames && loop.RunFrame()) {
+        }
+        if (loop.GetFigures().drawnFrames == 0) loop.DrawOnly();
+        target.Bind();
+        if (!WritePng(options.screenshot, options.size)) {
+            std::cerr << "lanerush: cannot write the screenshot '" << options.screenshot << "'\n";
+            status = EXIT_FAILED;
+        }
+        engine::gl::SetScreenTarget(nullptr);
+    } else if (benchmark) {
+        loop.SetFinishEachFrame(true);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < *options.benchmarkFrames && loop.RunFrame(); ++i) {
+        }
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const PlayLoop::Figures& f = loop.GetFigures();
+        int n = std::max(f.drawnFrames, 1);
+        glm::ivec2 fb = window->FramebufferSize();
+        std::cout << fmt::format(
+            "{} frames at {}x{} in {:.3f} s: {:.1f} fps; per frame: simulation {:.3f} ms, drawing {:.3f} ms, {:.1f} draw calls\n",
+            f.drawnFrames, fb.x, fb.y, wall, f.drawnFrames / std::max(wall, 1e-9), 1000.0 * f.simSeconds / n,
+            1000.0 * f.drawSeconds / n, static_cast<double>(f.drawCalls) / n);
+        std::cout << "renderer: " << window->ContextDescription() << '\n';
+    } else {
+        while (loop.RunFrame()) {
+        }
+    }
+    if (!options.recordFile.empty() && !WriteTaps(options.recordFile, recorded)) {
+        std::cerr << "lanerush: cannot write the tap record '" << options.recordFile << "'\n";
+        status = EXIT_FAILED;
+    }
+    game->Quit();
+    return status;
+}
+
+}  // namespace lanerush

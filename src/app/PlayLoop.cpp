@@ -1,0 +1,221 @@
+#include "app/PlayLoop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/Autopilot.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/gl/GlBuffer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/window/Window.h"
+#include "presentation/CameraController.h"
+
+namespace lanerush {
+
+namespace {
+
+constexpr const char* PAUSE_OVERLAY = "PauseOverlay";
+constexpr int PAUSE_SORTING_ORDER = 1000;
+const char* PAUSE_TEXT = "Paused, tap to go on";
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A press over a live button is the screen's, not the race's.
+bool OverButton(engine::World& world, glm::vec2 position) {
+    for (engine::Button* button : world.FindComponents<engine::Button>()) {
+        if (!button->IsInteractable()) continue;
+        if (auto* rect = button->GetComponent<engine::RectTransform>(); rect && rect->ScreenRect().Contains(position))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer, PlayLoopSettings settings)
+    : m_engine(engine), m_window(window), m_renderer(renderer), m_settings(settings) {
+    m_window.OnPointer([this](engine::Window::PointerAction action, glm::vec2 position) {
+        engine::Input& input = m_engine.GetInput();
+        switch (action) {
+            case engine::Window::PointerAction::Press: OnPress(position); break;
+            case engine::Window::PointerAction::Release:
+                if (!m_paused) input.QueueRelease(position);
+                break;
+            case engine::Window::PointerAction::Move:
+                if (!m_paused) input.QueueMove(position);
+                break;
+        }
+    });
+    m_window.OnTapKey([this] {
+        glm::vec2 centre = glm::vec2(DrawSize()) * 0.5f;
+        OnPress(centre);
+        if (!m_paused) m_engine.GetInput().QueueRelease(centre);
+    });
+    m_window.OnFocus([this](bool focused) {
+        m_engine.GetWorld().SendApplicationFocus(focused);
+        if (!focused) Pause();
+    });
+    m_window.OnIconify([this](bool iconified) {
+        if (iconified) Pause();
+    });
+    // Screens made during a step get the real screen size before the step reads input.
+    m_engine.SetInputStage([this] { FollowScreenSize(); });
+}
+
+PlayLoop::~PlayLoop() {
+    m_engine.SetInputStage({});
+    m_window.OnPointer({});
+    m_window.OnTapKey({});
+    m_window.OnFocus({});
+    m_window.OnIconify({});
+}
+
+glm::ivec2 PlayLoop::DrawSize() const { return m_drawSize ? *m_drawSize : m_window.FramebufferSize(); }
+
+void PlayLoop::OnPress(glm::vec2 position) {
+    if (m_paused) {
+        // The tap that ends a pause is the player's "go on", not a move in the race.
+        Resume();
+        return;
+    }
+    m_engine.GetInput().QueuePress(position);
+    if (m_settings.recordedTaps && !OverButton(m_engine.GetWorld(), position))
+        m_settings.recordedTaps->push_back(m_engine.GetTime().FrameCount() + 1);
+}
+
+void PlayLoop::FollowScreenSize() {
+    glm::ivec2 size = DrawSize();
+    if (size.x <= 0 || size.y <= 0) return;  // minimised
+    engine::World& world = m_engine.GetWorld();
+    if (size != m_appliedSize) {
+        m_appliedSize = size;
+        engine::Camera::SetScreenSize(size);
+        for (CameraAutoFit* fit : world.FindComponents<CameraAutoFit>())
+            if (auto* camera = fit->GetComponent<engine::Camera>())
+                camera->SetRect(CameraAutoFit::FitViewport(static_cast<float>(size.x), static_cast<float>(size.y)));
+    }
+    for (engine::Canvas* canvas : world.FindComponents<engine::Canvas>())
+        if (canvas->ScreenSize() != glm::vec2(size))
+            canvas->SetScreenSize(static_cast<float>(size.x), static_cast<float>(size.y));
+}
+
+void PlayLoop::Step() {
+    const int frame = m_engine.GetTime().FrameCount() + 1;
+    if (m_settings.bot) {
+        if (m_settings.tapFrames) {
+            const std::vector<int>& taps = *m_settings.tapFrames;
+            while (m_nextTap < taps.size() && taps[m_nextTap] <= frame) {
+                if (taps[m_nextTap] == frame) {
+                    m_settings.bot->TapRace();
+                    if (m_settings.recordedTaps) m_settings.recordedTaps->push_back(frame);
+                }
+                ++m_nextTap;
+            }
+        }
+        if (m_settings.bot->BeforeFrame() && m_settings.recordedTaps) m_settings.recordedTaps->push_back(frame);
+    }
+    auto start = std::chrono::steady_clock::now();
+    m_engine.Tick();
+    m_figures.simSeconds += Seconds(std::chrono::steady_clock::now() - start);
+    ++m_figures.steps;
+}
+
+void PlayLoop::DrawOnly() {
+    FollowScreenSize();
+    auto start = std::chrono::steady_clock::now();
+    m_renderer.Draw(m_engine.GetWorld(), DrawSize());
+    if (m_finishEachFrame) engine::gl::Finish();
+    m_figures.drawSeconds += Seconds(std::chrono::steady_clock::now() - start);
+    m_figures.drawCalls += m_renderer.Stats().drawCalls;
+    ++m_figures.drawnFrames;
+}
+
+bool PlayLoop::RunFrame() {
+    if (m_closed) return false;
+    m_window.PollEvents();
+    if (m_window.ShouldClose()) {
+        // Closing is a quit: every component hears it (and saves) while all objects exist.
+        m_closed = true;
+        m_engine.Quit();
+        return false;
+    }
+    const double now = m_window.Time();
+    const double step = m_engine.GetTime().FixedStep();
+    if (m_settings.stepPerFrame) {
+        if (!m_paused) Step();
+    } else {
+        if (m_lastTime >= 0.0) m_accumulator += std::min(now - m_lastTime, static_cast<double>(engine::Time::MAX_REAL_DELTA));
+        m_lastTime = now;
+        int steps = 0;
+        while (!m_paused && m_accumulator >= step && steps < MAX_STEPS_PER_FRAME) {
+            Step();
+            m_accumulator -= step;
+            ++steps;
+        }
+        // Behind by more than the cap: the game slows down rather than catching up in a burst.
+        if (steps == MAX_STEPS_PER_FRAME || m_paused) m_accumulator = std::min(m_accumulator, step);
+    }
+    DrawOnly();
+    m_window.SwapBuffers();
+    return true;
+}
+
+void PlayLoop::Pause() {
+    if (m_paused) return;
+    m_paused = true;
+    engine::Time& time = m_engine.GetTime();
+    // Kept to go on with exactly the pace in force: the tutorial's stop, the photo finish's
+    // slow motion. No step runs while paused, so nothing else can change it meanwhile.
+    m_timeScaleBeforePause = time.TimeScale();
+    time.SetTimeScale(0.0f);
+    // Whatever the game keeps is written as it is paused (a phone may end a paused game).
+    m_engine.GetWorld().SendApplicationPause(true);
+    ShowPauseOverlay(true);
+}
+
+void PlayLoop::Resume() {
+    if (!m_paused) return;
+    m_paused = false;
+    m_engine.GetTime().SetTimeScale(m_timeScaleBeforePause);
+    m_engine.GetWorld().SendApplicationPause(false);
+    ShowPauseOverlay(false);
+    m_lastTime = m_window.Time();
+    m_accumulator = 0.0;
+}
+
+void PlayLoop::ShowPauseOverlay(bool shown) {
+    engine::World& world = m_engine.GetWorld();
+    engine::GameObject* overlay = world.FindObject(PAUSE_OVERLAY);
+    if (!overlay && shown) {
+        overlay = &world.CreateGameObject(PAUSE_OVERLAY);
+        world.DontDestroyOnLoad(*overlay);
+        auto& canvas = overlay->AddComponent<engine::Canvas>();
+        canvas.SetSortingOrder(PAUSE_SORTING_ORDER);
+        overlay->AddComponent<engine::CanvasScaler>();
+        engine::GameObject& dim = world.CreateGameObject("Dim", &overlay->GetTransform());
+        auto& dimRect = dim.AddComponent<engine::RectTransform>();
+        dimRect.anchorMin = {0, 0};
+        dimRect.anchorMax = {1, 1};
+        dimRect.sizeDelta = {0, 0};
+        dim.AddComponent<engine::Image>().color = {0.05f, 0.07f, 0.12f, 0.72f};
+        engine::GameObject& label = world.CreateGameObject("Label", &overlay->GetTransform());
+        auto& labelRect = label.AddComponent<engine::RectTransform>();
+        labelRect.anchorMin = {0.08f, 0.45f};
+        labelRect.anchorMax = {0.92f, 0.55f};
+        labelRect.sizeDelta = {0, 0};
+        auto& text = label.AddComponent<engine::Text>();
+        text.text = PAUSE_TEXT;
+        text.fontSize = 72.0f;
+        text.alignment = engine::TextAlignment::MiddleCenter;
+        text.color = {1, 1, 1, 1};
+    }
+    if (overlay) overlay->SetActive(shown);
+    FollowScreenSize();
+}
+
+}  // namespace lanerush

@@ -1,0 +1,92 @@
+#pragma once
+// PlayLoop: the windowed game, one drawn frame per RunFrame call. The desktop calls it until
+// the window closes; a browser's frame callback can call the same function.
+//
+// Each drawn frame polls the window, runs as many fixed 1/60 s steps as real time asks (at
+// most MAX_STEPS_PER_FRAME, so a slow machine slows the game down instead of spiralling),
+// and draws once. Pointer events queue into the engine's input as they arrive, so a release
+// is seen by the first step after it. Losing focus or being minimised pauses the game.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Engine;
+class GameObject;
+class Renderer;
+class Window;
+}  // namespace engine
+
+namespace lanerush {
+
+class Autopilot;
+
+struct PlayLoopSettings {
+    // One fixed step per drawn frame whatever the clock says (screenshots, benchmarks).
+    bool stepPerFrame = false;
+    Autopilot* bot = nullptr;  // presses buttons, and steers when it was made to
+    bool botSteers = false;
+    const std::vector<int>* tapFrames = nullptr;  // race taps to replay, as `sim --taps`
+    std::vector<int>* recordedTaps = nullptr;     // race taps heard, by frame number
+};
+
+class PlayLoop {
+public:
+    static constexpr int MAX_STEPS_PER_FRAME = 4;
+
+    PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer, PlayLoopSettings settings);
+    ~PlayLoop();
+
+    // One drawn frame. False once the window was closed (the engine has then quit).
+    bool RunFrame();
+
+    // Draws without stepping (a screenshot of what is on screen now).
+    void DrawOnly();
+    bool IsPaused() const { return m_paused; }
+    void Pause();
+    void Resume();
+    glm::ivec2 DrawSize() const;
+    // Draws into an offscreen size instead of the window's (screenshots of any size).
+    void SetDrawSize(std::optional<glm::ivec2> size) { m_drawSize = size; }
+
+    // Figures of the frames so far.
+    struct Figures {
+        int drawnFrames = 0;
+        int steps = 0;
+        double simSeconds = 0.0;
+        double drawSeconds = 0.0;
+        long long drawCalls = 0;
+    };
+    const Figures& GetFigures() const { return m_figures; }
+    // Waits for the drawing to finish before the clock stops, so the draw time is honest.
+    void SetFinishEachFrame(bool finish) { m_finishEachFrame = finish; }
+
+private:
+    void Step();
+    void FollowScreenSize();
+    void ShowPauseOverlay(bool shown);
+    void OnPress(glm::vec2 position);
+
+    engine::Engine& m_engine;
+    engine::Window& m_window;
+    engine::Renderer& m_renderer;
+    PlayLoopSettings m_settings;
+    std::optional<glm::ivec2> m_drawSize;
+    double m_lastTime = -1.0;
+    double m_accumulator = 0.0;
+    bool m_paused = false;
+    float m_timeScaleBeforePause = 1.0f;
+    bool m_closed = false;
+    bool m_finishEachFrame = false;
+    bool m_pressWasRace = false;
+    glm::ivec2 m_appliedSize{0, 0};
+    size_t m_nextTap = 0;
+    engine::GameObject* m_pauseOverlay = nullptr;
+    Figures m_figures;
+};
+
+}  // namespace lanerush

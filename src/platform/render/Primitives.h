@@ -1,0 +1,16 @@
+#pragma once
+// The built-in meshes that MeshRenderer names, generated in code with the proportions content
+// is laid out for: a unit cube, a sphere of diameter 1, a capsule and a cylinder 2 high and 1
+// across (standing on y), and a 1x1 quad in the xy plane facing -z.
+#include <string_view>
+
+#include "platform/spline/MeshData.h"
+
+namespace engine {
+
+// False for a name that is not a built-in (the MeshData is left empty).
+bool BuildPrimitive(std::string_view name, MeshData& out);
+// A flat square of side 1 in the xz plane facing +y (the ground).
+void BuildGroundTile(MeshData& out);
+
+}  // namespace engine

@@ -1,0 +1,607 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <spdlog/spdlog.h>
+
+#include "platform/content/ResourceStore.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/gl/GlBuffer.h"
+#include "platform/render/gl/GlShader.h"
+#include "platform/spline/VolumeMeshBuilder.h"
+
+#if __has_include("platform/render/UIRenderer.h")
+#include "platform/render/UIRenderer.h"
+#define LANERUSH_HAS_UI_RENDERER 1
+#endif
+
+namespace engine {
+
+namespace {
+
+// Instance stream: the model matrix as four columns.
+constexpr int INSTANCE_FLOATS = 16;
+constexpr int VERTEX_FLOATS = 6;  // position, normal
+constexpr int SHADOW_SIZE = 1024;
+// Half the side of the square the shadow map covers, centred ahead of the camera.
+constexpr float SHADOW_HALF_EXTENT = 22.0f;
+constexpr float SHADOW_AHEAD = 14.0f;
+constexpr float GROUND_SIZE = 600.0f;
+// The ground lies just under the road so the kerbs stand on it and nothing z-fights.
+constexpr float GROUND_BELOW_ROAD = 0.03f;
+
+const glm::vec3 LIGHT_TOWARDS = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.35f));
+const glm::vec3 LIGHT_COLOUR{1.0f, 0.96f, 0.88f};
+const glm::vec3 AMBIENT_SKY{0.50f, 0.58f, 0.70f};
+const glm::vec3 AMBIENT_GROUND{0.30f, 0.28f, 0.25f};
+const glm::vec4 GROUND_COLOUR{0.40f, 0.66f, 0.34f, 1.0f};
+const glm::vec3 ZENITH{0.20f, 0.42f, 0.78f};
+
+const char* LIT_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vLight;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vLight = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* LIT_FS = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform float uGloss;
+uniform int uUnlit;
+uniform vec3 uLightTowards;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+float Shadow(vec3 n) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightTowards), 0.0));
+    float z = p.z - bias;
+    float s = 0.0;
+    s += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2( 0.5, -0.5) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2(-0.5,  0.5) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2( 0.5,  0.5) * uShadowTexel, z));
+    return 0.25 + 0.75 * (s * 0.25);
+}
+
+void main() {
+    vec3 colour = uColor.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        vec3 toEye = normalize(uEye - vWorld);
+        // Meshes are drawn two-sided: light the side that faces the eye.
+        if (dot(n, toEye) < 0.0) n = -n;
+        float shadow = Shadow(n);
+        float diffuse = max(dot(n, uLightTowards), 0.0) * shadow;
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 h = normalize(toEye + uLightTowards);
+        float specular = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, uGloss)) * uGloss * 0.6 * shadow;
+        colour = colour * (ambient + uLightColor * diffuse * 0.75) + uLightColor * specular;
+    }
+    float d = length(vWorld - uEye);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    colour = mix(colour, uFogColor, fog * fog);
+    fragColor = vec4(colour, uColor.a);
+}
+)";
+
+const char* DEPTH_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* DEPTH_FS = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* SKY_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+out vec2 vNdc;
+void main() {
+    vNdc = aPosition.xy;
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+const char* SKY_FS = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = smoothstep(0.0, 0.45, dir.y);
+    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
+// Particles and lines: world-space vertices with their own colours, unlit, fogged.
+const char* FLAT_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vColor = aColor;
+    vWorld = aPosition;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* FLAT_FS = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    float d = length(vWorld - uEye);
+    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(vColor.rgb, uFogColor, fog * fog), vColor.a);
+}
+)";
+
+const gl::VertexAttribute MESH_ATTRIBUTES[] = {{0, 3, 0}, {1, 3, 3}};
+const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}};
+const gl::VertexAttribute FLAT_ATTRIBUTES[] = {{0, 3, 0}, {1, 4, 3}};
+const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
+
+void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::vector<uint32_t>& slotStarts,
+            std::vector<uint32_t>& slotCounts) {
+    std::vector<float> vertices;
+    vertices.reserve(data.positions.size() * VERTEX_FLOATS);
+    for (size_t i = 0; i < data.positions.size(); ++i) {
+        const glm::vec3& p = data.positions[i];
+        glm::vec3 n = i < data.normals.size() ? data.normals[i] : glm::vec3(0, 1, 0);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    std::vector<uint32_t> indices;
+    slotStarts.clear();
+    slotCounts.clear();
+    for (const auto& slot : data.indices) {
+        slotStarts.push_back(static_cast<uint32_t>(indices.size()));
+        slotCounts.push_back(static_cast<uint32_t>(slot.size()));
+        indices.insert(indices.end(), slot.begin(), slot.end());
+    }
+    if (!mesh.IsValid()) {
+        mesh.Create(VERTEX_FLOATS, MESH_ATTRIBUTES, usage);
+        mesh.SetInstanceLayout(INSTANCE_FLOATS, INSTANCE_ATTRIBUTES);
+    }
+    mesh.SetVertices(vertices);
+    mesh.SetIndices(indices);
+}
+
+void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
+    const float* f = &m[0][0];
+    out.insert(out.end(), f, f + 16);
+}
+
+}  // namespace
+
+struct Renderer::State {
+    explicit State(ResourceStore& r) : resources(r) {}
+
+    struct Mesh {
+        gl::GlMesh mesh;
+        std::vector<uint32_t> slotStarts, slotCounts;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    struct RoadMesh {
+        Mesh mesh;
+        int revision = -1;
+        size_t vertices = 0;
+        bool seen = false;
+    };
+    // One thing to draw: a mesh's slot with a material at a transform.
+    struct Item {
+        const Mesh* mesh;
+        int slot;
+        const Material* material;
+        glm::mat4 model;
+        bool castsShadow;
+        float depth;  // view distance, for transparent sorting
+    };
+
+    ResourceStore& resources;
+    bool initialised = false;
+    bool failed = false;
+    std::string error;
+    gl::GlShader lit, depth, sky, flat;
+    std::map<std::string, Mesh, std::less<>> primitives;
+    std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
+    Mesh ground;
+    gl::GlMesh skyMesh, flatMesh;
+    gl::GlRenderTarget shadowMap;
+    Material defaultMaterial;
+    Material groundMaterial;
+    std::vector<Item> opaque, transparent;
+    std::vector<float> instances, flatVertices;
+    std::vector<std::pair<float, size_t>> quadOrder;
+    glm::mat4 view{1.0f}, projection{1.0f};
+    RenderStats stats;
+#ifdef LANERUSH_HAS_UI_RENDERER
+    std::unique_ptr<UIRenderer> ui;
+#endif
+
+    const Material* LoadMaterial(const std::string& path) {
+        if (path.empty()) return &defaultMaterial;
+        try {
+            return resources.LoadAsset<Material>(path).get();
+        } catch (const std::exception& e) {
+            // Content checked at load time names its materials; one missing here is drawn plain.
+            spdlog::warn("material '{}' cannot be loaded: {}", path, e.what());
+            return &defaultMaterial;
+        }
+    }
+};
+
+Renderer::Renderer(ResourceStore& resources) : m_state(std::make_unique<State>(resources)) {
+    m_state->defaultMaterial.color = {0.8f, 0.8f, 0.8f, 1.0f};
+    m_state->groundMaterial.color = {GROUND_COLOUR.x, GROUND_COLOUR.y, GROUND_COLOUR.z, 1.0f};
+    m_state->groundMaterial.gloss = 0.05f;
+}
+
+Renderer::~Renderer() = default;
+
+const std::string& Renderer::Error() const { return m_state->error; }
+const RenderStats& Renderer::Stats() const { return m_state->stats; }
+const glm::mat4& Renderer::View() const { return m_state->view; }
+const glm::mat4& Renderer::Projection() const { return m_state->projection; }
+
+bool Renderer::Initialise() {
+    State& s = *m_state;
+    if (s.initialised) return !s.failed;
+    s.initialised = true;
+    bool ok = s.lit.Build("lit", LIT_VS, LIT_FS) && s.depth.Build("shadow depth", DEPTH_VS, DEPTH_FS) &&
+              s.sky.Build("sky", SKY_VS, SKY_FS) && s.flat.Build("flat", FLAT_VS, FLAT_FS);
+    if (!ok) {
+        for (const gl::GlShader* sh : {&s.lit, &s.depth, &s.sky, &s.flat})
+            if (!sh->Error().empty()) s.error = sh->Error();
+        s.failed = true;
+        return false;
+    }
+    MeshData data;
+    for (const char* name : {"cube", "sphere", "capsule", "cylinder", "quad"}) {
+        BuildPrimitive(name, data);
+        State::Mesh& m = s.primitives[name];
+        Upload(data, m.mesh, gl::BufferUsage::Static, m.slotStarts, m.slotCounts);
+    }
+    BuildGroundTile(data);
+    Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);
+    const float skyTriangle[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    s.skyMesh.Create(3, SKY_ATTRIBUTES);
+    s.skyMesh.SetVertices(skyTriangle);
+    s.flatMesh.Create(7, FLAT_ATTRIBUTES, gl::BufferUsage::Dynamic);
+    if (!s.shadowMap.CreateDepth(SHADOW_SIZE, SHADOW_SIZE, true))
+        spdlog::warn("no shadow map: the driver refused a depth render target");
+#ifdef LANERUSH_HAS_UI_RENDERER
+    s.ui = std::make_unique<UIRenderer>(s.resources);
+#endif
+    return true;
+}
+
+void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
+    State& s = *m_state;
+    gl::ResetDrawCalls();
+    s.stats = {};
+    if (!Initialise() || framebuffer.x <= 0 || framebuffer.y <= 0) return;
+
+    Camera* camera = world.FindFirstComponent<Camera>();
+    const Color background = camera ? camera->Background() : Color{0.55f, 0.78f, 0.95f, 1.0f};
+    gl::BindDefaultTarget();
+    gl::SetScissor(false);
+    gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
+    gl::SetDepth(true, true);
+    gl::Clear(background.r, background.g, background.b, 1.0f);
+    if (!camera) {
+#ifdef LANERUSH_HAS_UI_RENDERER
+        s.stats.drawCalls = gl::DrawCalls();
+        s.ui->DrawCanvases(world, framebuffer);
+        s.stats.drawCalls += s.ui->DrawCalls();
+#else
+        s.stats.drawCalls = gl::DrawCalls();
+#endif
+        return;
+    }
+
+    // The camera's rectangle of the screen; the bars around it keep a darker background.
+    const ViewportRect& r = camera->Rect();
+    int vx = static_cast<int>(std::lround(r.x * static_cast<float>(framebuffer.x)));
+    int vy = static_cast<int>(std::lround(r.y * static_cast<float>(framebuffer.y)));
+    int vw = std::max(1, static_cast<int>(std::lround(r.width * static_cast<float>(framebuffer.x))));
+    int vh = std::max(1, static_cast<int>(std::lround(r.height * static_cast<float>(framebuffer.y))));
+    s.view = camera->View();
+    s.projection = camera->Projection(static_cast<float>(vw) / static_cast<float>(vh));
+    const glm::mat4 viewProjection = s.projection * s.view;
+    const glm::vec3 eye = camera->GetTransform().Position();
+    const glm::vec3 forward = camera->GetTransform().Forward();
+    const glm::vec3 fogColour{background.r, background.g, background.b};
+    const float fogEnd = std::min(camera->FarClip(), 140.0f);
+    const glm::vec2 fog{fogEnd * 0.35f, fogEnd};
+
+    // Gather what is visible.
+    s.opaque.clear();
+    s.transparent.clear();
+    for (auto& [builder, road] : s.roads) road.seen = false;
+    float groundY = 1e9f;
+    for (MeshRenderer* renderer : world.FindComponents<MeshRenderer>()) {
+        if (!renderer->IsVisible()) continue;
+        GameObject& object = renderer->GetGameObject();
+        const glm::mat4 model = object.GetTransform().LocalToWorldMatrix();
+        if (renderer->Mesh().empty()) {
+            auto* builder = object.GetComponent<VolumeMeshBuilder>();
+            if (!builder || builder->Mesh().VertexCount() == 0) continue;
+            State::RoadMesh& road = s.roads[builder];
+            road.seen = true;
+            const MeshData& data = builder->Mesh();
+            if (road.revision != builder->Revision() || road.vertices != data.VertexCount()) {
+                Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
+                road.revision = builder->Revision();
+                road.vertices = data.VertexCount();
+                glm::vec3 lo(1e9f), hi(-1e9f);
+                for (const glm::vec3& p : data.positions) {
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                road.mesh.boundsMin = lo;
+                road.mesh.boundsMax = hi;
+            }
+            groundY = std::min(groundY, glm::vec3(model * glm::vec4(road.mesh.boundsMin, 1.0f)).y);
+            for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size()); ++slot) {
+                const Material* material = s.LoadMaterial(builder->MaterialName(slot));
+                s.opaque.push_back({&road.mesh, slot, material, model, false, 0.0f});
+            }
+            ++s.stats.meshes;
+            continue;
+        }
+        auto it = s.primitives.find(renderer->Mesh());
+        if (it == s.primitives.end()) continue;
+        const AssetRef<Material>& ref = renderer->GetMaterial(0);
+        const Material* material = ref ? ref.asset.get() : &s.defaultMaterial;
+        State::Item item{&it->second, 0, material, model, true, 0.0f};
+        if (material->color.a < 0.999f) {
+            item.depth = glm::dot(glm::vec3(model[3]) - eye, forward);
+            s.transparent.push_back(item);
+        } else {
+            s.opaque.push_back(item);
+        }
+        ++s.stats.meshes;
+    }
+    for (auto it = s.roads.begin(); it != s.roads.end();) {
+        if (!it->second.seen) it = s.roads.erase(it);
+        else ++it;
+    }
+    if (groundY > 1e8f) groundY = 0.0f;
+    {
+        // The ground follows the camera, so it reaches the horizon wherever the race is.
+        glm::vec3 centre = eye + forward * (GROUND_SIZE * 0.3f);
+        glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(centre.x, groundY - GROUND_BELOW_ROAD, centre.z));
+        model = glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
+        s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
+    }
+    // Grouping by material then mesh then slot makes runs that one instanced draw serves.
+    std::sort(s.opaque.begin(), s.opaque.end(), [](const State::Item& a, const State::Item& b) {
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.slot < b.slot;
+    });
+    std::sort(s.transparent.begin(), s.transparent.end(),
+              [](const State::Item& a, const State::Item& b) { return a.depth > b.depth; });
+
+    // Shadow map: a square ahead of the camera, seen from the light.
+    glm::vec3 focus = eye + glm::normalize(glm::vec3(forward.x, 0.0f, forward.z) + glm::vec3(0, 0, 1e-4f)) * SHADOW_AHEAD;
+    focus.y = groundY;
+    const glm::mat4 lightView =
+        glm::lookAtLH(focus + LIGHT_TOWARDS * 40.0f, focus, std::abs(LIGHT_TOWARDS.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+    const glm::mat4 lightProjection =
+        glm::orthoLH_NO(-SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, -SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, 1.0f, 90.0f);
+    const glm::mat4 lightViewProjection = lightProjection * lightView;
+
+    auto drawRuns = [&](std::vector<State::Item>& items, bool shadowPass, gl::GlShader& shader) {
+        size_t i = 0;
+        while (i < items.size()) {
+            size_t j = i;
+            s.instances.clear();
+            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
+                   items[j].slot == items[i].slot) {
+                if (!shadowPass || items[j].castsShadow) AppendMatrix(s.instances, items[j].model);
+                ++j;
+            }
+            if (!s.instances.empty()) {
+                const State::Item& first = items[i];
+                if (!shadowPass) {
+                    const Material& m = *first.material;
+                    shader.Set("uColor", m.color.ToVec4());
+                    shader.Set("uGloss", m.gloss);
+                    shader.Set("uUnlit", m.unlit ? 1 : 0);
+                }
+                auto& mesh = const_cast<gl::GlMesh&>(first.mesh->mesh);
+                mesh.SetInstances(s.instances);
+                int count = static_cast<int>(s.instances.size() / INSTANCE_FLOATS);
+                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(first.mesh->slotStarts[first.slot]),
+                               static_cast<int>(first.mesh->slotCounts[first.slot]), count);
+            }
+            i = j;
+        }
+    };
+
+    const bool shadows = s.shadowMap.IsValid();
+    if (shadows) {
+        s.shadowMap.Bind();
+        gl::SetScissor(false);
+        gl::SetDepth(true, true);
+        gl::Clear(0, 0, 0, 0, false, true);
+        gl::SetCull(gl::CullMode::Off);
+        gl::SetPolygonOffset(true, 1.5f, 2.0f);
+        s.depth.Use();
+        s.depth.Set("uLightViewProjection", lightViewProjection);
+        drawRuns(s.opaque, true, s.depth);
+        gl::SetPolygonOffset(false);
+        gl::BindDefaultTarget();
+    }
+
+    gl::SetViewport(vx, vy, vw, vh);
+    gl::SetScissor(true, vx, vy, vw, vh);
+    gl::Clear(background.r, background.g, background.b, 1.0f);
+    gl::SetCull(gl::CullMode::Off);
+
+    // Sky behind everything.
+    gl::SetDepth(false, false);
+    gl::SetBlend(gl::BlendMode::Off);
+    s.sky.Use();
+    s.sky.Set("uInverseViewProjection", glm::inverse(viewProjection));
+    s.sky.Set("uHorizon", fogColour);
+    s.sky.Set("uZenith", ZENITH);
+    s.skyMesh.Draw();
+
+    gl::SetDepth(true, true);
+    s.lit.Use();
+    s.lit.Set("uViewProjection", viewProjection);
+    s.lit.Set("uLightViewProjection", lightViewProjection);
+    s.lit.Set("uLightTowards", LIGHT_TOWARDS);
+    s.lit.Set("uLightColor", LIGHT_COLOUR);
+    s.lit.Set("uAmbientSky", AMBIENT_SKY);
+    s.lit.Set("uAmbientGround", AMBIENT_GROUND);
+    s.lit.Set("uEye", eye);
+    s.lit.Set("uFogColor", fogColour);
+    s.lit.Set("uFog", fog);
+    s.lit.Set("uShadow", 0);
+    s.lit.Set("uShadowTexel", 1.0f / static_cast<float>(SHADOW_SIZE));
+    if (shadows) s.shadowMap.BindDepthTexture(0);
+    drawRuns(s.opaque, false, s.lit);
+
+    if (!s.transparent.empty()) {
+        gl::SetBlend(gl::BlendMode::Alpha);
+        gl::SetDepth(true, false);
+        // Back to front, one at a time: instancing would break the order.
+        for (State::Item& item : s.transparent) {
+            std::vector<State::Item> one{item};
+            drawRuns(one, false, s.lit);
+        }
+    }
+
+    // Particles and lines in one stream of camera-facing quads.
+    s.flatVertices.clear();
+    s.quadOrder.clear();
+    const glm::vec3 camRight = camera->GetTransform().Right();
+    const glm::vec3 camUp = camera->GetTransform().Up();
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const Color& col) {
+        const glm::vec3 corners[6] = {a, b, c, a, c, d};
+        for (const glm::vec3& p : corners) s.flatVertices.insert(s.flatVertices.end(), {p.x, p.y, p.z, col.r, col.g, col.b, col.a});
+    };
+    for (ParticleSystem* particles : world.FindComponents<ParticleSystem>()) {
+        for (const ParticleSystem::Particle& p : particles->Particles()) {
+            float life = p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f;
+            if (life >= 1.0f) continue;
+            // Confetti flutters: each piece turns with its age.
+            float spin = p.age * 9.0f + p.position.x * 3.0f;
+            float half = 0.09f;
+            glm::vec3 u = (camRight * std::cos(spin) + camUp * std::sin(spin)) * half;
+            glm::vec3 v = (camUp * std::cos(spin) - camRight * std::sin(spin)) * half * 0.6f;
+            Color c = p.color;
+            c.a *= std::clamp((1.0f - life) * 4.0f, 0.0f, 1.0f);
+            quad(p.position - u - v, p.position + u - v, p.position + u + v, p.position - u + v, c);
+        }
+    }
+    for (LineRenderer* line : world.FindComponents<LineRenderer>()) {
+        if (!line->IsVisible() || line->PositionCount() < 2) continue;
+        float width = line->Width();
+        if (!(width > 0.0f) || !std::isfinite(width)) continue;
+        std::vector<glm::vec3> points = line->WorldPositions();
+        if (line->Loop()) points.push_back(points.front());
+        Color c = line->GetMaterial() ? line->GetMaterial()->color : Color{1, 1, 1, 1};
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            glm::vec3 a = points[i], b = points[i + 1];
+            glm::vec3 along = b - a;
+            glm::vec3 toEye = eye - (a + b) * 0.5f;
+            glm::vec3 side = glm::cross(along, toEye);
+            float len = glm::length(side);
+            if (len < 1e-6f) continue;
+            side *= 0.5f * width / len;
+            quad(a - side, b - side, b + side, a + side, c);
+        }
+    }
+    if (!s.flatVertices.empty()) {
+        gl::SetBlend(gl::BlendMode::Alpha);
+        gl::SetDepth(true, false);
+        s.flat.Use();
+        s.flat.Set("uViewProjection", viewProjection);
+        s.flat.Set("uEye", eye);
+        s.flat.Set("uFogColor", fogColour);
+        s.flat.Set("uFog", fog);
+        s.flatMesh.SetVertices(s.flatVertices);
+        s.flatMesh.Draw();
+    }
+    s.stats.drawCalls = gl::DrawCalls();
+#ifdef LANERUSH_HAS_UI_RENDERER
+    // Labels stand in the camera's rectangle, the canvases over the whole screen.
+    s.ui->DrawTextMeshes(world, s.view, s.projection, framebuffer);
+#endif
+    gl::SetBlend(gl::BlendMode::Off);
+    gl::SetDepth(true, true);
+    gl::SetScissor(false);
+    gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
+#ifdef LANERUSH_HAS_UI_RENDERER
+    s.ui->DrawCanvases(world, framebuffer);
+    s.stats.drawCalls += s.ui->DrawCalls();
+#endif
+}
+
+}  // namespace engine

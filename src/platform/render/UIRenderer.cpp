@@ -1,0 +1,243 @@
+#include "platform/render/UIRenderer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <vector>
+
+#include "platform/render/UIAssets.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/render/gl/GlBuffer.h"
+#include "platform/render/gl/GlShader.h"
+#include "platform/render/gl/GlTexture.h"
+#include "platform/render/text/Font.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* VERTEX_SHADER = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec2 aLocal;
+layout(location = 5) in vec4 aShape;
+layout(location = 6) in vec4 aFill;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vFill;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vLocal = aLocal;
+    vShape = aShape;
+    vFill = aFill;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+// One program for every UI quad, so a batch breaks only when a texture changes. The kind
+// (shape.w) picks colour, sprite or distance-field glyph; corners are rounded with the
+// distance to a rounded box, and fills cut by position or angle.
+constexpr const char* FRAGMENT_SHADER = R"(#version 300 es
+precision highp float;
+uniform sampler2D uSprite;
+uniform sampler2D uAtlas;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vFill;
+out vec4 fragColor;
+const float PI = 3.14159265;
+void main() {
+    // Both textures are sampled outside any branch, so their derivatives stay defined.
+    vec4 sprite = texture(uSprite, vUv);
+    float field = texture(uAtlas, vUv).r;
+    float soft = max(fwidth(field) * 0.7, 0.004);
+    vec4 color = vColor;
+    if (vShape.w > 1.5) {
+        float inside = smoothstep(0.5 - soft, 0.5 + soft, field);
+        float outer = smoothstep(vFill.z - soft, vFill.z + soft, field);
+        vec4 ink = mix(vOutline, vColor, inside);
+        color = vec4(ink.rgb, ink.a * outer);
+    } else if (vShape.w > 0.5) {
+        color = sprite * vColor;
+    }
+    if (vShape.z > 0.0) {
+        vec2 halfSize = vShape.xy * 0.5;
+        vec2 p = (vLocal - 0.5) * vShape.xy;
+        vec2 q = abs(p) - (halfSize - vShape.z);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        color.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    int method = int(vFill.x + 0.5);
+    if (method > 0) {
+        float t = 0.0;
+        if (method == 1) t = vLocal.x;
+        else if (method == 2) t = vLocal.y;
+        else if (method == 3) t = atan(vLocal.x, vLocal.y) / (0.5 * PI);
+        else if (method == 4) t = atan(vLocal.y, 0.5 - vLocal.x) / PI;
+        else {
+            vec2 v = vLocal - 0.5;
+            float a = atan(v.x, v.y);
+            t = (a < 0.0 ? a + 2.0 * PI : a) / (2.0 * PI);
+        }
+        if (t > vFill.y) discard;
+    }
+    if (color.a <= 0.002) discard;
+    fragColor = color;
+}
+)";
+
+constexpr int STRIDE = 23;
+constexpr gl::VertexAttribute ATTRIBUTES[] = {{0, 3, 0},  {1, 2, 3},  {2, 4, 5}, {3, 4, 9},
+                                              {4, 2, 13}, {5, 4, 15}, {6, 4, 19}};
+const glm::vec2 LOCAL_CORNERS[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+}  // namespace
+
+struct UIRenderer::Impl {
+    explicit Impl(ResourceStore& resources) : assets(resources), list(assets) {}
+
+    struct AtlasTexture {
+        gl::GlTexture texture;
+        int version = -1;
+    };
+
+    bool Ready() {
+        if (failed) return false;
+        if (shader.IsValid()) return true;
+        if (!shader.Build("ui", VERTEX_SHADER, FRAGMENT_SHADER)) {
+            spdlog::error("UI drawing is off: {}", shader.Error());
+            failed = true;
+            return false;
+        }
+        mesh.Create(STRIDE, ATTRIBUTES, gl::BufferUsage::Dynamic);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        blankSprite.Create(1, 1, gl::TextureFormat::RGBA8, white);
+        const uint8_t zero = 0;
+        blankAtlas.Create(1, 1, gl::TextureFormat::R8, &zero);
+        return true;
+    }
+
+    gl::GlTexture& SpriteTexture(const SpriteImage* sprite) {
+        if (!sprite) return blankSprite;
+        gl::GlTexture& texture = sprites[sprite];
+        if (!texture.IsValid()) texture.Create(sprite->width, sprite->height, gl::TextureFormat::RGBA8, sprite->rgba.data());
+        return texture;
+    }
+
+    gl::GlTexture& AtlasPage(Font* font, int page) {
+        if (!font || page < 0 || page >= static_cast<int>(font->Pages().size())) return blankAtlas;
+        std::vector<AtlasTexture>& pages = atlases[font];
+        if (pages.size() < font->Pages().size()) pages.resize(font->Pages().size());
+        const engine::AtlasPage& source = font->Pages()[page];
+        AtlasTexture& target = pages[page];
+        if (!target.texture.IsValid()) {
+            target.texture.Create(source.width, source.height, gl::TextureFormat::R8, source.pixels.data());
+            target.version = source.version;
+        } else if (target.version != source.version) {
+            target.texture.Update(0, 0, source.width, source.height, source.pixels.data());
+            target.version = source.version;
+        }
+        return target.texture;
+    }
+
+    // Uploads the list's quads and draws its batches; returns the draw calls made.
+    int Draw(const glm::mat4& matrix) {
+        const std::vector<UIQuad>& quads = list.Quads();
+        if (quads.empty()) return 0;
+        vertices.clear();
+        for (const UIQuad& q : quads) {
+            glm::vec2 uvs[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
+            for (int c = 0; c < 4; ++c) {
+                const float v[STRIDE] = {q.corners[c].x,      q.corners[c].y,      q.corners[c].z,
+                                         uvs[c].x,            uvs[c].y,            q.color.x,
+                                         q.color.y,           q.color.z,           q.color.w,
+                                         q.outlineColor.x,    q.outlineColor.y,    q.outlineColor.z,
+                                         q.outlineColor.w,    LOCAL_CORNERS[c].x,  LOCAL_CORNERS[c].y,
+                                         q.sizePixels.x,      q.sizePixels.y,      q.cornerRadius,
+                                         float(static_cast<int>(q.kind)), float(q.fillMethod), q.fillAmount,
+                                         q.outlineEdge,       0.0f};
+                vertices.insert(vertices.end(), v, v + STRIDE);
+            }
+        }
+        if (indices.size() < quads.size() * 6) {
+            size_t have = indices.size() / 6;
+            for (size_t i = have; i < quads.size(); ++i) {
+                uint32_t b = static_cast<uint32_t>(i * 4);
+                uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                indices.insert(indices.end(), quad, quad + 6);
+            }
+            mesh.SetIndices(indices);
+        }
+        mesh.SetVertices(vertices);
+        shader.Use();
+        shader.Set("uMatrix", matrix);
+        shader.Set("uSprite", 0);
+        shader.Set("uAtlas", 1);
+        gl::SetBlend(gl::BlendMode::Alpha);
+        gl::SetCull(gl::CullMode::Off);
+        int calls = 0;
+        for (const UIBatch& batch : list.Batches()) {
+            SpriteTexture(batch.sprite).Bind(0);
+            AtlasPage(batch.font, batch.page).Bind(1);
+            mesh.DrawRange(gl::Primitive::Triangles, batch.first * 6, batch.count * 6);
+            ++calls;
+        }
+        return calls;
+    }
+
+    UIAssets assets;
+    UIDrawList list;
+    gl::GlShader shader;
+    gl::GlMesh mesh;
+    gl::GlTexture blankSprite, blankAtlas;
+    std::map<const SpriteImage*, gl::GlTexture> sprites;
+    std::map<const Font*, std::vector<AtlasTexture>> atlases;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    bool failed = false;
+    int labelCalls = 0, canvasCalls = 0;
+};
+
+UIRenderer::UIRenderer(ResourceStore& resources) : m_impl(std::make_unique<Impl>(resources)) {}
+
+UIRenderer::~UIRenderer() = default;
+
+void UIRenderer::DrawTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection,
+                                glm::ivec2 framebuffer) {
+    m_impl->labelCalls = 0;
+    if (framebuffer.x <= 0 || framebuffer.y <= 0 || !m_impl->Ready()) return;
+    m_impl->list.Clear();
+    m_impl->list.AddTextMeshes(world, view);
+    // Labels hide behind what stands in front of them but never hide each other.
+    gl::SetDepth(true, false);
+    m_impl->labelCalls = m_impl->Draw(projection * view);
+}
+
+void UIRenderer::DrawCanvases(World& world, glm::ivec2 framebuffer) {
+    m_impl->canvasCalls = 0;
+    if (framebuffer.x <= 0 || framebuffer.y <= 0 || !m_impl->Ready()) return;
+    m_impl->list.Clear();
+    m_impl->list.AddCanvases(world, framebuffer);
+    gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
+    gl::SetDepth(false, false);
+    glm::mat4 pixels = glm::ortho(0.0f, float(framebuffer.x), 0.0f, float(framebuffer.y), -1.0f, 1.0f);
+    m_impl->canvasCalls = m_impl->Draw(pixels);
+}
+
+int UIRenderer::DrawCalls() const {
+    return m_impl->labelCalls + m_impl->canvasCalls;
+}
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+// `lanerush play` as a player sees it: pictures made with --screenshot, read region by region
+// from the materials' colours, and the command's answers to bad input.
+#include <cstdlib>
+#include <functional>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "app/CliSupport.h"
+#include "platform/media/PngFile.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+using testsupport::CliResult;
+using testsupport::RunLanerush;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool Load(const std::string& path) { return engine::ReadPng(path, width, height, rgba); }
+    // Share of the pixels in the box (fractions of the picture, y from the top) that pass.
+    double Share(double x0, double y0, double x1, double y1, const std::function<bool(int, int, int)>& is) const {
+        int n = 0, hit = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                ++n;
+                if (is(rgba[i], rgba[i + 1], rgba[i + 2])) ++hit;
+            }
+        return n ? static_cast<double>(hit) / n : 0.0;
+    }
+};
+
+// Lit and fogged versions of the materials' colours.
+bool Sky(int r, int g, int b) { return b > 170 && b > r + 40 && g > r; }
+bool Road(int r, int g, int b) { return r > 45 && r < 160 && b > r && b - r < 60 && std::abs(r - g) < 30; }
+bool Ground(int r, int g, int b) { return g > r + 30 && g > b + 30; }
+bool Obstacle(int r, int g, int b) { return r > 150 && g > 40 && g < 150 && b < 70 && r - g > 60; }
+bool PlayerShirt(int r, int g, int b) { return r > 190 && g > 190 && b > 190; }
+bool Skin(int r, int g, int b) { return r > 150 && g > 100 && b > 50 && r - b > 50 && r > g && g > b; }
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+class PlayScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    }
+    // A picture of frame `frame` of a seeded autoplayed run at 270x480.
+    CliResult Shoot(const std::string& file, int frame, const std::string& extra = "") {
+        return RunLanerush("play --autoplay --seed 1 --size 270x480 --frames " + std::to_string(frame) + " --screenshot " +
+                           (m_dir.Path() / file).string() + " " + extra);
+    }
+    testsupport::ScratchDir m_dir{"lanerush-play"};
+};
+
+TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
+    CliResult r = Shoot("race.png", 300);
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.Load((m_dir.Path() / "race.png").string()));
+    ASSERT_EQ(p.width, 270);
+    ASSERT_EQ(p.height, 480);
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 0.12, Sky), 0.8) << "sky at the top";
+    EXPECT_GT(p.Share(0.15, 0.55, 0.85, 0.98, Road), 0.35) << "road lanes below the horizon";
+    EXPECT_LT(p.Share(0.0, 0.0, 1.0, 0.12, Road), 0.02) << "no road in the sky";
+    EXPECT_GT(p.Share(0.0, 0.25, 1.0, 0.98, Ground), 0.1) << "ground beside the road";
+    EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.82, PlayerShirt), 0.01) << "the player's white shirt near the bottom centre";
+    EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.85, Skin), 0.005) << "the player's head and limbs";
+    EXPECT_GT(p.Share(0.1, 0.25, 1.0, 0.6, Obstacle), 0.003) << "an obstacle ahead";
+    EXPECT_LT(p.Share(0.0, 0.75, 1.0, 1.0, Obstacle), 0.001) << "no obstacle under the player's feet";
+}
+
+TEST_F(PlayScreenshot, TheSameRunGivesTheSamePictureAndRecordsTapsThatSimReplays) {
+    CliResult a = Shoot("a.png", 240, "--record " + (m_dir.Path() / "taps.txt").string());
+    if (a.exitCode == 1 && a.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << a.err;
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    Picture pa, pb, pc;
+    ASSERT_TRUE(pa.Load((m_dir.Path() / "a.png").string()));
+    // Replaying the recorded taps without the bot's steering gives the very same frame.
+    CliResult b = RunLanerush("play --seed 1 --size 270x480 --frames 240 --screenshot " + (m_dir.Path() / "b.png").string() +
+                              " --taps " + (m_dir.Path() / "taps.txt").string());
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    ASSERT_TRUE(pb.Load((m_dir.Path() / "b.png").string()));
+    EXPECT_TRUE(pa.rgba == pb.rgba) << "a replay of the recorded taps pictures the same frame";
+    // A later frame is a different picture: the screenshot follows --frames.
+    ASSERT_EQ(Shoot("c.png", 260).exitCode, 0);
+    ASSERT_TRUE(pc.Load((m_dir.Path() / "c.png").string()));
+    EXPECT_FALSE(pa.rgba == pc.rgba);
+}
+
+TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"play --screenshot /tmp/x.png --frames 0", 2, "--frames must be 1 or more"},
+        {"play --screenshot /tmp/x.png --frames -3", 2, "--frames must be 1 or more"},
+        {"play --screenshot /no/such/folder/shot.png --frames 5", 1, "/no/such/folder/shot.png"},
+        {"play --screenshot /tmp/x.png", 2, "--frames"},
+        {"play --size 12by40", 2, "WIDTHxHEIGHT"},
+        {"play --size 0x10", 2, "WIDTHxHEIGHT"},
+    };
+    for (const Case& c : cases) {
+        CliResult r = RunLanerush(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+    }
+}
+
+TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
+    testsupport::ScratchDir dir("lanerush-headless");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(LANERUSH_BINARY) + " play --seed 2 --data-dir " +
+                          (dir.Path() / "data").string() + " 2>" + (dir.Path() / "err").string();
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int status = pclose(pipe);
+    std::ifstream in(dir.Path() / "err");
+    std::string err((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(err.find("no window can be opened here"), std::string::npos) << err;
+    std::regex race(R"(race [123]: level \d+)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), race), std::sregex_iterator()), 3) << out;
+}
+
+}  // namespace

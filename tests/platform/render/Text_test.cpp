@@ -1,0 +1,269 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/content/ResourceStore.h"
+#include "platform/render/UIAssets.h"
+#include "platform/render/text/Font.h"
+#include "platform/render/text/TextLayout.h"
+#include "platform/render/text/Utf8.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+using engine::DecodeUtf8;
+using engine::Font;
+using engine::TextAlignment;
+using engine::UIRect;
+using ::testing::HasSubstr;
+
+const std::filesystem::path MAIN_FONT = std::filesystem::path(LANERUSH_TEST_CONTENT_DIR) / "Fonts/DejaVuSans-Bold.ttf";
+const std::filesystem::path MATH_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf";
+
+struct Utf8Case {
+    const char* what;
+    std::string bytes;
+    std::u32string expected;
+};
+
+TEST(Utf8, DecodesValidTextAndReplacesEachBadSequenceOnce) {
+    const char32_t R = engine::REPLACEMENT_CHARACTER;
+    const std::vector<Utf8Case> cases = {
+        {"ascii", "Level 7", U"Level 7"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81", U"\u00E9\u20AC\U0001F3C1"},
+        {"overlong slash", "a\xC0\xAF" "b", std::u32string{U'a', R, U'b'}},
+        {"overlong three-byte", "\xE0\x80\xAF", std::u32string{R}},
+        {"surrogate", "\xED\xA0\x80" "x", std::u32string{R, U'x'}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", std::u32string{R}},
+        {"cut short before a letter", "\xE2\x82" "A", std::u32string{R, U'A'}},
+        {"cut short at the end", "ok\xF0\x9F", std::u32string{U'o', U'k', R}},
+        {"stray continuation", "\x80" "z", std::u32string{R, U'z'}},
+        {"never a lead byte", "\xFF\xFE", std::u32string{R, R}},
+        {"embedded zero", std::string("a\0b", 3), std::u32string{U'a', 0, U'b'}},
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeUtf8(c.bytes), c.expected);
+    }
+}
+
+// The distance field at a point of a glyph's quad (fractions of the quad, y up).
+int FieldAt(const Font& font, const engine::GlyphInfo& g, float fx, float fy) {
+    const engine::AtlasPage& page = font.Pages().at(g.page);
+    float u = g.uvMin.x + (g.uvMax.x - g.uvMin.x) * fx;
+    float v = g.uvMax.y - (g.uvMax.y - g.uvMin.y) * fy;  // rows run top down
+    int x = static_cast<int>(u * page.width), y = static_cast<int>(v * page.height);
+    return page.pixels.at(size_t(y) * page.width + x);
+}
+
+TEST(Font, RasterisesGlyphsIntoTheAtlasOnFirstUse) {
+    Font font({MAIN_FONT}, 48.0f, nullptr);
+    EXPECT_GT(font.Ascent(), 0.0f);
+    EXPECT_LT(font.Descent(), 0.0f);
+    EXPECT_TRUE(font.Pages().empty()) << "nothing is rasterised before it is asked for";
+
+    const engine::GlyphInfo& l = font.Glyph(U'l');
+    ASSERT_TRUE(l.HasQuad());
+    EXPECT_EQ(l.face, 0);
+    EXPECT_NE(l.index, 0);
+    // The field is high inside the stem, low at the padded corners.
+    EXPECT_GT(FieldAt(font, l, 0.5f, 0.5f), 128);
+    EXPECT_LT(FieldAt(font, l, 0.02f, 0.02f), 40);
+    EXPECT_GT(l.inkMax.y, 0.6f * 48.0f) << "an ascender reaches high above the baseline";
+
+    int version = font.Pages()[0].version;
+    font.Glyph(U'l');
+    EXPECT_EQ(font.Pages()[0].version, version) << "a known glyph is not drawn again";
+
+    const engine::GlyphInfo& space = font.Glyph(U' ');
+    EXPECT_FALSE(space.HasQuad());
+    EXPECT_GT(space.advance, 0.0f);
+
+    // Every printable ASCII character has its own place on the page.
+    std::vector<glm::vec2> corners;
+    for (char32_t c = U'!'; c <= U'~'; ++c) {
+        const engine::GlyphInfo& g = font.Glyph(c);
+        ASSERT_TRUE(g.HasQuad()) << char(c);
+        EXPECT_NE(g.index, 0) << char(c);
+        for (const glm::vec2& seen : corners) EXPECT_NE(seen, g.uvMin) << char(c);
+        corners.push_back(g.uvMin);
+    }
+}
+
+TEST(Font, FallbackFilesFillInMissingCharacters) {
+    Font alone({MAIN_FONT}, 32.0f, nullptr);
+    Font withFallback({MAIN_FONT, MATH_FONT}, 32.0f, nullptr);
+    // A character the main file lacks and the fallback has.
+    char32_t found = 0;
+    for (char32_t c = 0x2100; c < 0x1F000 && !found; ++c)
+        if (!alone.Has(c) && withFallback.FaceOf(c) == 1) found = c;
+    ASSERT_NE(found, 0u) << "the math font should cover characters the bold font does not";
+
+    const engine::GlyphInfo& fromFallback = withFallback.Glyph(found);
+    EXPECT_EQ(fromFallback.face, 1);
+    EXPECT_NE(fromFallback.index, 0);
+    EXPECT_TRUE(fromFallback.HasQuad());
+    EXPECT_EQ(withFallback.Glyph(U'A').face, 0) << "the main file wins where it has the glyph";
+    // Without the fallback the main file's missing-glyph box stands in.
+    EXPECT_EQ(alone.Glyph(found).index, 0);
+    EXPECT_EQ(alone.FaceOf(found), -1);
+}
+
+TEST(Font, UnusableFilesAreNamed) {
+    testsupport::ScratchDir dir;
+    std::filesystem::path garbage = dir.Write("garbage.ttf", "this is not a font at all, only text");
+    // A real font cut off: its table directory points past the end of the file.
+    std::string head(4096, '\0');
+    {
+        std::ifstream in(MAIN_FONT, std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    std::filesystem::path cut = dir.Write("cut.ttf", head);
+    for (const std::filesystem::path& bad : {garbage, cut, dir / "absent.ttf"}) {
+        SCOPED_TRACE(bad.string());
+        try {
+            Font font({bad}, 32.0f, nullptr);
+            ADD_FAILURE() << "a bad main file must throw";
+        } catch (const engine::FontError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(bad.filename().string()));
+        }
+        std::vector<std::string> problems;
+        Font font({MAIN_FONT, bad}, 32.0f, &problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_THAT(problems[0], HasSubstr(bad.filename().string()));
+        EXPECT_TRUE(font.Glyph(U'A').HasQuad()) << "a bad fallback leaves the main file working";
+    }
+}
+
+engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,
+                       TextAlignment alignment = TextAlignment::MiddleCenter, float outline = 0.0f) {
+    engine::TextStyle style;
+    style.fontSize = size;
+    style.alignment = alignment;
+    style.outline = outline;
+    return engine::LayoutText(font, DecodeUtf8(text), style, rect);
+}
+
+void ExpectInside(const UIRect& inner, const UIRect& outer) {
+    EXPECT_GE(inner.min.x, outer.min.x - 1e-3f);
+    EXPECT_GE(inner.min.y, outer.min.y - 1e-3f);
+    EXPECT_LE(inner.max.x, outer.max.x + 1e-3f);
+    EXPECT_LE(inner.max.y, outer.max.y + 1e-3f);
+}
+
+TEST(TextLayout, WrapsAtSpacesBeforeItShrinks) {
+    Font font({MAIN_FONT}, 48.0f, nullptr);
+    UIRect wide{{0, 0}, {2000, 200}};
+    auto one = Lay(font, "TAP TO CHANGE LANE", 60, wide);
+    EXPECT_EQ(one.lines, 1);
+    EXPECT_EQ(one.fontSize, 60.0f);
+    EXPECT_EQ(one.glyphs.size(), 15u) << "spaces have no quad";
+
+    UIRect narrow{{0, 0}, {420, 400}};
+    auto wrapped = Lay(font, "TAP TO CHANGE LANE", 60, narrow);
+    EXPECT_GT(wrapped.lines, 1);
+    EXPECT_EQ(wrapped.fontSize, 60.0f) << "wrapping alone makes it fit";
+    ExpectInside(wrapped.ink, narrow);
+
+    auto forced = Lay(font, "LEVEL\nCOMPLETE", 60, wide);
+    EXPECT_EQ(forced.lines, 2);
+}
+
+TEST(TextLayout, ShrinksUntilTheTextFitsItsRectangle) {
+    Font font({MAIN_FONT}, 48.0f, nullptr);
+    struct Case {
+        const char* what;
+        std::string text;
+        UIRect rect;
+    };
+    const std::vector<Case> cases = {
+        {"a word wider than the rectangle", "CONGRATULATIONS", {{10, 10}, {210, 210}}},
+        {"too many lines", "ONE TWO THREE FOUR FIVE SIX SEVEN", {{0, 0}, {300, 80}}},
+        {"a flat wide box", "Place: 12th", {{-50, 900}, {250, 930}}},
+        {"characters the font lacks", "\xE4\xB8\xAD\xE6\x96\x87 Bob", {{0, 0}, {90, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layout = Lay(font, c.text, 120, c.rect, TextAlignment::MiddleCenter, 0.1f);
+        EXPECT_TRUE(layout.fits);
+        EXPECT_LT(layout.fontSize, 120.0f);
+        EXPECT_GT(layout.fontSize, 5.0f);
+        ASSERT_FALSE(layout.glyphs.empty());
+        ExpectInside(layout.ink, c.rect);
+        // Shrunk no further than needed: a size a tenth larger would not have fit.
+        auto larger = Lay(font, c.text, layout.fontSize * 1.1f, c.rect, TextAlignment::MiddleCenter, 0.1f);
+        EXPECT_LT(larger.fontSize, layout.fontSize * 1.1f);
+    }
+    auto none = Lay(font, "X", 40, {{0, 0}, {0, 50}});
+    EXPECT_FALSE(none.fits);
+    EXPECT_TRUE(none.glyphs.empty());
+}
+
+TEST(TextLayout, AlignsInsideTheRectangle) {
+    Font font({MAIN_FONT}, 48.0f, nullptr);
+    UIRect box{{100, 100}, {900, 500}};
+    struct Case {
+        TextAlignment alignment;
+        float h;  // 0 left, 0.5 centre, 1 right
+        float v;  // 0 bottom, 0.5 middle, 1 top
+    };
+    const std::vector<Case> cases = {
+        {TextAlignment::UpperLeft, 0, 1},     {TextAlignment::UpperCenter, 0.5f, 1}, {TextAlignment::UpperRight, 1, 1},
+        {TextAlignment::MiddleLeft, 0, 0.5f}, {TextAlignment::MiddleCenter, 0.5f, 0.5f},
+        {TextAlignment::MiddleRight, 1, 0.5f}, {TextAlignment::LowerLeft, 0, 0}, {TextAlignment::LowerRight, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        auto layout = Lay(font, "HI", 80, box, c.alignment);
+        ASSERT_TRUE(layout.fits);
+        ExpectInside(layout.ink, box);
+        float spareX = box.Width() - layout.ink.Width(), spareY = box.Height() - layout.ink.Height();
+        // Ink sits where the alignment asks, within the glyphs' side bearings and descent.
+        EXPECT_NEAR(layout.ink.min.x - box.min.x, spareX * c.h, 12.0f);
+        EXPECT_NEAR(layout.ink.min.y - box.min.y, spareY * c.v, 25.0f);
+    }
+}
+
+TEST(UIAssets, MissingAndBrokenFilesAreReportedOnceByName) {
+    testsupport::ScratchDir dir;
+    dir.Write("content/Sprites/broken.png", "\x89PNG but nothing after it");
+    std::filesystem::copy_file(MAIN_FONT, dir.Path() / "content/font.ttf");
+    dir.Write("content/junk.ttf", "junk");
+    engine::ResourceStore store(dir / "content");
+    engine::UIAssets assets(store);
+
+    EXPECT_EQ(assets.Sprite("absent"), nullptr);
+    EXPECT_EQ(assets.Sprite("absent"), nullptr);
+    EXPECT_EQ(assets.Sprite("broken"), nullptr);
+    ASSERT_EQ(assets.Problems().size(), 2u);
+    EXPECT_THAT(assets.Problems()[0], HasSubstr("Sprites/absent.png"));
+    EXPECT_THAT(assets.Problems()[1], HasSubstr("broken.png"));
+
+    engine::FontAsset missing;
+    missing.file = "Fonts/Nowhere.ttf";
+    EXPECT_EQ(assets.FontFor(missing), nullptr);
+    EXPECT_EQ(assets.FontFor(missing), nullptr);
+    engine::FontAsset junk;
+    junk.file = "junk.ttf";
+    EXPECT_EQ(assets.FontFor(junk), nullptr);
+    engine::FontAsset outside;
+    outside.file = "../font.ttf";
+    EXPECT_EQ(assets.FontFor(outside), nullptr) << "fonts are read from content/ only";
+    engine::FontAsset good;
+    good.file = "font.ttf";
+    good.fallbacks = {"Fonts/NoFallback.ttf"};
+    Font* font = assets.FontFor(good);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->Glyph(U'Q').HasQuad());
+    EXPECT_EQ(assets.FontFor(good), font);
+    ASSERT_EQ(assets.Problems().size(), 6u);
+    EXPECT_THAT(assets.Problems()[2], HasSubstr("Fonts/Nowhere.ttf"));
+    EXPECT_THAT(assets.Problems()[3], HasSubstr("junk.ttf"));
+    EXPECT_THAT(assets.Problems()[4], HasSubstr("../font.ttf"));
+    EXPECT_THAT(assets.Problems()[5], HasSubstr("Fonts/NoFallback.ttf"));
+}
+
+}  // namespace

@@ -265,11 +265,14 @@ def materials():
 def fonts():
     base = {"file": "Fonts/DejaVuSans-Bold.ttf", "pixelSize": 48.0, "outline": "#000000"}
     # Element 1 is never shown (first place wears the crown) but the table keeps its slot.
+    ui = {"file": "Fonts/DejaVuSans-Bold.ttf", "pixelSize": 64.0, "color": "#FFFFFF"}
     return {
         "Place": dict(base, color="#FFFFFF"),
         "PlaceGold": dict(base, color="#FFD23F"),
         "PlaceSilver": dict(base, color="#D9DEE6"),
         "PlaceBronze": dict(base, color="#D98C4A"),
+        "UI": dict(ui, outline="#1B2140", outlineWidth=0.1),
+        "UIPlain": dict(ui, outline="#00000000", outlineWidth=0.0),
     }
 
 
@@ -314,6 +317,12 @@ def lower(position):
     return [position[0], round(position[1] - BODY_HEIGHT, 4), position[2]]
 
 
+# Limbs at rest (centres above the ground) and their half lengths: the capsule mesh is two
+# units tall, so its y scale is the half length. The run swings them about their top ends.
+ARM_L, ARM_R, ARM_HALF = [-0.36, 1.3, 0], [0.36, 1.3, 0], 0.32
+LEG_L, LEG_R, LEG_HALF = [-0.13, 0.45, 0], [0.13, 0.45, 0], 0.45
+
+
 def runner_template():
     parts = [
         ragdoll_part("Hips", "capsule", "Materials/Shorts", [0, 0.95, 0], [0.5, 0.35, 0.4], 8.0, capsule(0.22, 0.5)),
@@ -321,13 +330,13 @@ def runner_template():
                      "Hips", [0, -0.3, 0]),
         ragdoll_part("Head", "sphere", "Materials/Skin", [0, 1.9, 0], [0.42, 0.42, 0.42], 4.0,
                      {"type": "SphereCollider", "radius": 0.21}, "Spine", [0, -0.25, 0]),
-        ragdoll_part("ArmL", "capsule", "Materials/Skin", [-0.36, 1.3, 0], [0.16, 0.32, 0.16], 2.0, capsule(0.08, 0.62),
+        ragdoll_part("ArmL", "capsule", "Materials/Skin", ARM_L, [0.16, ARM_HALF, 0.16], 2.0, capsule(0.08, 0.62),
                      "Spine", [0, 0.28, 0]),
-        ragdoll_part("ArmR", "capsule", "Materials/Skin", [0.36, 1.3, 0], [0.16, 0.32, 0.16], 2.0, capsule(0.08, 0.62),
+        ragdoll_part("ArmR", "capsule", "Materials/Skin", ARM_R, [0.16, ARM_HALF, 0.16], 2.0, capsule(0.08, 0.62),
                      "Spine", [0, 0.28, 0]),
-        ragdoll_part("LegL", "capsule", "Materials/Skin", [-0.13, 0.45, 0], [0.2, 0.45, 0.2], 4.0, capsule(0.1, 0.9),
+        ragdoll_part("LegL", "capsule", "Materials/Skin", LEG_L, [0.2, LEG_HALF, 0.2], 4.0, capsule(0.1, 0.9),
                      "Hips", [0, 0.45, 0]),
-        ragdoll_part("LegR", "capsule", "Materials/Skin", [0.13, 0.45, 0], [0.2, 0.45, 0.2], 4.0, capsule(0.1, 0.9),
+        ragdoll_part("LegR", "capsule", "Materials/Skin", LEG_R, [0.2, LEG_HALF, 0.2], 4.0, capsule(0.1, 0.9),
                      "Hips", [0, 0.45, 0]),
     ]
     markers = [
@@ -462,8 +471,24 @@ def end_extras():
 
 
 # ---- screens ------------------------------------------------------------------------------
+# Layout rules: everything is placed by anchors (fractions of the screen), so a screen keeps
+# its shape on any window; sprites keep their pixel aspect with a fixed size at an anchor
+# point. Top left stays free on the gameplay screen (a timer) and top right on the start screen
+# (settings); a screen function takes `extra_children` so other widgets can be added.
 
-FONT_UI = "Fonts/Place"
+FONT_UI = "Fonts/UI"  # white-on-navy outlined: titles and the HUD
+FONT_PLAIN = "Fonts/UIPlain"  # no outline: text on panels
+
+NAVY = "#1B2140"
+NAVY_GLASS = "#1B2140E6"
+NIGHT = "#0B1030"
+GOLD = "#FFD23F"
+ORANGE = "#FF8C1A"
+ORANGE_DARK = "#B85A00"
+GREEN = "#2EBF8F"
+GREEN_DARK = "#1C7F5E"
+RED = "#FF5A4E"
+SOFT_WHITE = "#FFFFFFD9"
 
 
 def rect(anchor_min, anchor_max, pivot=(0.5, 0.5), position=(0, 0), size=(0, 0)):
@@ -474,94 +499,188 @@ def rect(anchor_min, anchor_max, pivot=(0.5, 0.5), position=(0, 0), size=(0, 0))
 FULL = rect((0, 0), (1, 1))
 
 
-def text_node(name, text, anchor, position, size, font_size, color="#FFFFFF", alignment="MiddleCenter", active=True):
-    node = {"name": name, "components": [
-        rect(anchor, anchor, (0.5, 0.5), position, size),
-        {"type": "Text", "text": text, "font": FONT_UI, "fontSize": font_size, "alignment": alignment, "color": color}]}
+def stretch(x0, y0, x1, y1):
+    """A rectangle spanning these fractions of its parent."""
+    return rect((x0, y0), (x1, y1))
+
+
+def node(name, components, children=None, active=True):
+    out = {"name": name, "components": components}
+    if children:
+        out["children"] = children
     if not active:
-        node["active"] = False
-    return node
+        out["active"] = False
+    return out
 
 
-def button_node(name, label, operation, position, colour="#FF8C1A", size=(640, 180)):
-    return {"name": name, "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), position, size),
-        {"type": "Image", "color": colour, "sprite": "rounded"},
-        {"type": "Button", "onClick": [{"target": "#", "operation": operation}]}],
-        "children": [text_node("Label", label, (0.5, 0.5), (0, 0), size, 72)]}
+def text_component(text, font_size, color, alignment="MiddleCenter", font=FONT_UI):
+    return {"type": "Text", "text": text, "font": font, "fontSize": font_size, "alignment": alignment, "color": color}
 
 
-def backdrop(name, colour, active=True):
-    node = {"name": name, "components": [FULL, {"type": "Image", "color": colour, "raycastTarget": False}]}
-    if not active:
-        node["active"] = False
-    return node
+def text_node(name, text, anchor, position, size, font_size, color="#FFFFFF", alignment="MiddleCenter", active=True,
+              font=FONT_UI):
+    """A label of a fixed size at an anchor point."""
+    return node(name, [rect(anchor, anchor, (0.5, 0.5), position, size),
+                       text_component(text, font_size, color, alignment, font)], active=active)
 
 
-def screen(name, screen_id, fields, children, extra=None):
+def label(name, text, area, font_size, color="#FFFFFF", alignment="MiddleCenter", font=FONT_UI, active=True):
+    """A label spanning `area` (x0, y0, x1, y1 fractions of its parent)."""
+    return node(name, [stretch(*area), text_component(text, font_size, color, alignment, font)], active=active)
+
+
+def panel(name, area, colour=NAVY_GLASS, radius=48, children=None):
+    return node(name, [stretch(*area), {"type": "Image", "color": colour, "cornerRadius": radius,
+                                        "raycastTarget": False}], children)
+
+
+def sprite_node(name, sprite, anchor, size, position=(0, 0), colour="#FFFFFF", pivot=(0.5, 0.5), active=True):
+    return node(name, [rect(anchor, anchor, pivot, position, size),
+                       {"type": "Image", "sprite": sprite, "color": colour, "raycastTarget": False}], active=active)
+
+
+def button_node(name, text, operation, position=(0, 0), colour=ORANGE, size=(640, 180), area=None, shade=None,
+                icon=None, icon_side="left"):
+    """A pill button that looks pushed in while pressed: a darker base under a raised face.
+
+    Placed by `area` (fractions) when given, else at the screen centre + `position` with `size`."""
+    where = stretch(*area) if area else rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), position, size)
+    shade = shade or {ORANGE: ORANGE_DARK, GREEN: GREEN_DARK}.get(colour, NAVY)
+    text_area = (0.08, 0.1, 0.92, 0.92)
+    face_children = []
+    if icon:
+        # The icon takes a square at one end of the face; the label centres in what is left.
+        if icon_side == "left":
+            face_children.append(node("Icon", [rect((0.06, 0.5), (0.06, 0.5), (0, 0.5), (0, 0), (110, 110)),
+                                               {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+            text_area = (0.2, 0.1, 0.94, 0.92)
+        else:
+            face_children.append(node("Icon", [rect((0.94, 0.5), (0.94, 0.5), (1, 0.5), (0, 0), (110, 110)),
+                                               {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+            text_area = (0.06, 0.1, 0.8, 0.92)
+    face_children.append(label("Label", text, text_area, 84))
+    return node(name, [where, {"type": "Image", "color": shade, "cornerRadius": 90},
+                       {"type": "Button", "onClick": [{"target": "#", "operation": operation}]}],
+                [node("Face", [stretch(0, 0.09, 1, 1), {"type": "Image", "color": colour, "cornerRadius": 90}],
+                      face_children)])
+
+
+def backdrop(name, colour, active=True, sprite=None, area=(0, 0, 1, 1)):
+    image = {"type": "Image", "color": colour, "raycastTarget": False}
+    if sprite:
+        image["sprite"] = sprite
+    return node(name, [stretch(*area), image], active=active)
+
+
+def screen(name, screen_id, fields, children, extra=None, extra_children=None):
     component = {"type": name, "m_screenID": screen_id}
     component.update(fields)
-    return {"name": name, "components": [FULL, component] + (extra or []), "children": children}
+    return {"name": name, "components": [FULL, component] + (extra or []),
+            "children": children + (extra_children or [])}
 
 
-def start_screen():
+def tap_gesture(anchor, position=(0, 0)):
+    """A hand whose fingertip rests on `anchor` + `position`, with a ripple ring around it."""
+    # The fingertip sits at (104, 52) of the 256-pixel hand sprite, top down.
+    return [sprite_node("Ring", "ring", anchor, (160, 160), position, "#FFFFFFCC"),
+            sprite_node("Hand", "hand", anchor, (230, 230), position, pivot=(104 / 256, 1 - 52 / 256))]
+
+
+def start_screen(extra_children=None):
     return screen("StartScreen", "START_SCREEN", {"m_levelNumber": "#LevelNumber:Text"}, [
-        backdrop("Shade", "#00000040"),
-        text_node("Title", "LANE RUSH", (0.5, 0.78), (0, 0), (1000, 220), 150, "#FFD23F"),
-        text_node("LevelNumber", "Level 1", (0.5, 0.62), (0, 0), (800, 140), 96),
-        button_node("StartButton", "TAP TO RACE", "StartScreen.StartGame", (0, -420)),
-    ])
+        backdrop("TopShade", NIGHT + "D0", sprite="fade", area=(0, 0.52, 1, 1)),
+        backdrop("BottomShade", NIGHT + "C0", sprite="fade_up", area=(0, 0, 1, 0.34)),
+        label("Title", "LANE RUSH", (0.05, 0.77, 0.95, 0.89), 200, GOLD),
+        label("Tagline", "ONE TAP. TWO LANES.", (0.1, 0.725, 0.9, 0.77), 56, SOFT_WHITE),
+        panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),
+        label("LevelNumber", "Level 1", (0.31, 0.63, 0.69, 0.69), 84, "#FFFFFF", font=FONT_PLAIN),
+        button_node("StartButton", "TAP TO START", "StartScreen.StartGame", area=(0.13, 0.13, 0.87, 0.215)),
+    ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.106))],
+        [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
 
 
-def game_screen():
-    def prompt(name, line):
-        return text_node(name, line, (0.5, 0.4), (0, 0), (980, 260), 72, "#FFFFFF", active=False)
+PROMPTS = [
+    # (child, text, what stands left of the tap, what stands right)
+    ("ChangeLanes", "TAP TO CHANGE LANE", "arrow_left", "arrow_right"),
+    ("AvoidObstacle", "AN OBSTACLE! TAP TO DODGE IT", "cone", "arrow_right"),
+    ("BumpAI", "SWITCH INTO A RUNNER TO KNOCK THEM OUT", "burst", "arrow_right"),
+]
 
+
+def tutorial_prompt(name, line, left, right):
+    tap = (0.5, 0.5)
+    return node(name, [FULL], [
+        sprite_node("Left", left, tap, (170, 170), (-250, 40)),
+        sprite_node("Right", right, tap, (150, 150), (250, 40)),
+    ] + tap_gesture(tap, (0, 40)) + [
+        panel("Card", (0.07, 0.17, 0.93, 0.37), radius=56),
+        panel("Stripe", (0.07, 0.355, 0.93, 0.37), GOLD, radius=8),
+        label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN),
+    ], active=False)
+
+
+def game_screen(extra_children=None):
     ftue = {
         "name": "FTUE",
         "active": False,
         "components": [FULL, {"type": "FTUEController"},
                        {"type": "UIAnimator", "controller": "Animations/Tutorial"}],
-        "children": [backdrop("Shade", "#00000080"),
-                     prompt("ChangeLanes", "TAP TO CHANGE LANE"),
-                     prompt("AvoidObstacle", "AN OBSTACLE! TAP TO DODGE IT"),
-                     prompt("BumpAI", "SWITCH INTO A RUNNER TO KNOCK THEM OUT")],
+        "children": [backdrop("Shade", NIGHT + "99")] + [tutorial_prompt(*p) for p in PROMPTS],
     }
     countdown = {
         "name": "Countdown",
         "components": [FULL, {"type": "RaceCountdown"}, {"type": "UIAnimator", "controller": "Animations/Countdown"}],
-        "children": [text_node(n, t, (0.5, 0.6), (0, 0), (600, 300), 220, "#FFD23F", active=False)
-                     for n, t in (("Three", "3"), ("Two", "2"), ("One", "1"), ("Go", "GO!"))],
+        "children": [label(n, t, (0.1, 0.5, 0.9, 0.68), 330, c, active=False)
+                     for n, t, c in (("Three", "3", GOLD), ("Two", "2", GOLD), ("One", "1", GOLD),
+                                     ("Go", "GO!", "#7CFC9A"))],
     }
     return screen("GameScreen", "GAMEPLAY_SCREEN", {"m_position": "#Position:Text", "m_levelNumber": "#LevelNumber:Text",
                                                     "m_FTUE": "#FTUE:FTUEController"}, [
-        text_node("Position", "Place: 1st", (0, 1), (260, -90), (480, 120), 64, alignment="MiddleLeft"),
-        text_node("LevelNumber", "Level 1", (1, 1), (-230, -90), (420, 120), 64, alignment="MiddleRight"),
+        backdrop("TopShade", NIGHT + "80", sprite="fade", area=(0, 0.86, 1, 1)),
+        panel("LevelBadge", (0.36, 0.93, 0.64, 0.975), radius=44),
+        label("LevelNumber", "Level 1", (0.375, 0.933, 0.625, 0.972), 56, "#FFFFFF", font=FONT_PLAIN),
+        panel("PlaceBadge", (0.66, 0.925, 0.965, 0.98), radius=50),
+        label("Position", "Place: 1st", (0.675, 0.929, 0.95, 0.976), 64, GOLD, font=FONT_PLAIN),
         countdown,
         ftue,
-    ])
+    ], extra_children=extra_children)
 
 
-def game_over_screen():
+def result_card(title, title_colour, line, top, title_size=150):
+    return [
+        panel("Card", (0.07, top - 0.25, 0.93, top), radius=64),
+        label("Title", title, (0.1, top - 0.13, 0.9, top - 0.025), title_size, title_colour),
+        label("Line", line, (0.12, top - 0.22, 0.88, top - 0.145), 60, SOFT_WHITE, font=FONT_PLAIN),
+    ]
+
+
+def game_over_screen(extra_children=None):
     return screen("GameOverScreen", "RESULT_SCREEN", {"m_retryButton": "#RetryButton:Button"}, [
-        backdrop("Shade", "#00000090"),
-        text_node("Title", "CRASHED!", (0.5, 0.7), (0, 0), (1000, 220), 150, "#FF5A4E"),
-        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", (0, -300)),
+        backdrop("Shade", "#1A0710A8"),
+    ] + result_card("CRASHED!", RED, "Switch lanes before you hit an obstacle", 0.66) + [
+        sprite_node("Icon", "cone", (0.5, 0.66), (230, 230), (0, 40)),
+        button_node("RetryButton", "RETRY", "GameOverScreen.ResetGame", area=(0.18, 0.24, 0.82, 0.325), icon="retry"),
         backdrop("Fade", "#000000FF", active=False),
-    ], [{"type": "UIAnimator", "controller": "Animations/GameOver"}])
+    ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/GameOver"}])
 
 
-def level_complete_screen():
+def level_complete_screen(extra_children=None):
     return screen("LevelCompleteScreen", "RESULT_SCREEN", {}, [
-        backdrop("Shade", "#00000060"),
-        text_node("Title", "LEVEL COMPLETE!", (0.5, 0.7), (0, 0), (1040, 220), 120, "#7CFC9A"),
-        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", (0, -300), "#2EBF8F"),
+        backdrop("Shade", NIGHT + "90"),
+        sprite_node("Glow", "glow", (0.5, 0.7), (900, 900), colour="#FFD23F90"),
+    ] + result_card("LEVEL COMPLETE!", GOLD, "Nice run! Next track ahead", 0.62, 100) + [
+        sprite_node("StarLeft", "star", (0.5, 0.62), (120, 120), (-190, 10)),
+        sprite_node("StarRight", "star", (0.5, 0.62), (120, 120), (190, 10)),
+        sprite_node("Crown", "crown", (0.5, 0.62), (380, 261), (0, 120)),
+        button_node("NextButton", "NEXT", "LevelCompleteScreen.FadeOut", colour=GREEN, area=(0.18, 0.22, 0.82, 0.305),
+                    icon="arrow_right", icon_side="right"),
         backdrop("Fade", "#000000FF", active=False),
-    ], [{"type": "UIAnimator", "controller": "Animations/LevelComplete"}])
+    ] + (extra_children or []), [{"type": "UIAnimator", "controller": "Animations/LevelComplete"}])
 
 
 def level_select_screen():
-    return screen("LevelSelectScreen", "NONE", {}, [text_node("Title", "LEVELS", (0.5, 0.85), (0, 0), (800, 200), 120)])
+    return screen("LevelSelectScreen", "NONE", {}, [backdrop("Shade", NIGHT + "C0"),
+                                                    label("Title", "LEVELS", (0.1, 0.8, 0.9, 0.9), 120, GOLD)])
 
 
 # ---- animations ---------------------------------------------------------------------------
@@ -585,9 +704,29 @@ def show(path, start, end, length):
     return {"path": path, "property": "active", "curve": {"keys": [[t, v, 0, 0] for t, v in points]}}
 
 
-def swing(path, axis, amplitude, length, phase=1):
-    values = [(0, amplitude * phase), (length / 2, -amplitude * phase), (length, amplitude * phase)]
-    return {"path": path, "property": "localRotation", axis: flat_keys(values)}
+def limb_swing(path, rest, half_length, amplitude, length, phase=1, samples=8):
+    """A limb swinging about its top end (hip or shoulder) rather than its middle: the rotation
+    about x and the matching path of the limb's centre, as smooth periodic curves."""
+    omega = 2 * math.pi / length
+    pivot_y = rest[1] + half_length
+    rot, ys, zs = [], [], []
+    for i in range(samples + 1):
+        t = length * i / samples
+        theta = math.radians(amplitude * phase) * math.cos(omega * t)
+        dtheta = -math.radians(amplitude * phase) * omega * math.sin(omega * t)
+        deg = math.degrees(theta)
+        ddeg = math.degrees(dtheta)
+        y = pivot_y - half_length * math.cos(theta)
+        z = -half_length * math.sin(theta)
+        dy = half_length * math.sin(theta) * dtheta
+        dz = -half_length * math.cos(theta) * dtheta
+        r = lambda v: round(v, 5)
+        rot.append([r(t), r(deg), r(ddeg), r(ddeg)])
+        ys.append([r(t), r(y), r(dy), r(dy)])
+        zs.append([r(t), r(z), r(dz), r(dz)])
+    return [{"path": path, "property": "localRotation", "x": {"keys": rot}},
+            {"path": path, "property": "localPosition", "x": flat_keys([(0, rest[0]), (length, rest[0])]),
+             "y": {"keys": ys}, "z": {"keys": zs}}]
 
 
 def runner_controller():
@@ -598,7 +737,7 @@ def runner_controller():
         {"name": "Ready", "length": 0.8, "loop": True,
          "tracks": [{"path": "Hips", "property": "localPosition", "y": flat_keys([(0, -0.1), (0.4, -0.14), (0.8, -0.1)])}]},
         {"name": "Runlegs", "length": 0.5, "loop": True,
-         "tracks": [swing("LegL", "x", 35, 0.5), swing("LegR", "x", 35, 0.5, -1)]},
+         "tracks": limb_swing("LegL", lower(LEG_L), LEG_HALF, 35, 0.5) + limb_swing("LegR", lower(LEG_R), LEG_HALF, 35, 0.5, -1)},
         {"name": "DodgeLeft", "length": 0.2, "loop": False,
          "tracks": [{"path": "Spine", "property": "localRotation", "z": flat_keys([(0, 0), (0.1, 14), (0.2, 0)])}]},
         {"name": "DodgeRight", "length": 0.2, "loop": False,
@@ -606,7 +745,7 @@ def runner_controller():
     ]
     arm_states = [
         {"name": "RunArms", "length": 0.5, "loop": True,
-         "tracks": [swing("ArmL", "x", 40, 0.5, -1), swing("ArmR", "x", 40, 0.5)]},
+         "tracks": limb_swing("ArmL", lower(ARM_L), ARM_HALF, 40, 0.5, -1) + limb_swing("ArmR", lower(ARM_R), ARM_HALF, 40, 0.5)},
         {"name": "ShoveLeft", "length": 0.25, "loop": False,
          "tracks": [{"path": "ArmL", "property": "localRotation", "z": flat_keys([(0, 0), (0.1, -80), (0.25, 0)])}]},
         {"name": "ShoveRight", "length": 0.25, "loop": False,
@@ -641,25 +780,48 @@ def camera_rig_controller():
          "events": [{"time": 2.4, "operation": "CameraController.ResetTimeScale"}]}], "transitions": []}]}
 
 
+def pop(path, at, length, grow=1.6, settle=0.22):
+    """A scale track: `path` appears big at `at` seconds and settles to its size."""
+    keys_ = [(0, grow)] + ([(at, grow)] if at > 0 else []) + [(at + settle, 1.0), (length, 1.0)]
+    curve = flat_keys(keys_)
+    return {"path": path, "property": "localScale", "x": curve, "y": curve}
+
+
 def countdown_controller():
     return {"layers": [{"name": "Base", "defaultState": "Countdown", "states": [
         {"name": "Countdown", "length": 3.0, "loop": False,
          "tracks": [show("Three", 0, 0.8, 3.0), show("Two", 0.8, 1.6, 3.0), show("One", 1.6, 2.4, 3.0),
-                    show("Go", 2.4, 3.5, 3.0)],
+                    show("Go", 2.4, 3.0, 3.0), pop("Three", 0, 3.0), pop("Two", 0.8, 3.0), pop("One", 1.6, 3.0),
+                    pop("Go", 2.4, 3.0, 1.8, 0.3)],
          "events": [{"time": 2.4, "operation": "RaceCountdown.CountdownFinished"}]}], "transitions": []}]}
+
+
+def tap_tracks(prefix, length=1.0):
+    """The hand presses down and lifts; the ring ripples out as it lifts."""
+    hand = {"path": prefix + "Hand", "property": "localPosition",
+            "y": flat_keys([(0, 0), (0.25, -26), (0.45, 0), (length, 0)])}
+    ring = flat_keys([(0, 0.5), (0.25, 0.5), (0.7, 1.25), (length, 1.25)])
+    return [hand, {"path": prefix + "Ring", "property": "localScale", "x": ring, "y": ring}]
 
 
 def tutorial_controller():
     def prompt(state, child):
-        others = [c for c in ("ChangeLanes", "AvoidObstacle", "BumpAI") if c != child]
+        others = [c for c, _, _, _ in PROMPTS if c != child]
         return {"name": state, "length": 1.0, "loop": True,
                 "tracks": [show(child, 0, 2, 1.0)] + [show(o, 5, 6, 1.0) for o in others]
-                + [{"path": child, "property": "localScale", "x": flat_keys([(0, 1), (0.5, 1.08), (1, 1)]),
-                    "y": flat_keys([(0, 1), (0.5, 1.08), (1, 1)])}]}
+                + tap_tracks(child + "/")}
 
     return {"layers": [{"name": "Base", "defaultState": "", "states": [
         prompt("FTUE01", "ChangeLanes"), prompt("FTUE02", "AvoidObstacle"), prompt("FTUE03", "BumpAI")],
         "transitions": []}]}
+
+
+def start_screen_controller():
+    return {"layers": [{"name": "Base", "defaultState": "Idle", "states": [
+        {"name": "Idle", "length": 1.2, "loop": True,
+         "tracks": tap_tracks("Hint", 1.2)
+         + [{"path": "StartButton", "property": "localScale", "x": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)]),
+             "y": flat_keys([(0, 1), (0.6, 1.04), (1.2, 1)])}]}], "transitions": []}]}
 
 
 def fade_controller(name):
@@ -706,11 +868,13 @@ def main():
     write(os.path.join("Animations", "CameraRig.json"), camera_rig_controller())
     write(os.path.join("Animations", "Countdown.json"), countdown_controller())
     write(os.path.join("Animations", "Tutorial.json"), tutorial_controller())
+    write(os.path.join("Animations", "StartScreen.json"), start_screen_controller())
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
     icons.write_icons()
     ui_content.copy_fonts(ROOT)
+    ui_content.write_sprites(ROOT)
 
 
 if __name__ == "__main__":

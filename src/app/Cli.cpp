@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/PlayCommand.h"
+#include "app/PreviewCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
@@ -110,6 +111,9 @@ int RunCli(int argc, char** argv) {
     CLI::App* playCommand = AddPlayCommand(app, play);
     AddCommonOptions(*playCommand, common);
     playCommand->fallthrough();  // `lanerush play --windowed` as well as `lanerush --windowed play`
+    PreviewOptions preview;
+    CLI::App* previewCommand = AddPreviewCommand(app, preview);
+    AddCommonOptions(*previewCommand, common);
 
     try {
         app.parse(argc, argv);
@@ -140,6 +144,7 @@ int RunCli(int argc, char** argv) {
             return RunSim(common, sim, std::cout);
         });
     }
+    if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
     if (play.fullscreen && common.window == WindowMode::Windowed) {
         std::cerr << "lanerush: --fullscreen excludes --windowed (see --help)\n";
         return EXIT_USAGE;

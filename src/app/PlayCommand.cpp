@@ -8,6 +8,7 @@
 #include <regex>
 
 #include <CLI/CLI.hpp>
+#include <spdlog/cfg/env.h>
 #include <spdlog/fmt/fmt.h>
 
 #include "app/Autopilot.h"
@@ -30,7 +31,9 @@ constexpr int EXIT_USAGE = 2;
 
 // The folder must exist and take new files; checked before a run, so a long run does not end
 // in a picture that cannot be written.
-bool CanWrite(const std::string& path) {
+}  // namespace
+
+bool CanWriteFile(const std::string& path) {
     std::filesystem::path p(path);
     std::filesystem::path dir = p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path();
     std::error_code ec;
@@ -38,6 +41,8 @@ bool CanWrite(const std::string& path) {
     if (std::filesystem::is_directory(p, ec)) return false;
     return ::access(dir.c_str(), W_OK) == 0 && (!std::filesystem::exists(p, ec) || ::access(p.c_str(), W_OK) == 0);
 }
+
+namespace {
 
 bool WritePng(const std::string& path, glm::ivec2 size) {
     std::vector<uint8_t> pixels = engine::gl::ReadPixelsTopDown(size.x, size.y);
@@ -64,6 +69,35 @@ int Headless(const CommonOptions& common, const PlayOptions& options, const std:
 }
 
 }  // namespace
+
+OffscreenSurface::~OffscreenSurface() {
+    engine::gl::SetScreenTarget(nullptr);
+    target.Destroy();  // while its context lives
+}
+
+std::unique_ptr<OffscreenSurface> OpenOffscreen(glm::ivec2 size, std::string& error, bool& noDisplay) {
+    engine::WindowOptions windowOptions;
+    windowOptions.size = {64, 64};
+    windowOptions.visible = false;
+    windowOptions.vsync = false;
+    engine::WindowFailure failure = engine::WindowFailure::None;
+    auto surface = std::make_unique<OffscreenSurface>();
+    surface->window = engine::Window::Open(windowOptions, failure, error);
+    noDisplay = failure == engine::WindowFailure::NoDisplay;
+    if (!surface->window) return nullptr;
+    if (!surface->target.CreateColorDepth(size.x, size.y)) {
+        error = "the driver cannot draw offscreen at " + std::to_string(size.x) + "x" + std::to_string(size.y);
+        return nullptr;
+    }
+    surface->size = size;
+    engine::gl::SetScreenTarget(&surface->target);
+    return surface;
+}
+
+bool WriteOffscreenPng(OffscreenSurface& surface, const std::string& path) {
+    surface.target.Bind();
+    return WritePng(path, surface.size);
+}
 
 std::optional<glm::ivec2> ParseSize(const std::string& text) {
     static const std::regex SIZE(R"(^([0-9]{1,5})[xX]([0-9]{1,5})$)");
@@ -105,16 +139,17 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
 }
 
 int RunPlay(const CommonOptions& common, const PlayOptions& options) {
+    spdlog::cfg::load_env_levels();
     if (options.frames && *options.frames <= 0) {
         std::cerr << "lanerush: --frames must be 1 or more, got " << *options.frames << '\n';
         return EXIT_USAGE;
     }
     const bool screenshot = !options.screenshot.empty();
-    if (screenshot && !CanWrite(options.screenshot)) {
+    if (screenshot && !CanWriteFile(options.screenshot)) {
         std::cerr << "lanerush: cannot write the screenshot '" << options.screenshot << "'\n";
         return EXIT_FAILED;
     }
-    if (!options.recordFile.empty() && !CanWrite(options.recordFile)) {
+    if (!options.recordFile.empty() && !CanWriteFile(options.recordFile)) {
         std::cerr << "lanerush: cannot write the tap record '" << options.recordFile << "'\n";
         return EXIT_FAILED;
     }
@@ -123,16 +158,24 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
 
     const bool offscreen = screenshot;
     const bool benchmark = options.benchmarkFrames.has_value();
-    engine::WindowOptions windowOptions;
-    windowOptions.size = options.size;
-    windowOptions.fullscreen = options.fullscreen && !offscreen;
-    windowOptions.visible = !offscreen;
-    windowOptions.vsync = !benchmark && !offscreen;
-    engine::WindowFailure failure = engine::WindowFailure::None;
+    std::unique_ptr<OffscreenSurface> surface;
+    std::unique_ptr<engine::Window> ownWindow;
     std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::Open(windowOptions, failure, error);
+    bool noDisplay = false;
+    if (offscreen) {
+        surface = OpenOffscreen(options.size, error, noDisplay);
+    } else {
+        engine::WindowOptions windowOptions;
+        windowOptions.size = options.size;
+        windowOptions.fullscreen = options.fullscreen;
+        windowOptions.vsync = !benchmark;
+        engine::WindowFailure failure = engine::WindowFailure::None;
+        ownWindow = engine::Window::Open(windowOptions, failure, error);
+        noDisplay = failure == engine::WindowFailure::NoDisplay;
+    }
+    engine::Window* window = surface ? surface->window.get() : ownWindow.get();
     if (!window) {
-        if (failure == engine::WindowFailure::NoContext) {
+        if (!noDisplay) {
             std::cerr << "lanerush: " << error << '\n';
             return EXIT_FAILED;
         }
@@ -142,13 +185,6 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         }
         return Headless(common, options, error);
     }
-
-    engine::gl::GlRenderTarget target;
-    if (offscreen && !target.CreateColorDepth(options.size.x, options.size.y)) {
-        std::cerr << "lanerush: the driver cannot draw offscreen at " << options.size.x << "x" << options.size.y << '\n';
-        return EXIT_FAILED;
-    }
-    if (offscreen) engine::gl::SetScreenTarget(&target);
     glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
     engine::Camera::SetScreenSize(drawSize);
 
@@ -182,12 +218,10 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         while (game->GetTime().FrameCount() < *options.frames && loop.RunFrame()) {
         }
         if (loop.GetFigures().drawnFrames == 0) loop.DrawOnly();
-        target.Bind();
-        if (!WritePng(options.screenshot, options.size)) {
+        if (!WriteOffscreenPng(*surface, options.screenshot)) {
             std::cerr << "lanerush: cannot write the screenshot '" << options.screenshot << "'\n";
             status = EXIT_FAILED;
         }
-        engine::gl::SetScreenTarget(nullptr);
     } else if (benchmark) {
         loop.SetFinishEachFrame(true);
         auto start = std::chrono::steady_clock::now();

@@ -2,12 +2,15 @@
 // `lanerush play`: the game in a window, or a picture of it (--screenshot), or a measure of
 // its frame rate (--benchmark-frames). Without a display it plays itself headless.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
 
 #include "app/Boot.h"
+#include "platform/render/gl/GlBuffer.h"
+#include "platform/window/Window.h"
 
 namespace CLI {
 class App;
@@ -27,6 +30,20 @@ struct PlayOptions {
     std::string recordFile;
     std::optional<int> benchmarkFrames;
 };
+
+// A hidden window's GL context drawing into an offscreen picture of `size`; null with a
+// one-line `error` (and `noDisplay` set when there is no display at all).
+struct OffscreenSurface {
+    std::unique_ptr<engine::Window> window;
+    engine::gl::GlRenderTarget target;
+    glm::ivec2 size{0, 0};
+    ~OffscreenSurface();
+};
+std::unique_ptr<OffscreenSurface> OpenOffscreen(glm::ivec2 size, std::string& error, bool& noDisplay);
+// Writes the offscreen picture as a PNG; false when the file cannot be written.
+bool WriteOffscreenPng(OffscreenSurface& surface, const std::string& path);
+// The folder exists and takes the file.
+bool CanWriteFile(const std::string& path);
 
 // "540x960" → {540, 960}; nullopt for anything else or a side outside 1..16384.
 std::optional<glm::ivec2> ParseSize(const std::string& text);

@@ -14,6 +14,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Window.h"
 #include "presentation/CameraController.h"
+#include "race/GameplayEvents.h"
+#include "ui/ScreenManager.h"
+
+#include <spdlog/spdlog.h>
 
 namespace lanerush {
 
@@ -65,9 +69,11 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
     });
     // Screens made during a step get the real screen size before the step reads input.
     m_engine.SetInputStage([this] { FollowScreenSize(); });
+    GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&PlayLoop::GameplayEvents_RaceCountdownEvent>(this));
 }
 
 PlayLoop::~PlayLoop() {
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&PlayLoop::GameplayEvents_RaceCountdownEvent>(this));
     m_engine.SetInputStage({});
     m_window.OnPointer({});
     m_window.OnTapKey({});
@@ -160,9 +166,30 @@ bool PlayLoop::RunFrame() {
         // Behind by more than the cap: the game slows down rather than catching up in a burst.
         if (steps == MAX_STEPS_PER_FRAME || m_paused) m_accumulator = std::min(m_accumulator, step);
     }
+    ReportScreen();
     DrawOnly();
     m_window.SwapBuffers();
     return true;
+}
+
+void PlayLoop::GameplayEvents_RaceCountdownEvent() { spdlog::debug("race countdown"); }
+
+// What is on screen and where its button is, in window coordinates: for whoever drives the
+// window from outside (a test's synthetic click), with SPDLOG_LEVEL=debug.
+void PlayLoop::ReportScreen() {
+    if (!UI::ScreenManager::HasInstance()) return;
+    UI::Screen* screen = UI::ScreenManager::Instance()->GetCurrentScreen();
+    if (screen == m_reportedScreen) return;
+    m_reportedScreen = screen;
+    if (!screen) return;
+    FollowScreenSize();
+    std::string button = "none";
+    if (auto* b = screen->GetGameObject().GetComponentInChildren<engine::Button>())
+        if (auto* rect = b->GetComponent<engine::RectTransform>()) {
+            glm::dvec2 at = m_window.ToWindow(rect->ScreenRect().Center());
+            button = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+        }
+    spdlog::debug("screen {} button {}", screen->GetGameObject().Name(), button);
 }
 
 void PlayLoop::Pause() {

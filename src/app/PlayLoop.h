@@ -70,6 +70,8 @@ private:
     void FollowScreenSize();
     void ShowPauseOverlay(bool shown);
     void OnPress(glm::vec2 position);
+    void ReportScreen();
+    void GameplayEvents_RaceCountdownEvent();
 
     engine::Engine& m_engine;
     engine::Window& m_window;
@@ -85,7 +87,7 @@ private:
     bool m_pressWasRace = false;
     glm::ivec2 m_appliedSize{0, 0};
     size_t m_nextTap = 0;
-    engine::GameObject* m_pauseOverlay = nullptr;
+    const void* m_reportedScreen = nullptr;
     Figures m_figures;
 };
 

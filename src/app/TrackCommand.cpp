@@ -106,10 +106,19 @@ nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader 
 
 }  // namespace
 
-int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out) {
-    ScratchDataDir scratch;
+struct BuiltLevel::Scratch {
+    ScratchDataDir dir;
+};
+
+BuiltLevel::BuiltLevel() : scratch(std::make_unique<Scratch>()) {}
+BuiltLevel::~BuiltLevel() {
+    engine.reset();  // before its data folder goes
+}
+
+BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) {
+    BuiltLevel built;
     CommonOptions isolated = common;
-    isolated.dataDir = scratch.Path();
+    isolated.dataDir = built.scratch->dir.Path();
     auto seedLevel = [&](engine::Engine& e) { e.Store().SetInt("CurrentLevel", options.level); };
     auto overrideMode = [&](const std::vector<engine::GameObject*>& roots) {
         if (!options.mode) return;
@@ -117,14 +126,20 @@ int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostr
             if (auto* scenario = root->GetComponentInChildren<VNGameplay::ScenarioManager>(true))
                 scenario->Configure(*options.mode, scenario->DifficultyAsset(), scenario->AssureEveryChunk());
     };
-    auto game = BootGame(isolated, true, seedLevel, overrideMode);
+    built.engine = BootGame(isolated, true, seedLevel, overrideMode);
     GameManager* manager = GameManager::InstanceIfAny();
     if (!manager) throw std::runtime_error("the game scene has no GameManager");
-    bool built = false;
-    manager->OnLevelBuilt = [&] { built = true; };
-    for (int frame = 0; frame < MAX_FRAMES_TO_BUILD && !built; ++frame) game->Tick();
-    if (!built) throw std::runtime_error("level " + std::to_string(options.level) + " was never built");
+    bool done = false;
+    manager->OnLevelBuilt = [&] { done = true; };
+    for (int frame = 0; frame < MAX_FRAMES_TO_BUILD && !done; ++frame) built.engine->Tick();
     manager->OnLevelBuilt = nullptr;
+    if (!done) throw std::runtime_error("level " + std::to_string(options.level) + " was never built");
+    return built;
+}
+
+int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out) {
+    BuiltLevel built = BuildLevel(common, options);
+    GameManager* manager = GameManager::InstanceIfAny();
 
     auto* scenario = VNGameplay::ScenarioManager::Instance();
     int level = manager->CurrentScenarioGenerated();

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -12,6 +13,18 @@ struct TrackOptions {
     std::optional<VNGameplay::ScenarioManager::Loader> mode;  // empty: the game scene's
     bool json = false;
 };
+
+// A level built through the real scene loading, over a scratch store of its own (building a
+// level never changes the player's progress).
+struct BuiltLevel {
+    struct Scratch;
+    BuiltLevel();
+    BuiltLevel(BuiltLevel&&) = default;
+    ~BuiltLevel();
+    std::unique_ptr<Scratch> scratch;
+    std::unique_ptr<engine::Engine> engine;
+};
+BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options);
 
 // Builds the level through the real scene loading and writes its chunk names to `out`.
 int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out);

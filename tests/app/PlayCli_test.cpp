@@ -30,6 +30,23 @@ struct Picture {
             }
         return n ? static_cast<double>(hit) / n : 0.0;
     }
+    // Pixels in the box whose whole (2r+1)^2 neighbourhood passes: solid shapes, not lines.
+    int Solid(double x0, double y0, double x1, double y1, int r, const std::function<bool(int, int, int)>& is) const {
+        auto pass = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return false;
+            size_t i = (static_cast<size_t>(y) * width + x) * 4;
+            return is(rgba[i], rgba[i + 1], rgba[i + 2]);
+        };
+        int count = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                bool all = true;
+                for (int dy = -r; dy <= r && all; ++dy)
+                    for (int dx = -r; dx <= r && all; ++dx) all = pass(x + dx, y + dy);
+                if (all) ++count;
+            }
+        return count;
+    }
 };
 
 // Lit and fogged versions of the materials' colours.
@@ -39,6 +56,8 @@ bool Ground(int r, int g, int b) { return g > r + 30 && g > b + 30; }
 bool Obstacle(int r, int g, int b) { return r > 150 && g > 40 && g < 150 && b < 70 && r - g > 60; }
 bool PlayerShirt(int r, int g, int b) { return r > 190 && g > 190 && b > 190; }
 bool Skin(int r, int g, int b) { return r > 150 && g > 100 && b > 50 && r - b > 50 && r > g && g > b; }
+
+bool BlueShirt(int r, int g, int b) { return r < 110 && g > 90 && g < 190 && b > 170 && b - g > 40; }
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
@@ -71,6 +90,18 @@ TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.85, Skin), 0.005) << "the player's head and limbs";
     EXPECT_GT(p.Share(0.1, 0.25, 1.0, 0.6, Obstacle), 0.003) << "an obstacle ahead";
     EXPECT_LT(p.Share(0.0, 0.75, 1.0, 1.0, Obstacle), 0.001) << "no obstacle under the player's feet";
+}
+
+TEST_F(PlayScreenshot, AShovedOpponentLiesThrownAtTheRoadsEdgeBehindThePlayer) {
+    // Seed 1: the player shoves the blue opponent off its feet a little before frame 475.
+    CliResult r = Shoot("thrown.png", 475);
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.Load((m_dir.Path() / "thrown.png").string()));
+    EXPECT_GT(p.Solid(0.0, 0.72, 0.35, 1.0, 1, BlueShirt), 10) << "the thrown body, low at the left edge";
+    EXPECT_EQ(p.Solid(0.0, 0.2, 1.0, 0.7, 1, BlueShirt), 0) << "no blue runner still running ahead";
+    EXPECT_GT(p.Solid(0.3, 0.55, 0.8, 0.85, 2, PlayerShirt), 10) << "the player runs on";
 }
 
 TEST_F(PlayScreenshot, TheSameRunGivesTheSamePictureAndRecordsTapsThatSimReplays) {
@@ -128,6 +159,33 @@ TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
     EXPECT_NE(err.find("no window can be opened here"), std::string::npos) << err;
     std::regex race(R"(race [123]: level \d+)");
     EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), race), std::sregex_iterator()), 3) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreviewCli, TheMapShowsTheRoadWithThePlayerAtTheStartAndObstaclesAlongIt) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    testsupport::ScratchDir dir("lanerush-preview");
+    std::string file = (dir.Path() / "map.png").string();
+    CliResult r = RunLanerush("preview 4 --size 270x480 --out " + file);
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.Load(file));
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Ground), 0.6) << "ground round the track";
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Road), 0.01) << "the road";
+    EXPECT_EQ(p.Share(0.0, 0.0, 0.2, 0.1, Sky), 0.0) << "seen from above: ground in the corners, no sky";
+    // The start is at the bottom: the player's white marker is there, not at the top (the
+    // kerbs are white too, but only lines).
+    EXPECT_GT(p.Solid(0.0, 0.75, 1.0, 1.0, 2, PlayerShirt), 5);
+    EXPECT_EQ(p.Solid(0.0, 0.0, 1.0, 0.5, 2, PlayerShirt), 0);
+    EXPECT_GT(p.Solid(0.0, 0.0, 1.0, 1.0, 1, Obstacle), 10) << "obstacles along the track";
+
+    CliResult bad = RunLanerush("preview 4 --out /no/such/folder/map.png");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("/no/such/folder/map.png"), std::string::npos) << bad.err;
 }
 
 }  // namespace

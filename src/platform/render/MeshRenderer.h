@@ -15,6 +15,7 @@ namespace engine {
 class MeshRenderer : public Component {
 public:
     const std::string& Mesh() const { return m_mesh; }
+    void SetMesh(std::string mesh) { m_mesh = std::move(mesh); }
     const AssetRef<Material>& GetMaterial(size_t slot = 0) const;
     void SetMaterial(const AssetRef<Material>& material, size_t slot = 0);
     size_t MaterialCount() const { return m_materials.size(); }

@@ -88,20 +88,15 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
 out vec4 fragColor;
 
 float Shadow(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightTowards), 0.0));
-    float z = p.z - bias;
-    float s = 0.0;
-    s += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
-    s += texture(uShadow, vec3(p.xy + vec2( 0.5, -0.5) * uShadowTexel, z));
-    s += texture(uShadow, vec3(p.xy + vec2(-0.5,  0.5) * uShadowTexel, z));
-    s += texture(uShadow, vec3(p.xy + vec2( 0.5,  0.5) * uShadowTexel, z));
-    return 0.25 + 0.75 * (s * 0.25);
+    // One compare-sampled tap: the linear filter blends the four nearest texels already.
+    float s = texture(uShadow, vec3(p.xy, p.z - bias));
+    return 0.25 + 0.75 * s;
 }
 
 void main() {
@@ -262,6 +257,7 @@ struct Renderer::State {
     ResourceStore& resources;
     bool initialised = false;
     bool failed = false;
+    bool fogEnabled = true;
     std::string error;
     gl::GlShader lit, depth, sky, flat;
     std::map<std::string, Mesh, std::less<>> primitives;
@@ -302,6 +298,7 @@ Renderer::~Renderer() = default;
 
 const std::string& Renderer::Error() const { return m_state->error; }
 const RenderStats& Renderer::Stats() const { return m_state->stats; }
+void Renderer::SetFog(bool enabled) { m_state->fogEnabled = enabled; }
 const glm::mat4& Renderer::View() const { return m_state->view; }
 const glm::mat4& Renderer::Projection() const { return m_state->projection; }
 
@@ -363,10 +360,12 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
 
     // The camera's rectangle of the screen; the bars around it keep a darker background.
     const ViewportRect& r = camera->Rect();
-    int vx = static_cast<int>(std::lround(r.x * static_cast<float>(framebuffer.x)));
-    int vy = static_cast<int>(std::lround(r.y * static_cast<float>(framebuffer.y)));
-    int vw = std::max(1, static_cast<int>(std::lround(r.width * static_cast<float>(framebuffer.x))));
-    int vh = std::max(1, static_cast<int>(std::lround(r.height * static_cast<float>(framebuffer.y))));
+    // Outward rounding: a bar thinner than a pixel is no bar.
+    const float fw = static_cast<float>(framebuffer.x), fh = static_cast<float>(framebuffer.y);
+    int vx = static_cast<int>(std::floor(r.x * fw + 0.01f));
+    int vy = static_cast<int>(std::floor(r.y * fh + 0.01f));
+    int vw = std::max(1, static_cast<int>(std::ceil((r.x + r.width) * fw - 0.01f)) - vx);
+    int vh = std::max(1, static_cast<int>(std::ceil((r.y + r.height) * fh - 0.01f)) - vy);
     s.view = camera->View();
     s.projection = camera->Projection(static_cast<float>(vw) / static_cast<float>(vh));
     const glm::mat4 viewProjection = s.projection * s.view;
@@ -374,7 +373,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     const glm::vec3 forward = camera->GetTransform().Forward();
     const glm::vec3 fogColour{background.r, background.g, background.b};
     const float fogEnd = std::min(camera->FarClip(), 140.0f);
-    const glm::vec2 fog{fogEnd * 0.35f, fogEnd};
+    const glm::vec2 fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
 
     // Gather what is visible.
     s.opaque.clear();
@@ -502,15 +501,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     gl::Clear(background.r, background.g, background.b, 1.0f);
     gl::SetCull(gl::CullMode::Off);
 
-    // Sky behind everything.
-    gl::SetDepth(false, false);
     gl::SetBlend(gl::BlendMode::Off);
-    s.sky.Use();
-    s.sky.Set("uInverseViewProjection", glm::inverse(viewProjection));
-    s.sky.Set("uHorizon", fogColour);
-    s.sky.Set("uZenith", ZENITH);
-    s.skyMesh.Draw();
-
     gl::SetDepth(true, true);
     s.lit.Use();
     s.lit.Set("uViewProjection", viewProjection);
@@ -523,9 +514,17 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     s.lit.Set("uFogColor", fogColour);
     s.lit.Set("uFog", fog);
     s.lit.Set("uShadow", 0);
-    s.lit.Set("uShadowTexel", 1.0f / static_cast<float>(SHADOW_SIZE));
     if (shadows) s.shadowMap.BindDepthTexture(0);
     drawRuns(s.opaque, false, s.lit);
+
+    // The sky after the opaque meshes, at the far plane: it only fills what they left empty.
+    gl::SetDepth(true, false);
+    s.sky.Use();
+    s.sky.Set("uInverseViewProjection", glm::inverse(viewProjection));
+    s.sky.Set("uHorizon", fogColour);
+    s.sky.Set("uZenith", ZENITH);
+    s.skyMesh.Draw();
+    gl::SetDepth(true, true);
 
     if (!s.transparent.empty()) {
         gl::SetBlend(gl::BlendMode::Alpha);

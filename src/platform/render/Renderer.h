@@ -35,6 +35,8 @@ public:
     // Draws into the default framebuffer of `framebuffer` pixels.
     void Draw(World& world, glm::ivec2 framebuffer);
     const RenderStats& Stats() const;
+    // Distance fog on (the game) or off (a map seen from far above).
+    void SetFog(bool enabled);
 
     // What the last Draw used (for overlays drawn in the same space).
     const glm::mat4& View() const;

@@ -90,15 +90,24 @@ void UIDrawList::Visit(const GameObject& object, const Placement& parent, float 
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
     UIRect rect = LayoutRect(object);
     Placement at = parent;
-    glm::vec3 local = object.GetTransform().LocalScale();
-    if (!object.GetComponent<Canvas>() && (local.x != 1.0f || local.y != 1.0f)) {
-        glm::vec2 pivot{0.5f};
-        if (const RectTransform* rt = object.GetComponent<RectTransform>()) pivot = rt->pivot;
-        at = at.Scaled({local.x, local.y}, rect.min + rect.Size() * pivot);
+    if (!object.GetComponent<Canvas>()) {
+        const Transform& t = object.GetTransform();
+        glm::vec2 move{t.LocalPosition()};
+        if (move != glm::vec2(0.0f)) at.offset += move * at.scale;
+        glm::vec3 local = t.LocalScale();
+        if (local.x != 1.0f || local.y != 1.0f) {
+            glm::vec2 pivot{0.5f};
+            if (const RectTransform* rt = object.GetComponent<RectTransform>()) pivot = rt->pivot;
+            at = at.Scaled({local.x, local.y}, rect.min + rect.Size() * pivot);
+        }
     }
-    if (pressed && object.GetComponent<Button>() == pressed && pressed->CanBeUsed()) {
-        at = at.Scaled(glm::vec2(PRESSED_SCALE), rect.Center());
-        at.tint *= glm::vec4(PRESSED_SHADE, PRESSED_SHADE, PRESSED_SHADE, 1.0f);
+    if (const Button* button = object.GetComponent<Button>(); button && button->IsEnabled()) {
+        if (!button->IsInteractable()) {
+            at.tint.w *= DISABLED_ALPHA;
+        } else if (button == pressed) {
+            at = at.Scaled(glm::vec2(PRESSED_SCALE), rect.Center());
+            at.tint *= glm::vec4(PRESSED_SHADE, PRESSED_SHADE, PRESSED_SHADE, 1.0f);
+        }
     }
     UIRect placed{at.Apply(rect.min), at.Apply(rect.max)};
     UIRect pixels{placed.min * canvasScale, placed.max * canvasScale};
@@ -171,40 +180,51 @@ void UIDrawList::AddText(const Text& text, const UIRect& canvasRect, const Place
     glm::vec4 color = Tinted(text.color, at.tint);
     glm::vec4 outline = Tinted(asset.outline, at.tint);
     if (color.w <= 0.0f) return;
-    float edge = OutlineEdge(*font, asset);
-    for (const PlacedGlyph& g : layout->glyphs) {
-        glm::vec2 lo = at.Apply(g.min) * canvasScale, hi = at.Apply(g.max) * canvasScale;
-        UIQuad quad;
-        quad.kind = UIQuadKind::Glyph;
-        quad.corners[0] = {lo, 0};
-        quad.corners[1] = {hi.x, lo.y, 0};
-        quad.corners[2] = {hi, 0};
-        quad.corners[3] = {lo.x, hi.y, 0};
-        quad.uv0 = {g.uvMin.x, g.uvMax.y};
-        quad.uv1 = {g.uvMax.x, g.uvMin.y};
-        quad.sizePixels = hi - lo;
-        quad.color = color;
-        quad.outlineColor = outline;
-        quad.outlineEdge = edge;
-        Push(quad, nullptr, font, g.page);
+    AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset), [&](glm::vec2 p) {
+        return glm::vec3(at.Apply(p) * canvasScale, 0.0f);
+    });
+}
+
+void UIDrawList::AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,
+                           const std::function<glm::vec3(glm::vec2)>& place) {
+    // Outlines first, then fills: a glyph's outline must never cover its neighbour's fill
+    // where letters sit close.
+    bool outlined = edge < 0.5f;
+    for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+        for (const PlacedGlyph& g : layout.glyphs) {
+            UIQuad quad;
+            quad.kind = UIQuadKind::Glyph;
+            quad.corners[0] = place(g.min);
+            quad.corners[1] = place({g.max.x, g.min.y});
+            quad.corners[2] = place(g.max);
+            quad.corners[3] = place({g.min.x, g.max.y});
+            quad.uv0 = {g.uvMin.x, g.uvMax.y};
+            quad.uv1 = {g.uvMax.x, g.uvMin.y};
+            quad.sizePixels = glm::vec2(quad.corners[2] - quad.corners[0]);
+            quad.color = pass == 0 ? outline : color;
+            quad.outlineColor = outline;
+            quad.outlineEdge = pass == 0 ? edge : 0.5f;
+            Push(quad, nullptr, font, g.page);
+        }
     }
 }
 
-void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view) {
+void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection) {
     ++m_frame;
     m_labels.clear();
     for (const TextMesh* label : world.FindComponents<TextMesh>()) {
         if (label->Text().empty()) continue;
         glm::vec4 eye = view * glm::vec4(label->GetTransform().Position(), 1.0f);
-        if (eye.z >= 0.0f) continue;  // behind the camera
-        m_labels.emplace_back(eye.z, label);
+        // Clip w is the distance along the view direction whichever hand the camera uses.
+        float distance = (projection * eye).w;
+        if (distance <= 0.0f) continue;  // behind the camera
+        m_labels.emplace_back(distance, label);
     }
     // Farthest first, so nearer labels blend over farther ones.
-    std::stable_sort(m_labels.begin(), m_labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(m_labels.begin(), m_labels.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // The camera's right and up axes in world space: the rows of the view's rotation.
     glm::vec3 right{view[0][0], view[1][0], view[2][0]};
     glm::vec3 up{view[0][1], view[1][1], view[2][1]};
-    const UIRect unbounded{{-1e6f, -1e6f}, {1e6f, 1e6f}};
     for (const auto& [depth, label] : m_labels) {
         const FontAsset& asset = label->Font() ? *label->Font() : DefaultFont();
         Font* font = m_assets.FontFor(asset);
@@ -214,25 +234,15 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view) {
         style.alignment = TextAlignment::MiddleCenter;
         style.outline = OutlineFraction(asset);
         style.wrap = false;
+        // Room enough never to shrink a label, yet small enough that float steps at its edge
+        // stay far below a glyph's detail.
+        float room = 1000.0f * std::max(style.fontSize, 0.001f);
+        const UIRect unbounded{{-room, -room}, {room, room}};
         const TextLayout* layout = Layout(m_labelLayouts, label, *font, label->Text(), style, unbounded);
         glm::vec3 origin = label->GetTransform().Position();
         glm::vec4 color = asset.color.ToVec4(), outline = asset.outline.ToVec4();
-        float edge = OutlineEdge(*font, asset);
-        for (const PlacedGlyph& g : layout->glyphs) {
-            UIQuad quad;
-            quad.kind = UIQuadKind::Glyph;
-            auto at = [&](float x, float y) { return origin + right * x + up * y; };
-            quad.corners[0] = at(g.min.x, g.min.y);
-            quad.corners[1] = at(g.max.x, g.min.y);
-            quad.corners[2] = at(g.max.x, g.max.y);
-            quad.corners[3] = at(g.min.x, g.max.y);
-            quad.uv0 = {g.uvMin.x, g.uvMax.y};
-            quad.uv1 = {g.uvMax.x, g.uvMin.y};
-            quad.color = color;
-            quad.outlineColor = outline;
-            quad.outlineEdge = edge;
-            Push(quad, nullptr, font, g.page);
-        }
+        AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset),
+                  [&](glm::vec2 p) { return origin + right * p.x + up * p.y; });
     }
     Prune(m_labelLayouts);
 }

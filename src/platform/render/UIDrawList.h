@@ -5,6 +5,11 @@
 // Canvas quads are in framebuffer pixels (origin bottom left); text-mesh quads are in world
 // units, already turned to face the camera. A batch is a run of quads that share a sprite and
 // a glyph atlas page, in draw order: the renderer makes one draw call per batch.
+//
+// A UI object's Transform moves (local position, canvas units) and scales (about its pivot)
+// what is drawn of it and its children, so animations can bob a hand or pop a number; its
+// RectTransform alone decides layout and what the pointer hits.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +68,8 @@ public:
     // How a pressed button is drawn: a little smaller and darker, as if pushed in.
     static constexpr float PRESSED_SCALE = 0.94f;
     static constexpr float PRESSED_SHADE = 0.8f;
+    // A button that cannot be pressed yet (the lock-out after a crash) is drawn faded.
+    static constexpr float DISABLED_ALPHA = 0.6f;
 
     explicit UIDrawList(UIAssets& assets) : m_assets(assets) {}
 
@@ -70,8 +77,8 @@ public:
     // Every active root canvas, lowest sorting order first; each is given `framebuffer` as its
     // screen size first.
     void AddCanvases(World& world, glm::ivec2 framebuffer);
-    // Every active TextMesh facing the camera of `view`, farthest first.
-    void AddTextMeshes(World& world, const glm::mat4& view);
+    // Every active TextMesh in front of the camera of `view`, facing it, farthest first.
+    void AddTextMeshes(World& world, const glm::mat4& view, const glm::mat4& projection);
 
     const std::vector<UIQuad>& Quads() const { return m_quads; }
     const std::vector<UIBatch>& Batches() const { return m_batches; }
@@ -108,6 +115,8 @@ private:
     using LayoutCache = std::unordered_map<const void*, CachedLayout>;
     const TextLayout* Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text, const TextStyle& style,
                              const UIRect& rect);
+    void AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,
+                   const std::function<glm::vec3(glm::vec2)>& place);
     void Push(const UIQuad& quad, const SpriteImage* sprite, Font* font, int page);
     void Prune(LayoutCache& cache);
 

@@ -189,8 +189,12 @@ struct UIRenderer::Impl {
         gl::SetCull(gl::CullMode::Off);
         int calls = 0;
         for (const UIBatch& batch : list.Batches()) {
-            SpriteTexture(batch.sprite).Bind(0);
-            AtlasPage(batch.font, batch.page).Bind(1);
+            // Creating or updating a texture binds it to the active unit, so both are made
+            // ready before either is bound.
+            gl::GlTexture& sprite = SpriteTexture(batch.sprite);
+            gl::GlTexture& atlas = AtlasPage(batch.font, batch.page);
+            sprite.Bind(0);
+            atlas.Bind(1);
             mesh.DrawRange(gl::Primitive::Triangles, batch.first * 6, batch.count * 6);
             ++calls;
         }
@@ -219,7 +223,7 @@ void UIRenderer::DrawTextMeshes(World& world, const glm::mat4& view, const glm::
     m_impl->labelCalls = 0;
     if (framebuffer.x <= 0 || framebuffer.y <= 0 || !m_impl->Ready()) return;
     m_impl->list.Clear();
-    m_impl->list.AddTextMeshes(world, view);
+    m_impl->list.AddTextMeshes(world, view, projection);
     // Labels hide behind what stands in front of them but never hide each other.
     gl::SetDepth(true, false);
     m_impl->labelCalls = m_impl->Draw(projection * view);

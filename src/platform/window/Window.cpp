@@ -140,6 +140,15 @@ glm::vec2 Window::ToFramebuffer(glm::dvec2 p) const {
     return {static_cast<float>(p.x * sx), static_cast<float>(fb.y - p.y * sy)};
 }
 
+glm::dvec2 Window::ToWindow(glm::vec2 p) const {
+    int ww = 0, wh = 0;
+    glfwGetWindowSize(Handle(m_handle), &ww, &wh);
+    glm::ivec2 fb = FramebufferSize();
+    double sx = fb.x > 0 ? static_cast<double>(ww) / fb.x : 1.0;
+    double sy = fb.y > 0 ? static_cast<double>(wh) / fb.y : 1.0;
+    return {p.x * sx, (fb.y - p.y) * sy};
+}
+
 void Window::InjectMouseButton(bool pressed, glm::dvec2 windowPosition) {
     if (pressed == m_buttonHeld) return;
     m_buttonHeld = pressed;

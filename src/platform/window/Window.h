@@ -60,6 +60,10 @@ public:
     // Space and Enter: the player's finger for those at a keyboard.
     void OnTapKey(std::function<void()> handler) { m_onTapKey = std::move(handler); }
 
+    // Framebuffer pixels (origin bottom left) to window coordinates (origin top left), as a
+    // pointer on the window system would be placed.
+    glm::dvec2 ToWindow(glm::vec2 framebufferPosition) const;
+
     // Tests feed events as the window system would send them (window coordinates, y down).
     void InjectMouseButton(bool pressed, glm::dvec2 windowPosition);
     void InjectCursor(glm::dvec2 windowPosition);

@@ -323,6 +323,19 @@ ARM_L, ARM_R, ARM_HALF = [-0.36, 1.3, 0], [0.36, 1.3, 0], 0.32
 LEG_L, LEG_R, LEG_HALF = [-0.13, 0.45, 0], [0.13, 0.45, 0], 0.45
 
 
+def crown_parts():
+    """A gold band with five points round it, worn by the leader."""
+    parts = [mesh_node("Band", "cylinder", "Materials/Crown", [0, 0, 0], [0.44, 0.06, 0.44])]
+    for i in range(5):
+        angle = 72 * i
+        a = math.radians(angle)
+        point = mesh_node("Point%d" % (i + 1), "cube", "Materials/Crown",
+                          [round(0.19 * math.sin(a), 4), 0.09, round(0.19 * math.cos(a), 4)], [0.12, 0.12, 0.04])
+        point["transform"]["rotation"] = [0, angle, 45]
+        parts.append(point)
+    return parts
+
+
 def runner_template():
     parts = [
         ragdoll_part("Hips", "capsule", "Materials/Shorts", [0, 0.95, 0], [0.5, 0.35, 0.4], 8.0, capsule(0.22, 0.5)),
@@ -340,7 +353,7 @@ def runner_template():
                      "Hips", [0, 0.45, 0]),
     ]
     markers = [
-        mesh_node("Crown", "cylinder", "Materials/Crown", lower([0, 2.45, 0]), [0.4, 0.18, 0.4], active=False),
+        mesh_node("Crown", None, None, lower([0, 2.18, 0]), active=False, children=crown_parts()),
         {
             "name": "PlaceLabel",
             "transform": {"position": lower([0, 2.7, 0])},

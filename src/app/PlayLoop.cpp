@@ -48,7 +48,8 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
         switch (action) {
             case engine::Window::PointerAction::Press: OnPress(position); break;
             case engine::Window::PointerAction::Release:
-                if (!m_paused) input.QueueRelease(position);
+                if (m_swallowRelease) m_swallowRelease = false;
+                else if (!m_paused) input.QueueRelease(position);
                 break;
             case engine::Window::PointerAction::Move:
                 if (!m_paused) input.QueueMove(position);
@@ -57,8 +58,10 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
     });
     m_window.OnTapKey([this] {
         glm::vec2 centre = glm::vec2(DrawSize()) * 0.5f;
+        const bool wasPaused = m_paused;
         OnPress(centre);
-        if (!m_paused) m_engine.GetInput().QueueRelease(centre);
+        m_swallowRelease = false;
+        if (!wasPaused) m_engine.GetInput().QueueRelease(centre);
     });
     m_window.OnFocus([this](bool focused) {
         m_engine.GetWorld().SendApplicationFocus(focused);
@@ -85,8 +88,10 @@ glm::ivec2 PlayLoop::DrawSize() const { return m_drawSize ? *m_drawSize : m_wind
 
 void PlayLoop::OnPress(glm::vec2 position) {
     if (m_paused) {
-        // The tap that ends a pause is the player's "go on", not a move in the race.
+        // The tap that ends a pause is the player's "go on", not a move in the race: neither
+        // its press nor its release reaches the game.
         Resume();
+        m_swallowRelease = true;
         return;
     }
     m_engine.GetInput().QueuePress(position);

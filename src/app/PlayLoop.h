@@ -84,7 +84,7 @@ private:
     float m_timeScaleBeforePause = 1.0f;
     bool m_closed = false;
     bool m_finishEachFrame = false;
-    bool m_pressWasRace = false;
+    bool m_swallowRelease = false;
     glm::ivec2 m_appliedSize{0, 0};
     size_t m_nextTap = 0;
     const void* m_reportedScreen = nullptr;

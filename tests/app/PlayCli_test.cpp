@@ -82,9 +82,10 @@ TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
     ASSERT_TRUE(p.Load((m_dir.Path() / "race.png").string()));
     ASSERT_EQ(p.width, 270);
     ASSERT_EQ(p.height, 480);
-    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 0.12, Sky), 0.8) << "sky at the top";
+    // The top tenth is the screen's own (level and place); the sky is right under it.
+    EXPECT_GT(p.Share(0.0, 0.1, 1.0, 0.18, Sky), 0.8) << "sky at the top";
     EXPECT_GT(p.Share(0.15, 0.55, 0.85, 0.98, Road), 0.35) << "road lanes below the horizon";
-    EXPECT_LT(p.Share(0.0, 0.0, 1.0, 0.12, Road), 0.02) << "no road in the sky";
+    EXPECT_LT(p.Share(0.0, 0.1, 1.0, 0.18, Road), 0.02) << "no road in the sky";
     EXPECT_GT(p.Share(0.0, 0.25, 1.0, 0.98, Ground), 0.1) << "ground beside the road";
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.82, PlayerShirt), 0.01) << "the player's white shirt near the bottom centre";
     EXPECT_GT(p.Share(0.18, 0.58, 0.76, 0.85, Skin), 0.005) << "the player's head and limbs";

@@ -20,6 +20,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
+#include "platform/spline/TrackSpline.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 
 #if __has_include("platform/render/UIRenderer.h")
@@ -223,6 +224,50 @@ void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::
     mesh.SetIndices(indices);
 }
 
+// Embankments along both sides of a road: from just under the kerb's outer edge outwards and
+// down, so a road on a rise stands on ground instead of floating; on the flat they dip under
+// the ground at once. In the builder's local space, like the road mesh.
+constexpr float SKIRT_WIDTH = 40.0f;
+constexpr float SKIRT_SLOPE = 0.45f;  // drop per unit outwards
+constexpr float SKIRT_SPACING = 2.0f;
+
+void BuildSkirt(const VolumeMeshBuilder& builder, MeshData& out) {
+    out.Clear();
+    out.indices.resize(1);
+    const TrackSpline* spline = builder.Spline();
+    if (!spline) return;
+    const double length = spline->Length();
+    if (!(length > 0.0)) return;
+    const int n = std::clamp(static_cast<int>(std::ceil(length / SKIRT_SPACING)), 2, 20000);
+    const float half = builder.Width() * 0.5f + builder.EdgeWidth();
+    const glm::mat4 toLocal = builder.GetTransform().WorldToLocalMatrix();
+    const glm::mat3 toLocalDir(toLocal);
+    const glm::vec3 up(0, 1, 0);
+    for (int i = 0; i <= n; ++i) {
+        const double percent = static_cast<double>(i) / n;
+        const glm::vec3 p = spline->EvaluatePosition(percent);
+        glm::vec3 right = glm::cross(up, spline->EvaluateDirection(percent));
+        if (glm::length(right) < 1e-5f) right = glm::vec3(1, 0, 0);
+        right = glm::normalize(right);
+        for (float side : {-1.0f, 1.0f}) {
+            glm::vec3 inner = p + right * (side * half) - up * GROUND_BELOW_ROAD;
+            glm::vec3 outer = inner + right * (side * SKIRT_WIDTH) - up * (SKIRT_WIDTH * SKIRT_SLOPE);
+            glm::vec3 normal = glm::normalize(up + right * (side * SKIRT_SLOPE));
+            for (const glm::vec3& v : {inner, outer}) {
+                out.positions.push_back(glm::vec3(toLocal * glm::vec4(v, 1.0f)));
+                out.normals.push_back(glm::normalize(toLocalDir * normal));
+            }
+        }
+    }
+    auto& idx = out.indices[0];
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
+        for (uint32_t side = 0; side < 2; ++side) {
+            uint32_t a = i * 4 + side * 2, b = a + 1, c = a + 4, d = a + 5;
+            idx.insert(idx.end(), {a, b, c, b, d, c});
+        }
+    }
+}
+
 void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
     const float* f = &m[0][0];
     out.insert(out.end(), f, f + 16);
@@ -240,6 +285,7 @@ struct Renderer::State {
     };
     struct RoadMesh {
         Mesh mesh;
+        Mesh skirt;
         int revision = -1;
         size_t vertices = 0;
         bool seen = false;
@@ -401,7 +447,11 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
                 }
                 road.mesh.boundsMin = lo;
                 road.mesh.boundsMax = hi;
+                MeshData skirt;
+                BuildSkirt(*builder, skirt);
+                Upload(skirt, road.skirt.mesh, gl::BufferUsage::Static, road.skirt.slotStarts, road.skirt.slotCounts);
             }
+            if (road.skirt.mesh.IndexCount() > 0) s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
             groundY = std::min(groundY, glm::vec3(model * glm::vec4(road.mesh.boundsMin, 1.0f)).y);
             for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size()); ++slot) {
                 const Material* material = s.LoadMaterial(builder->MaterialName(slot));

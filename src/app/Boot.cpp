@@ -15,6 +15,14 @@ std::filesystem::path ExecutableDir() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : exe.parent_path();
 }
+
+// The game and the test programs built in this build tree, wherever below it they sit.
+bool InBuildTree(const std::filesystem::path& dir) {
+    std::error_code ec;
+    auto relative = std::filesystem::weakly_canonical(dir, ec).lexically_relative(
+        std::filesystem::weakly_canonical(LANERUSH_BUILD_DIR, ec));
+    return !ec && !relative.empty() && *relative.begin() != "..";
+}
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {
@@ -26,7 +34,7 @@ std::filesystem::path DefaultContentDir() {
     std::filesystem::path installed = (exeDir / LANERUSH_INSTALLED_CONTENT).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_directory(installed, ec)) return installed;
-    if (!exeDir.empty() && !std::filesystem::equivalent(exeDir, LANERUSH_BUILD_DIR, ec)) return installed;
+    if (!exeDir.empty() && !InBuildTree(exeDir)) return installed;
 #endif
     return LANERUSH_SOURCE_CONTENT_DIR;
 }

@@ -6,6 +6,7 @@ add_link_options(-fexceptions)
 # Its libc++ has only <experimental/coroutine>; our <coroutine> lifts it into std.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web/include)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web/include/lanerush_web_prelude.h")
 
 add_library(PkgConfig::GLFW INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLFW INTERFACE -sUSE_GLFW=3)

@@ -10,6 +10,7 @@ namespace lanerush {
 namespace {
 const char* GAME_SCENE = "Game";
 
+#ifdef LANERUSH_INSTALLED_CONTENT
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -23,6 +24,7 @@ bool InBuildTree(const std::filesystem::path& dir) {
         std::filesystem::weakly_canonical(LANERUSH_BUILD_DIR, ec));
     return !ec && !relative.empty() && *relative.begin() != "..";
 }
+#endif
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {

@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 NATIVE="${LANERUSH_BUILD_DIR:-build}/lanerush"
 WEB="${LANERUSH_WEB_BUILD_DIR:-$PWD/build-web}"
 
-if ! bash scripts/web.sh >"$WEB.log" 2>&1; then
-    tail -30 "$WEB.log"
-    echo "FAIL web build (the whole log: $WEB.log)"
+mkdir -p "$WEB"
+if ! bash scripts/web.sh >"$WEB/web-build.log" 2>&1; then
+    tail -30 "$WEB/web-build.log"
+    echo "FAIL web build (the whole log: $WEB/web-build.log)"
     exit 1
 fi
 

@@ -108,6 +108,17 @@ std::optional<glm::ivec2> ParseSize(const std::string& text) {
     return size;
 }
 
+void AddSizeOption(CLI::App& command, glm::ivec2& size, const std::string& description) {
+    command.add_option_function<std::string>(
+        "--size",
+        [&size](const std::string& s) {
+            auto parsed = ParseSize(s);
+            if (!parsed) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT in pixels, got '" + s + "'");
+            size = *parsed;
+        },
+        description);
+}
+
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     CLI::App* play = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
     play->add_flag("--autoplay", o.autoplay, "The bot plays (a demo to watch)");
@@ -115,14 +126,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     play->add_option_function<int>("--start-level", [&o](const int& l) { o.startLevel = l; },
                                    "Store this level index before the game starts")
         ->check(CLI::Range(0, 1000000));
-    play->add_option_function<std::string>(
-            "--size",
-            [&o](const std::string& s) {
-                auto size = ParseSize(s);
-                if (!size) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT in pixels, got '" + s + "'");
-                o.size = *size;
-            },
-            "Window (or picture) size in pixels, WIDTHxHEIGHT (default 540x960)");
+    AddSizeOption(*play, o.size, "Window (or picture) size in pixels, WIDTHxHEIGHT (default 540x960)");
     play->add_flag("--fullscreen", o.fullscreen, "Fill the primary monitor");
     auto* shot = play->add_option("--screenshot", o.screenshot, "Write the drawn frame to this PNG and exit");
     auto* frames = play->add_option_function<int>("--frames", [&o](const int& n) { o.frames = n; },

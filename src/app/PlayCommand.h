@@ -48,6 +48,9 @@ bool CanWriteFile(const std::string& path);
 // "540x960" → {540, 960}; nullopt for anything else or a side outside 1..16384.
 std::optional<glm::ivec2> ParseSize(const std::string& text);
 
+// `--size WxH` into `size`; anything else is a usage error.
+void AddSizeOption(CLI::App& command, glm::ivec2& size, const std::string& description);
+
 // Adds the subcommand and its options (the common ones are the caller's).
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options);
 // Exit codes: 0 done or closed, 1 a failure (no GL context, an unwritable file), 2 bad usage.

@@ -57,14 +57,7 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& o) {
     CLI::App* preview = app.add_subcommand("preview", "Draw a level's whole track from above into a PNG");
     preview->add_option("LEVEL", o.track.level, "Level index, from 0")->required()->check(CLI::Range(0, 1000000));
     preview->add_option("--out", o.out, "The PNG to write")->required();
-    preview->add_option_function<std::string>(
-        "--size",
-        [&o](const std::string& s) {
-            auto size = ParseSize(s);
-            if (!size) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT in pixels, got '" + s + "'");
-            o.size = *size;
-        },
-        "Picture size in pixels, WIDTHxHEIGHT (default 540x960)");
+    AddSizeOption(*preview, o.size, "Picture size in pixels, WIDTHxHEIGHT (default 540x960)");
     return preview;
 }
 

@@ -144,22 +144,41 @@ TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
     }
 }
 
-TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
-    testsupport::ScratchDir dir("lanerush-headless");
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(LANERUSH_BINARY) + " play --seed 2 --data-dir " +
+// Runs the program under `env` (an `env` command's arguments) with a data folder of its own.
+CliResult RunWithEnvironment(const std::string& env, const std::string& arguments) {
+    testsupport::ScratchDir dir("lanerush-env");
+    std::string command = "env " + env + " " + std::string(LANERUSH_BINARY) + " " + arguments + " --data-dir " +
                           (dir.Path() / "data").string() + " 2>" + (dir.Path() / "err").string();
+    CliResult r;
     FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
     int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(dir.Path() / "err");
-    std::string err((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
-    EXPECT_NE(err.find("no window can be opened here"), std::string::npos) << err;
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
+    CliResult r = RunWithEnvironment("-u DISPLAY -u WAYLAND_DISPLAY", "play --seed 2");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("no window can be opened here"), std::string::npos) << r.err;
     std::regex race(R"(race [123]: level \d+)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), race), std::sregex_iterator()), 3) << out;
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), race), std::sregex_iterator()), 3) << r.out;
+}
+
+TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    // Mesa can be told to offer less than it has. A driver that ignores that opens the game,
+    // which `timeout` ends.
+    CliResult r = RunWithEnvironment("MESA_GLES_VERSION_OVERRIDE=2.0 MESA_GL_VERSION_OVERRIDE=2.1 timeout 20", "play");
+    if (r.exitCode == 124) GTEST_SKIP() << "this driver ignores Mesa's version overrides";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("needs an OpenGL ES 3.0 or OpenGL 3.3 context; the driver offers OpenGL 2."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
 }
 
 }  // namespace

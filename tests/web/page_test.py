@@ -106,6 +106,11 @@ class Browser:
         time.sleep(0.05)
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def press_space(self):
+        key = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32}
+        self.cdp("Input.dispatchKeyEvent", type="keyDown", **key)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", **key)
+
     def logs(self):
         self.console += self.driver.get_log("browser")
         return self.console
@@ -253,6 +258,11 @@ def main(page_dir):
         check("without storage the page plays", status and browser.wait(
             lambda: browser.status()["frames"] > status["frames"], 3), status)
         check("without storage it says progress will not be kept", "not be kept" in (notice or ""), notice)
+        # The keyboard is the desktop's: Space is a tap of the finger.
+        presses = browser.status()["presses"]
+        browser.press_space()
+        check("Space on the keyboard is a tap", browser.wait(lambda: browser.status()["presses"] == presses + 1, 3),
+              browser.status())
         warnings = [e for e in browser.logs() if "will not be kept" in e["message"]]
         check("the warning comes once", len(warnings) == 1, len(warnings))
         check("console has no errors without storage", not browser.errors(), browser.errors()[:5])

@@ -78,10 +78,17 @@
   });
   document.addEventListener('visibilitychange', function () {
     audioContexts().forEach(function (ctx) {
-      if (document.hidden) ctx.suspend();
+      // What the audio was once hidden is kept for the page's tests.
+      if (document.hidden) ctx.suspend().then(function () { Module.lanerushAudioWhenHidden = ctx.state; });
       else if (audioAllowed) ctx.resume();
     });
   });
+
+  // 'none' before the game opens a sound device, else the state of its audio ('running', ...).
+  Module.lanerushAudioState = function () {
+    var states = audioContexts().map(function (ctx) { return ctx.state; });
+    return states.length ? states.join(',') : 'none';
+  };
 
   Module.lanerushCanVibrate = function () {
     return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function';

@@ -66,7 +66,7 @@ class Browser:
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                     "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
+                     "--user-data-dir=" + profile,
                      "--window-size=360,640", "--no-first-run", "--disable-gpu-sandbox"):
             options.add_argument(flag)
         if os.geteuid() == 0:
@@ -87,8 +87,9 @@ class Browser:
         self.driver.get(url)
 
     def status(self):
+        # Asked only once the game has run a frame; before that there is nothing to ask.
         text = self.driver.execute_script(
-            "return window.Module && Module._lanerush_page_status ? UTF8ToString(Module._lanerush_page_status()) : null")
+            "return window.lanerushReadyAt ? UTF8ToString(Module._lanerush_page_status()) : null")
         return json.loads(text) if text else None
 
     def wait(self, what, seconds, step=0.05):
@@ -105,6 +106,9 @@ class Browser:
         self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
         time.sleep(0.05)
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def audio(self):
+        return self.driver.execute_script("return window.Module && Module.lanerushAudioState ? Module.lanerushAudioState() : ''")
 
     def press_space(self):
         key = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32}
@@ -182,7 +186,7 @@ def picture_is_drawn(png):
 
 
 def ready(browser):
-    return browser.driver.execute_script("return window.lanerushReadyAt || 0") and browser.status()
+    return browser.status()
 
 
 def main(page_dir):
@@ -206,6 +210,7 @@ def main(page_dir):
         check("start screen with its button", on_start, browser.status())
         drawn, detail = picture_is_drawn(browser.screenshot())
         check("screenshot shows a drawn picture (%s)" % detail, drawn, detail)
+        audio_before = browser.audio()
         if on_start:
             presses = on_start["presses"]
             browser.tap(*on_start["button"])
@@ -218,6 +223,12 @@ def main(page_dir):
             check("the race runs", playing, browser.status())
             drawn, detail = picture_is_drawn(browser.screenshot())
             check("the race is drawn (%s)" % detail, drawn, detail)
+            if audio_before == "none":
+                print("skip page: sound: the game opened no sound device")
+            else:
+                check("sound waits for the first touch", audio_before == "suspended", audio_before)
+                check("sound starts with the first touch", browser.wait(lambda: browser.audio() == "running", 3),
+                      browser.audio())
 
             # A hidden tab pauses the game; back in view it waits for a tap.
             game_tab = browser.driver.current_window_handle
@@ -226,6 +237,9 @@ def main(page_dir):
             browser.driver.close()
             browser.driver.switch_to.window(game_tab)
             check("a hidden tab pauses the game", browser.wait(lambda: browser.status()["paused"], 3), browser.status())
+            if audio_before != "none":
+                check("sound was suspended while the tab was hidden", browser.driver.execute_script(
+                    "return Module.lanerushAudioWhenHidden || ''") == "suspended")
         errors = browser.errors()
         check("console has no errors", not errors, errors[:5])
         browser.close()

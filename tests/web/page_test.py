@@ -107,6 +107,10 @@ class Browser:
         time.sleep(0.05)
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
     def audio(self):
         return self.driver.execute_script("return window.Module && Module.lanerushAudioState ? Module.lanerushAudioState() : ''")
 
@@ -229,6 +233,18 @@ def main(page_dir):
                 check("sound waits for the first touch", audio_before == "suspended", audio_before)
                 check("sound starts with the first touch", browser.wait(lambda: browser.audio() == "running", 3),
                       browser.audio())
+
+            # Two quick touches are two taps for the race, never a zoom or a scroll of the page;
+            # a mouse click is a tap too.
+            presses = browser.status()["presses"]
+            browser.tap(180, 400)
+            browser.tap(180, 400)
+            browser.click(180, 400)
+            time.sleep(0.5)
+            check("two quick touches and a click are three presses",
+                  browser.status()["presses"] == presses + 3, browser.status()["presses"] - presses)
+            view = browser.driver.execute_script("return [visualViewport.scale, scrollX, scrollY]")
+            check("the page neither zooms nor scrolls", view == [1, 0, 0], view)
 
             # A hidden tab pauses the game; back in view it waits for a tap.
             game_tab = browser.driver.current_window_handle

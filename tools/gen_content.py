@@ -10,6 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audio_content  # noqa: E402
 import icons  # noqa: E402
 import ui_content  # noqa: E402
 
@@ -608,6 +609,7 @@ def start_screen(extra_children=None):
         panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),
         label("LevelNumber", "Level 1", (0.31, 0.63, 0.69, 0.69), 84, "#FFFFFF", font=FONT_PLAIN),
         button_node("StartButton", "TAP TO START", "StartScreen.StartGame", area=(0.13, 0.13, 0.87, 0.215)),
+        audio_content.gear_button(),
     ] + [dict(n, name="Hint" + n["name"]) for n in tap_gesture((0.5, 0.106))],
         [{"type": "UIAnimator", "controller": "Animations/StartScreen"}], extra_children)
 
@@ -865,7 +867,7 @@ def main():
     for name in CHUNK_SHAPES:
         write(os.path.join("scenes", name + ".json"), chunk_scene(name))
     write(os.path.join("Tables", "ScenarioDifficulty.json"), difficulty_table())
-    write(os.path.join("scenes", "Game.json"), game_scene())
+    write(os.path.join("scenes", "Game.json"), audio_content.with_core_bootstrap(game_scene()))
     for name, material in materials().items():
         write(os.path.join("Materials", name + ".json"), material)
     for name, font in fonts().items():
@@ -888,6 +890,7 @@ def main():
     icons.write_icons()
     ui_content.copy_fonts(ROOT)
     ui_content.write_sprites(ROOT)
+    audio_content.write_all(write, FONT_UI, FONT_PLAIN)
 
 
 if __name__ == "__main__":

@@ -51,6 +51,7 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engineOptions.headless = headless;
+    engineOptions.audio = options.audio;
     if (!std::filesystem::is_directory(engineOptions.contentDir))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' does not exist");
     auto game = std::make_unique<engine::Engine>(engineOptions);

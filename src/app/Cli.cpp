@@ -8,6 +8,7 @@
 
 #include "app/PlayCommand.h"
 #include "app/PreviewCommand.h"
+#include "app/SettingsCommand.h"
 #include "app/SimCommand.h"
 #include "app/TrackCommand.h"
 #include "platform/content/ContentError.h"
@@ -114,6 +115,8 @@ int RunCli(int argc, char** argv) {
     PreviewOptions preview;
     CLI::App* previewCommand = AddPreviewCommand(app, preview);
     AddCommonOptions(*previewCommand, common);
+    SettingsOptions settings;
+    CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
 
     try {
         app.parse(argc, argv);
@@ -145,6 +148,7 @@ int RunCli(int argc, char** argv) {
         });
     }
     if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
+    if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });
     if (play.fullscreen && common.window == WindowMode::Windowed) {
         std::cerr << "lanerush: --fullscreen excludes --windowed (see --help)\n";
         return EXIT_USAGE;

@@ -196,7 +196,10 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) e.Store().SetInt("CurrentLevel", *options.startLevel);
     };
-    auto game = BootGame(common, true, prepare);
+    // A game being played is heard; screenshots and benchmarks stay silent.
+    CommonOptions gameOptions = common;
+    gameOptions.audio = !screenshot && !benchmark;
+    auto game = BootGame(gameOptions, true, prepare);
     engine::Renderer renderer(game->Resources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';

@@ -1,5 +1,7 @@
 #include "core/GameTypes.h"
 
+#include "audio/AudioTypes.h"
+
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
@@ -39,4 +41,5 @@ void RegisterGameTypes() {
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
+    VNAudio::RegisterAudioTypes();
 }

@@ -19,9 +19,10 @@ protected:
     }
     void Boot() {
         // The generator on its own: the game manager would build a level of its own at start-up.
-        auto withoutRace = [](const std::vector<engine::GameObject*>& roots) {
+        // Destroyed rather than hidden: the start-up would activate a hidden one.
+        auto withoutRace = [this](const std::vector<engine::GameObject*>& roots) {
             for (engine::GameObject* root : roots)
-                if (root->Name() == "GameManager") root->SetActive(false);
+                if (root->Name() == "GameManager") Game().GetWorld().Destroy(*root);
         };
         ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single, withoutRace));
         Frames(1);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -26,6 +27,7 @@ Engine::Engine(EngineOptions options)
     m_world = std::make_unique<World>(this);
     m_scenes = std::make_unique<SceneManager>(*m_world, m_resources);
     m_physics = std::make_unique<PhysicsWorld>(*m_world);
+    m_audio = std::make_unique<AudioSystem>(m_options.audio, m_time);
     if (!m_options.headless) m_time.UseRealClock();
     LiveEngines().push_back(this);
 }
@@ -42,6 +44,7 @@ Engine::~Engine() {
     m_world->DestroyAll();
     m_world.reset();
     m_physics.reset();
+    m_audio.reset();
     m_routines.reset();
     std::erase(LiveEngines(), this);
 }
@@ -69,6 +72,7 @@ void Engine::Tick(float realDelta) {
     m_world->RunLateUpdates();
     m_world->ProcessDestructions();
     m_scenes->ProcessPendingLoads();
+    m_audio->Update(*m_world, m_time.UnscaledDeltaTime());
     if (m_render) m_render();
     m_time.EndFrame();
 }

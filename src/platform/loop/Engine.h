@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class AudioSystem;
 class KeyValueStore;
 class PhysicsWorld;
 
@@ -29,6 +30,8 @@ struct EngineOptions {
     std::filesystem::path contentDir = "content";
     std::filesystem::path dataDir;  // empty: the store is opened in the default data directory
     bool headless = true;
+    // Open a sound device. Off for sim, track and tests: they run silent unless they ask.
+    bool audio = false;
 };
 
 class Engine {
@@ -51,6 +54,7 @@ public:
     // The key-value store, opened on first use in the data directory.
     KeyValueStore& Store();
     PhysicsWorld& Physics() { return *m_physics; }
+    AudioSystem& Audio() { return *m_audio; }
     const EngineOptions& Options() const { return m_options; }
 
     // Frame stages that other services plug in; each may be empty. The input stage runs
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<World> m_world;
     std::unique_ptr<SceneManager> m_scenes;
     std::unique_ptr<PhysicsWorld> m_physics;
+    std::unique_ptr<AudioSystem> m_audio;
     std::function<void()> m_inputStage;
     std::function<void()> m_render;
     bool m_quitting = false;

@@ -506,6 +506,33 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
     });
 }
 
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::lock_guard lock(m_impl->mutex);
+    sqlite3* db = m_impl->db;
+    sqlite3_stmt* stmt = m_impl->set;
+    if (!db || !stmt) return false;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogFailure(db, "saving", "a batch");
+        return false;
+    }
+    for (const auto& [key, value] : values) {
+        StatementUse use(stmt);
+        if (!BindKey(stmt, key) || sqlite3_bind_int(stmt, 2, kKindString) != SQLITE_OK ||
+            sqlite3_bind_text64(stmt, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK ||
+            sqlite3_step(stmt) != SQLITE_DONE) {
+            LogFailure(db, "saving", key);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogFailure(db, "saving", "a batch");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
 bool KeyValueStore::HasKey(const std::string& key) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->has;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -32,6 +34,9 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // Writes several strings in one transaction: after a kill either all of them are stored or
+    // none is. Returns false (with a warning) when the write failed and nothing changed.
+    bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);

@@ -1,0 +1,53 @@
+#pragma once
+// RaceSoundCues: the race's sounds and music as designer data, bound to the race events.
+//
+// Menu music plays from the start and after every race; race music from the start signal.
+// Countdown beeps follow the countdown event at the designer's times (real seconds, as the
+// countdown animation runs), "go" comes with the start. Lane changes and shoves are read off
+// the player's runner late in the frame, so no race code knows about sound. Every cue goes
+// through the facade on the effects channel, so the switches and snapshots apply to all.
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "platform/loop/Routine.h"
+#include "platform/object/Component.h"
+
+namespace VNAudio {
+
+class RaceSoundCues : public engine::Component {
+public:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    void GameplayEvents_RaceCountdownEvent();
+    void GameplayEvents_RaceStartedEvent();
+    void GameplayEvents_PhotoFinishEvent();
+    void GameplayEvents_LevelComplete();
+    void GameplayEvents_GameOver();
+
+    static void Reflect(engine::Reflector<RaceSoundCues>& r);
+
+private:
+    // Loops a sound-list entry on the music channel, replacing what played there.
+    void PlayMusic(AudioClipReference AudioSoundList::*entry);
+    void Cue(const AudioClipReference& clip);
+    engine::Routine CuesAt(AudioClipReference clip, std::vector<float> times);
+
+    AudioClipReference m_countdownBeep;
+    std::vector<float> m_countdownBeepTimes;
+    AudioClipReference m_go;
+    AudioClipReference m_laneChange;
+    AudioClipReference m_shove;
+    AudioClipReference m_crash;
+    AudioClipReference m_photoFinish;
+    AudioClipReference m_confettiPop;
+    std::vector<float> m_confettiPopTimes;
+    AudioClipReference m_fanfare;
+
+    bool m_wasChangingLanes = false;
+    int m_thrownSeen = 0;
+};
+
+}  // namespace VNAudio

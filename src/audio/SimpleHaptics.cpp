@@ -1,0 +1,69 @@
+#include "audio/SimpleHaptics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "platform/loop/Engine.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace VNGameplay {
+
+namespace {
+constexpr int TARGET_FRAME_RATE = 60;
+}
+
+SimpleHaptics::State& SimpleHaptics::S() {
+    // Class state lives for one run: a new engine starts from the class's initial values.
+    static State s_state;
+    static uint64_t s_epoch = 0;
+    uint64_t epoch = engine::Engine::HasCurrent() ? engine::Engine::Current().Epoch() : 0;
+    if (epoch != s_epoch) {
+        s_state = State{};
+        s_epoch = epoch;
+    }
+    return s_state;
+}
+
+bool SimpleHaptics::Enabled() {
+    State& s = S();
+    if (!s.loadedEnabled) {
+        s.loadedEnabled = true;
+        s.enabled = engine::Engine::Current().Store().GetInt(HAPTICS_KEY, 1) == 1;
+        SupportCheck();
+    }
+    return s.supported && s.enabled;
+}
+
+void SimpleHaptics::SetEnabled(bool enabled) {
+    S().enabled = enabled;
+    engine::Engine::Current().Store().SetInt(HAPTICS_KEY, enabled ? 1 : 0);
+}
+
+bool SimpleHaptics::StoredSwitch() { return engine::Engine::Current().Store().GetInt(HAPTICS_KEY, 1) == 1; }
+
+void SimpleHaptics::SupportCheck() {
+    State& s = S();
+    if (s.supported || s.supportCheckDone) return;
+    s.supported = false;
+    s.supportCheckDone = true;
+}
+
+engine::Routine SimpleHaptics::PlayFireworksHaptics(int hapticBurstAmount, float timeBetweenHaptics) {
+    // A generator of its own, so the bursts never shift the race's seeded sequence.
+    std::mt19937 generator{std::random_device{}()};
+    std::uniform_real_distribution<float> r(0.0f, 1.0f);
+    for (int i = 0; i < hapticBurstAmount; ++i) {
+        // The distribution may round up to 1 itself; the interval is [0, 1).
+        float fraction = std::min(r(generator), std::nextafter(1.0f, 0.0f));
+        co_await engine::WaitSeconds{timeBetweenHaptics * fraction};
+    }
+}
+
+void Analytics::Awake() {
+#if !defined(__ANDROID__)
+    GetWorld().GetEngine().GetTime().SetTargetFrameRate(TARGET_FRAME_RATE);
+#endif
+}
+
+}  // namespace VNGameplay

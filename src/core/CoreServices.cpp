@@ -1,0 +1,72 @@
+#include "core/CoreServices.h"
+
+#include <cstdlib>
+
+#include <spdlog/spdlog.h>
+
+#include "core/SaveDataManager.h"
+
+namespace VNCore {
+
+namespace {
+const char* LAUNCHES_KEY = "USESTATS_Launches";
+const char* PAUSES_KEY = "USESTATS_Pauses";
+}  // namespace
+
+int64_t UseStatsManager::Read(const std::string& key) const {
+    if (!m_saveData) return 0;
+    const engine::SaveValue* v = m_saveData->GetValue(key, "");
+    const int64_t* n = v ? std::get_if<int64_t>(v) : nullptr;
+    return n ? *n : 0;
+}
+
+void UseStatsManager::NoteLaunch() {
+    if (m_saveData) m_saveData->SetValue(LAUNCHES_KEY, "", Read(LAUNCHES_KEY) + 1);
+}
+
+void UseStatsManager::NotePause() {
+    if (m_saveData) m_saveData->SetValue(PAUSES_KEY, "", Read(PAUSES_KEY) + 1);
+}
+
+int64_t UseStatsManager::Launches() const { return Read(LAUNCHES_KEY); }
+int64_t UseStatsManager::Pauses() const { return Read(PAUSES_KEY); }
+
+void ApplicationEventBroadcaster::RaisePause(bool paused) {
+    for (auto& f : std::vector(OnPause)) f(paused);
+}
+void ApplicationEventBroadcaster::RaiseFocus(bool focused) {
+    for (auto& f : std::vector(OnFocus)) f(focused);
+}
+void ApplicationEventBroadcaster::RaiseQuit() {
+    for (auto& f : std::vector(OnQuit)) f();
+}
+
+namespace {
+std::string Locale() {
+    const char* lang = std::getenv("LANG");
+    return lang ? lang : "";
+}
+}  // namespace
+
+std::string DeviceSettingsManager::GetLanguageCode() const {
+    std::string l = Locale();
+    if (l.size() < 2 || l == "C" || l == "POSIX") return "en";
+    return l.substr(0, 2);
+}
+
+std::string DeviceSettingsManager::GetRegion() const {
+    std::string l = Locale();
+    size_t us = l.find('_');
+    return us == std::string::npos || l.size() < us + 3 ? "" : l.substr(us + 1, 2);
+}
+
+void LocalPushNotification::Create(uint64_t delayMs, const std::string& title, const std::string&, const std::string&) {
+    spdlog::info("notification '{}' in {} ms not sent: this build has no notification service", title, delayMs);
+}
+
+void CoreUI::ShowPopUpInfo(const std::function<void()>& closedCallback, const std::string& overrideBodyText) {
+    spdlog::info("pop-up: {}", overrideBodyText.empty() ? std::string("(information)") : overrideBodyText);
+    if (closedCallback) closedCallback();
+}
+
+}  // namespace VNCore

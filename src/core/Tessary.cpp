@@ -1,0 +1,285 @@
+#include "core/Tessary.h"
+
+#include <cmath>
+#include <limits>
+
+#include "audio/AudioManager.h"
+#include "core/CoreServices.h"
+#include "core/SaveDataManager.h"
+#include "platform/loop/Engine.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace VNCore {
+
+namespace {
+
+// Whole decimal text only: "12", "-3"; anything else is no number.
+bool ParseLong(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    try {
+        size_t used = 0;
+        long long v = std::stoll(text, &used, 10);
+        if (used != text.size()) return false;
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ClampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+template <class T>
+const T* As(const engine::SaveValue* v) {
+    return v ? std::get_if<T>(v) : nullptr;
+}
+
+}  // namespace
+
+// ---- facade --------------------------------------------------------------------------------
+
+Tessary& Tessary::Instance() {
+    static std::unique_ptr<Tessary> s_instance;
+    static uint64_t s_epoch = 0;
+    uint64_t epoch = engine::Engine::HasCurrent() ? engine::Engine::Current().Epoch() : 0;
+    if (!s_instance || epoch != s_epoch) {
+        s_instance = std::make_unique<Tessary>();
+        s_epoch = epoch;
+    }
+    return *s_instance;
+}
+
+void Tessary::InitialiseAudioTessary(VNAudio::AudioManager* audioManager) {
+    m_audioAccess = std::make_unique<AudioAccess>(audioManager);
+}
+
+void Tessary::InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats,
+                                    DeviceSettingsManager* deviceSettings, LocalPushNotification* notifications,
+                                    CoreUI* coreUI, NetworkSettingsManager* network) {
+    m_coreAccess = std::make_unique<CoreAccess>(saveData, useStats, deviceSettings, notifications, coreUI, network);
+}
+
+void Tessary::Clear() {
+    m_audioAccess.reset();
+    m_coreAccess.reset();
+}
+
+// ---- audio ---------------------------------------------------------------------------------
+
+void Tessary::AudioAccess::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
+                                   Callback callback, int channel, float pitch) {
+    if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
+}
+
+void Tessary::AudioAccess::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
+                                     Callback callback, int channel, float pitch) {
+    if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
+}
+
+void Tessary::AudioAccess::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel, float pitch) {
+    if (m_audioManager) m_audioManager->PlayOneShot(clip, channel, volume, pitch);
+}
+
+const VNAudio::AudioSoundList* Tessary::AudioAccess::SoundList() const {
+    return m_audioManager ? m_audioManager->SoundList() : nullptr;
+}
+
+bool Tessary::AudioAccess::SFXEnabled() const { return m_audioManager && m_audioManager->SFXEnabled(); }
+void Tessary::AudioAccess::SetSFXEnabled(bool enabled) {
+    if (m_audioManager) m_audioManager->SetSFXEnabled(enabled);
+}
+bool Tessary::AudioAccess::MusicEnabled() const { return m_audioManager && m_audioManager->MusicEnabled(); }
+void Tessary::AudioAccess::SetMusicEnabled(bool enabled) {
+    if (m_audioManager) m_audioManager->SetMusicEnabled(enabled);
+}
+
+// ---- stored values -------------------------------------------------------------------------
+
+int Tessary::CoreAccess::GetInt(const std::string& bucketKey, int defaultValue, const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
+    if (v) {
+        if (auto* i = As<int64_t>(v)) return ClampToInt(*i);
+        if (auto* f = As<double>(v)) return std::isfinite(*f) ? ClampToInt(static_cast<int64_t>(*f)) : defaultValue;
+        int64_t parsed = 0;
+        if (auto* s = As<std::string>(v); s && ParseLong(*s, parsed)) return ClampToInt(parsed);
+        return defaultValue;
+    }
+    const std::string item = SaveDataManager::ItemKey(bucketKey, subKey);
+    engine::KeyValueStore& store = m_saveDataManager->Store();
+    return store.HasKey(item) ? store.GetInt(item, defaultValue) : defaultValue;
+}
+
+int64_t Tessary::CoreAccess::GetLong(const std::string& bucketKey, int64_t defaultValue, const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
+    int64_t parsed = 0;
+    if (v) {
+        if (auto* i = As<int64_t>(v)) return *i;
+        if (auto* f = As<double>(v)) return std::isfinite(*f) ? static_cast<int64_t>(*f) : defaultValue;
+        if (auto* s = As<std::string>(v); s && ParseLong(*s, parsed)) return parsed;
+        return defaultValue;
+    }
+    const std::string item = SaveDataManager::ItemKey(bucketKey, subKey);
+    engine::KeyValueStore& store = m_saveDataManager->Store();
+    if (!store.HasKey(item)) return defaultValue;
+    // Before buckets, 64-bit values were stored as decimal text.
+    const std::string text = store.GetString(item, "");
+    if (ParseLong(text, parsed)) return parsed;
+    // Unparsable text reads as the default; an int row reads as its number.
+    return text.empty() ? store.GetInt(item, ClampToInt(defaultValue)) : defaultValue;
+}
+
+float Tessary::CoreAccess::GetFloat(const std::string& bucketKey, float defaultValue, const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
+    if (v) {
+        if (auto* i = As<int64_t>(v)) return static_cast<float>(*i);
+        if (auto* f = As<double>(v)) return static_cast<float>(*f);
+        return defaultValue;
+    }
+    const std::string item = SaveDataManager::ItemKey(bucketKey, subKey);
+    engine::KeyValueStore& store = m_saveDataManager->Store();
+    return store.HasKey(item) ? store.GetFloat(item, defaultValue) : defaultValue;
+}
+
+std::string Tessary::CoreAccess::GetString(const std::string& bucketKey, const std::string& defaultValue,
+                                           const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
+    if (v) {
+        if (auto* s = As<std::string>(v)) return *s;
+        if (auto* i = As<int64_t>(v)) return std::to_string(*i);
+        return defaultValue;
+    }
+    const std::string item = SaveDataManager::ItemKey(bucketKey, subKey);
+    engine::KeyValueStore& store = m_saveDataManager->Store();
+    return store.HasKey(item) ? store.GetString(item, defaultValue) : defaultValue;
+}
+
+bool Tessary::CoreAccess::GetBool(const std::string& bucketKey, bool defaultValue, const std::string& subKey) {
+    return GetInt(bucketKey, defaultValue ? 1 : 0, subKey) == 1;
+}
+
+std::vector<std::string> Tessary::CoreAccess::GetList(const std::string& bucketKey, const std::vector<std::string>& defaultValue,
+                                                      const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    auto* list = As<engine::SaveList>(m_saveDataManager->GetValue(bucketKey, subKey));
+    return list ? *list : defaultValue;
+}
+
+std::map<std::string, std::string> Tessary::CoreAccess::GetDictionary(const std::string& bucketKey,
+                                                                      const std::map<std::string, std::string>& defaultValue,
+                                                                      const std::string& subKey) {
+    if (!m_saveDataManager) return defaultValue;
+    auto* map = As<engine::SaveDictionary>(m_saveDataManager->GetValue(bucketKey, subKey));
+    return map ? *map : defaultValue;
+}
+
+void Tessary::CoreAccess::SetInt(const std::string& bucketKey, int value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value));
+}
+void Tessary::CoreAccess::SetLong(const std::string& bucketKey, int64_t value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, std::to_string(value));
+}
+void Tessary::CoreAccess::SetFloat(const std::string& bucketKey, float value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<double>(value));
+}
+void Tessary::CoreAccess::SetString(const std::string& bucketKey, const std::string& value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
+}
+void Tessary::CoreAccess::SetBool(const std::string& bucketKey, bool value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value ? 1 : 0));
+}
+void Tessary::CoreAccess::SetList(const std::string& bucketKey, const std::vector<std::string>& value, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
+}
+void Tessary::CoreAccess::SetDictionary(const std::string& bucketKey, const std::map<std::string, std::string>& value,
+                                        const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
+}
+void Tessary::CoreAccess::DeleteKey(const std::string& bucketKey, const std::string& subKey) {
+    if (m_saveDataManager) m_saveDataManager->DeleteKey(bucketKey, subKey);
+}
+
+bool Tessary::CoreAccess::SaveBucketData() { return m_saveDataManager && m_saveDataManager->SaveToDisk(); }
+
+void Tessary::CoreAccess::ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText) {
+    if (m_coreUI) m_coreUI->ShowPopUpInfo(closedCallback, overrideBodyText);
+}
+
+std::string Tessary::CoreAccess::DeviceGetLanguageCode() const {
+    return m_deviceSettingsManager ? m_deviceSettingsManager->GetLanguageCode() : "en";
+}
+std::string Tessary::CoreAccess::DeviceGetRegion() const {
+    return m_deviceSettingsManager ? m_deviceSettingsManager->GetRegion() : "";
+}
+void Tessary::CoreAccess::CreateLocalPushNotification(uint64_t delayMs, const std::string& title, const std::string& body,
+                                                      const std::string& cancelKey) {
+    if (m_localPushNotification) m_localPushNotification->Create(delayMs, title, body, cancelKey);
+}
+bool Tessary::CoreAccess::CheckForConnectionToPlay() const {
+    return !m_networkSettingsManager || m_networkSettingsManager->CheckForConnectionToPlay();
+}
+
+// ---- static shorthands ---------------------------------------------------------------------
+
+namespace {
+Tessary::CoreAccess* Core() { return Tessary::Instance().Core(); }
+Tessary::AudioAccess* Audio() { return Tessary::Instance().Audio(); }
+}  // namespace
+
+void Varnel::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
+                     int channel, float pitch) {
+    if (auto* a = Audio()) a->PlaySFX(clipRef, delay, force, looping, std::move(callback), channel, pitch);
+}
+void Varnel::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
+                       int channel, float pitch) {
+    if (auto* a = Audio()) a->PlayMusic(clipRef, delay, force, looping, std::move(callback), channel, pitch);
+}
+void Varnel::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel, float pitch) {
+    if (auto* a = Audio()) a->PlayOneShotSFX(clip, volume, channel, pitch);
+}
+void Varnel::ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText) {
+    if (auto* c = Core()) c->ShowPopUpInfo(closedCallback, overrideBodyText);
+}
+bool Varnel::Save() { return Core() && Core()->SaveBucketData(); }
+int Varnel::GetInt(const std::string& key, int d, const std::string& sub) { return Core() ? Core()->GetInt(key, d, sub) : d; }
+void Varnel::SetInt(const std::string& key, int v, const std::string& sub) {
+    if (auto* c = Core()) c->SetInt(key, v, sub);
+}
+float Varnel::GetFloat(const std::string& key, float d, const std::string& sub) { return Core() ? Core()->GetFloat(key, d, sub) : d; }
+void Varnel::SetFloat(const std::string& key, float v, const std::string& sub) {
+    if (auto* c = Core()) c->SetFloat(key, v, sub);
+}
+bool Varnel::GetBool(const std::string& key, bool d, const std::string& sub) { return Core() ? Core()->GetBool(key, d, sub) : d; }
+void Varnel::SetBool(const std::string& key, bool v, const std::string& sub) {
+    if (auto* c = Core()) c->SetBool(key, v, sub);
+}
+int64_t Varnel::GetLong(const std::string& key, int64_t d, const std::string& sub) { return Core() ? Core()->GetLong(key, d, sub) : d; }
+void Varnel::SetLong(const std::string& key, int64_t v, const std::string& sub) {
+    if (auto* c = Core()) c->SetLong(key, v, sub);
+}
+std::string Varnel::GetString(const std::string& key, const std::string& d, const std::string& sub) {
+    return Core() ? Core()->GetString(key, d, sub) : d;
+}
+void Varnel::SetString(const std::string& key, const std::string& v, const std::string& sub) {
+    if (auto* c = Core()) c->SetString(key, v, sub);
+}
+std::vector<std::string> Varnel::GetList(const std::string& key, const std::vector<std::string>& d, const std::string& sub) {
+    return Core() ? Core()->GetList(key, d, sub) : d;
+}
+void Varnel::SetList(const std::string& key, const std::vector<std::string>& v, const std::string& sub) {
+    if (auto* c = Core()) c->SetList(key, v, sub);
+}
+std::map<std::string, std::string> Varnel::GetDictionary(const std::string& key, const std::map<std::string, std::string>& d,
+                                                         const std::string& sub) {
+    return Core() ? Core()->GetDictionary(key, d, sub) : d;
+}
+void Varnel::SetDictionary(const std::string& key, const std::map<std::string, std::string>& v, const std::string& sub) {
+    if (auto* c = Core()) c->SetDictionary(key, v, sub);
+}
+
+}  // namespace VNCore

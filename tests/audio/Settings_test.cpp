@@ -1,0 +1,165 @@
+// The player's switches: the settings command, the settings panel and the haptics switch, each
+// surviving a restart and readable from the store file with the sqlite3 client.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "app/CliSupport.h"
+#include "audio/SettingsPanel.h"
+#include "audio/SimpleHaptics.h"
+#include "audio/SoundToggleWidget.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "support/CoreFixture.h"
+
+namespace {
+
+using testsupport::RunLanerush;
+using VNGameplay::SimpleHaptics;
+
+// What the sqlite3 client prints for a query on the store file.
+std::string Sqlite(const std::filesystem::path& dataDir, const std::string& query) {
+    std::string command = "sqlite3 '" + (dataDir / "store.sqlite").string() + "' \"" + query + "\"";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 1024> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+}
+
+class SettingsTest : public testsupport::CoreFixture {};
+
+TEST_F(SettingsTest, TheCommandChangesWhatItIsGivenAndPrintsAllThree) {
+    m_engine.reset();
+    auto first = RunLanerush("settings", m_dataDir);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "music: on\nsound: on\nvibration: on\n");
+    auto changed = RunLanerush("settings --music off --vibration off", m_dataDir);
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_EQ(changed.out, "music: off\nsound: on\nvibration: off\n");
+    auto again = RunLanerush("settings --sound off --music on", m_dataDir);
+    EXPECT_EQ(again.out, "music: on\nsound: off\nvibration: off\n");
+    EXPECT_EQ(RunLanerush("settings", m_dataDir).out, "music: on\nsound: off\nvibration: off\n");
+
+    std::string settings = Sqlite(m_dataDir, "SELECT value FROM kv WHERE key = 'save-bucket/Settings'");
+    EXPECT_NE(settings.find("\"MUSIC_ENABLED\":{\"int\":1}"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"SFX_ENABLED\":{\"int\":0}"), std::string::npos) << settings;
+    EXPECT_EQ(Sqlite(m_dataDir, "SELECT value FROM kv WHERE key = 'HAPTICS'"), "0\n");
+
+    // The game itself starts with what was stored.
+    Restart();
+    BootCore();
+    EXPECT_TRUE(Audio()->MusicEnabled());
+    EXPECT_FALSE(Audio()->SFXEnabled());
+    EXPECT_FALSE(SimpleHaptics::StoredSwitch());
+}
+
+TEST_F(SettingsTest, TheCommandRefusesAnythingButOnAndOff) {
+    for (const char* bad : {"--music maybe", "--sound 1", "--vibration"}) {
+        auto r = RunLanerush(std::string("settings ") + bad, m_dataDir);
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_TRUE(r.out.empty()) << bad;
+    }
+}
+
+class SettingsPanelTest : public testsupport::CoreFixture {
+protected:
+    engine::GameObject* Find(const std::string& name) {
+        for (auto* button : Game().GetWorld().FindComponents<engine::Button>())
+            if (button->GetGameObject().Name() == name) return &button->GetGameObject();
+        return nullptr;
+    }
+    void Tap(const std::string& name) {
+        engine::GameObject* object = Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        Game().GetInput().QueueTap(object->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+        Frames(2);
+    }
+    VNGameplay::SettingsPanel* Panel() { return Game().GetWorld().FindFirstComponent<VNGameplay::SettingsPanel>(); }
+    bool Shows(const std::string& row, const std::string& state) {
+        for (auto* toggle : Game().GetWorld().FindComponents<VNGameplay::SettingsToggle>()) {
+            engine::GameObject& o = toggle->GetGameObject();
+            if (o.GetTransform().Parent()->GetGameObject().Name() != row) continue;
+            for (auto* child : o.GetTransform().Children())
+                if (child->GetGameObject().Name() == state) return child->GetGameObject().ActiveInHierarchy();
+        }
+        return false;
+    }
+};
+
+TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
+    BootWholeGame();
+    Frames(2);
+    EXPECT_EQ(Panel(), nullptr);
+    Tap("SettingsButton");
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Shows("Music", "On"));
+    Tap("SettingsButton");  // a second press while open opens no second panel
+    EXPECT_EQ(Game().GetWorld().FindComponents<VNGameplay::SettingsPanel>().size(), 1u);
+
+    Tap("Switch");  // the first switch: music
+    EXPECT_FALSE(Audio()->MusicEnabled());
+    EXPECT_TRUE(Audio()->SFXEnabled());
+    EXPECT_TRUE(Shows("Music", "Off"));
+    EXPECT_FALSE(Shows("Music", "On"));
+    // Saved when pressed: a kill now would keep it.
+    EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite").GetString("save-bucket/Settings").find("\"MUSIC_ENABLED\":{\"int\":0}"),
+              std::string::npos);
+    Tap("CloseButton");
+    EXPECT_EQ(Panel(), nullptr);
+
+    Restart();
+    BootWholeGame();
+    Frames(2);
+    EXPECT_FALSE(Audio()->MusicEnabled());
+    Tap("SettingsButton");
+    EXPECT_TRUE(Shows("Music", "Off"));
+    EXPECT_TRUE(Shows("Sound", "On"));
+    EXPECT_TRUE(Shows("Vibration", "On"));
+}
+
+class HapticsTest : public testsupport::CoreFixture {};
+
+TEST_F(HapticsTest, TheSwitchIsReadOnceAndGatedBySupport) {
+    struct Case {
+        const char* name;
+        int stored;  // -1: no key
+        bool storedOn;
+    } cases[] = {{"no key", -1, true}, {"on", 1, true}, {"two", 2, false}, {"off", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        if (c.stored >= 0) Game().Store().SetInt(SimpleHaptics::HAPTICS_KEY, c.stored);
+        EXPECT_FALSE(SimpleHaptics::Enabled());  // this build reports no haptic support
+        EXPECT_EQ(SimpleHaptics::StoredSwitch(), c.storedOn);
+    }
+    Restart();
+    SimpleHaptics::SetEnabled(false);
+    EXPECT_EQ(Game().Store().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 0);
+    SimpleHaptics::SetEnabled(true);
+    EXPECT_EQ(Game().Store().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 1);
+}
+
+TEST_F(HapticsTest, BurstsWaitARandomPartOfTheIntervalEachTime) {
+    BootCore();
+    auto& host = Game().GetWorld().CreateGameObject("Host").AddComponent<VNGameplay::AutoHaptic>();
+    EXPECT_FALSE(host.StartRoutine(SimpleHaptics::PlayFireworksHaptics(0, 0.5f)));  // ends at once
+    int frames = 0;
+    engine::RoutineHandle handle = host.StartRoutine(SimpleHaptics::PlayFireworksHaptics(3, 0.5f));
+    while (handle && Game().Routines().IsRunning(handle) && frames < 200) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(handle);
+    EXPECT_LE(frames, 3 * 30 + 3);  // three waits, each below half a second
+    Restart();
+    Game().GetTime().SetTargetFrameRate(30);
+    BootCore();
+    EXPECT_EQ(Game().GetTime().TargetFrameRate(), 60);
+}
+
+}  // namespace

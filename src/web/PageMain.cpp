@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/Autopilot.h"
+#include "audio/SimpleHaptics.h"
 #include "app/Boot.h"
 #include "app/PlayLoop.h"
 #include "platform/loop/Engine.h"
@@ -130,9 +131,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
             }
         }
     }
-    text = fmt::format(R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"width":{},"height":{}}})",
+    text = fmt::format(R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"haptics":{},"width":{},"height":{}}})",
                        game.GetTime().FrameCount(), game.GetInput().PressCount(), manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen,
                        button, game.Store().GetInt(VNGameplay::GameProgressManager::LEVEL_KEY), g_page->loop->IsPaused() ? "true" : "false",
+                       VNGameplay::SimpleHaptics::Enabled() ? "true" : "false",
                        g_page->window->FramebufferSize().x, g_page->window->FramebufferSize().y);
     return text.c_str();
 }

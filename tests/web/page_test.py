@@ -207,6 +207,7 @@ def main(page_dir):
             print("\n".join(browser.errors()))
             return
         check("interactive within %.0f s (%.2f s)" % (READY_SECONDS, ready_at), 0 < ready_at <= READY_SECONDS, ready_at)
+        check("haptics on where the browser can vibrate", status["haptics"] is True, status)
         check("drawn at the device pixel ratio (%dx%d)" % (status["width"], status["height"]),
               (status["width"], status["height"]) == (PHONE["width"] * 2, PHONE["height"] * 2), status)
         on_start = browser.wait(lambda: (browser.status()["screen"] == "StartScreen" and browser.status()["button"])
@@ -278,15 +279,18 @@ def main(page_dir):
         check("progress survives a browser restart", status and status["level"] >= 1, status)
         browser.close()
 
-        # Storage refused: the game plays and says once that progress will not be kept.
+        # Storage refused (and no vibration): the game plays and says once that progress will
+        # not be kept.
         refuse = ("Object.defineProperty(window, 'indexedDB', {get: function () {"
-                  " throw new DOMException('storage refused', 'SecurityError'); }});")
+                  " throw new DOMException('storage refused', 'SecurityError'); }});"
+                  "delete Navigator.prototype.vibrate;")
         browser = Browser(os.path.join(scratch, "no-storage"), before_load=refuse)
         browser.open(server.url)
         status = browser.wait(lambda: ready(browser), 30)
         notice = browser.wait(lambda: browser.visible_text("notice"), 3)
         check("without storage the page plays", status and browser.wait(
             lambda: browser.status()["frames"] > status["frames"], 3), status)
+        check("no haptics where the browser cannot vibrate", status and status["haptics"] is False, status)
         check("without storage it says progress will not be kept", "not be kept" in (notice or ""), notice)
         # The keyboard is the desktop's: Space is a tap of the finger.
         presses = browser.status()["presses"]

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool
   desktop-file-utils appstream
-  vorbis-tools sqlite3
+  vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
 )
 
 missing=()

@@ -12,7 +12,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_content  # noqa: E402
 import icons  # noqa: E402
+import scenery  # noqa: E402
 import ui_content  # noqa: E402
+import economy  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -146,11 +148,13 @@ def chunk_scene(name):
                 {"type": "MeshRenderer", "mesh": ""},
                 # Thrown rag-dolls land on the road.
                 {"type": "MeshCollider"},
+                {"type": "RecolourFloor"},
             ],
         },
     ]
     if name == "END":
         children.extend(end_extras())
+    children.extend(scenery.chunk_scenery(name, points, FINISH_LINE_Z))
     if name != "START":
         # Followers arriving at the previous chunk's end continue onto this spline from here.
         children.append(
@@ -212,6 +216,7 @@ def game_scene():
                 ],
             },
             {"name": "GameProgressManager", "components": [{"type": "GameProgressManager"}]},
+            scenery.palette_manager(),
             {
                 # Rag-doll parts pass through the runners' probe bodies (their own included),
                 # so a released rag-doll is not flung out of its own body capsule.
@@ -630,7 +635,7 @@ def tutorial_prompt(name, line, left, right):
     ] + tap_gesture(tap, (0, 40)) + [
         panel("Card", (0.07, 0.17, 0.93, 0.37), radius=56),
         panel("Stripe", (0.07, 0.355, 0.93, 0.37), GOLD, radius=8),
-        label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN),
+        scenery.typewriter(label("Line", line, (0.11, 0.19, 0.89, 0.345), 78, "#FFFFFF", font=FONT_PLAIN)),
     ], active=False)
 
 
@@ -867,15 +872,23 @@ def main():
     for name in CHUNK_SHAPES:
         write(os.path.join("scenes", name + ".json"), chunk_scene(name))
     write(os.path.join("Tables", "ScenarioDifficulty.json"), difficulty_table())
-    write(os.path.join("scenes", "Game.json"), audio_content.with_core_bootstrap(game_scene()))
+    write(os.path.join("scenes", "Game.json"),
+          audio_content.with_core_bootstrap(economy.extend_game_scene(game_scene())))
     for name, material in materials().items():
         write(os.path.join("Materials", name + ".json"), material)
+    for name, material in scenery.materials().items():
+        write(os.path.join("Materials", name + ".json"), material)
+    for name, palette in scenery.palettes().items():
+        write(os.path.join("Palettes", name + ".json"), palette)
+    for path, template in scenery.templates().items():
+        write(os.path.join("Prefabs", path + ".json"), template)
     for name, font in fonts().items():
         write(os.path.join("Fonts", name + ".json"), font)
     write(os.path.join("Prefabs", "Runner.json"), runner_template())
     write(os.path.join("Prefabs", "Obstacle.json"), obstacle_template())
     write(os.path.join("Prefabs", "Screens", "StartScreen.json"), start_screen())
-    write(os.path.join("Prefabs", "Screens", "GameScreen.json"), game_screen())
+    write(os.path.join("Prefabs", "Screens", "GameScreen.json"),
+          game_screen(extra_children=[scenery.race_timer(panel, label, FONT_PLAIN)]))
     write(os.path.join("Prefabs", "Screens", "GameOverScreen.json"), game_over_screen())
     write(os.path.join("Prefabs", "Screens", "LevelCompleteScreen.json"), level_complete_screen())
     write(os.path.join("Prefabs", "Screens", "LevelSelectScreen.json"), level_select_screen())
@@ -891,6 +904,7 @@ def main():
     ui_content.copy_fonts(ROOT)
     ui_content.write_sprites(ROOT)
     audio_content.write_all(write, FONT_UI, FONT_PLAIN)
+    economy.generate(sys.modules[__name__])
 
 
 if __name__ == "__main__":

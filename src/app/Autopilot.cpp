@@ -38,12 +38,9 @@ float ObstacleDistance(const GameManager& game, const Obstacle& obstacle) {
     return game.GetDistanceOnTrack(*follower->Spline(), static_cast<float>(follower->GetPercent()));
 }
 
-bool ObstacleInLane(const GameManager& game, engine::World& world, bool rightLane, float from, float to) {
-    for (Obstacle* obstacle : world.FindComponents<Obstacle>()) {
-        if (obstacle->InRightLane() != rightLane) continue;
-        float d = ObstacleDistance(game, *obstacle);
-        if (d >= from && d <= to) return true;
-    }
+bool ObstacleInLane(const Autopilot::View& view, bool rightLane, float from, float to) {
+    for (const auto& [lane, d] : view.obstacles)
+        if (lane == rightLane && d >= from && d <= to) return true;
     return false;
 }
 }  // namespace
@@ -57,33 +54,75 @@ bool Autopilot::BeforeFrame() {
     if (m_settings.pressButtons && PressScreenButton()) return false;
     if (!m_settings.steer) return false;
     GameManager* game = GameManager::InstanceIfAny();
-    if (!game || !game->PlayerRunner) return false;
+    if (!game || !game->PlayerRunner) {
+        m_views.clear();
+        return false;
+    }
     Runner& player = *game->PlayerRunner;
+    const View* view = Seen();
+    if (!view) return false;
+    // A tap is still on its way into the view: a person waits to see what it did.
+    if (m_settings.reactionSeconds > 0.0 && view->time <= m_lastTapAt) return false;
     if (game->GameState() == STATE_MENU && game->FTUEActive) {
-        TapRace();
+        if (!view->prompt) return false;
+        Tap();
         return true;
     }
     if (game->GameState() != STATE_PLAY || player.Killed() || player.HasFinishedRace()) return false;
-    if (!ShouldChangeLane()) return false;
-    TapRace();
+    // Seeing late, a person looks further ahead by as much: the move starts from what was
+    // seen, so the obstacle must be in view that much earlier to leave the same room.
+    if (!view->racing || !ShouldChangeLane(*view, REACT_SECONDS + static_cast<float>(m_settings.reactionSeconds)))
+        return false;
+    Tap();
     return true;
 }
 
-bool Autopilot::ShouldChangeLane() const {
+void Autopilot::Tap() {
+    TapRace();
+    m_lastTapAt = m_engine.GetTime().UnscaledTime();
+}
+
+Autopilot::View Autopilot::Look() const {
+    View view;
+    view.time = m_engine.GetTime().UnscaledTime();
     GameManager& game = *GameManager::InstanceIfAny();
     Runner& player = *game.PlayerRunner;
-    if (player.IsChangingLanes()) return false;
-    engine::World& world = m_engine.GetWorld();
-    const float here = game.GetRunnerDistanceOnTrack(player);
-    const float speed = std::max(player.Speed(), 1.0f);
-    const bool lane = player.InRightLane();
-    const bool otherLaneSafe =
-        !ObstacleInLane(game, world, !lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
-    if (!otherLaneSafe) return false;
-    if (ObstacleInLane(game, world, lane, here, here + speed * REACT_SECONDS + REACT_MARGIN)) return true;
+    view.prompt = game.GameState() == STATE_MENU && game.FTUEActive;
+    view.racing = game.GameState() == STATE_PLAY && !player.Killed() && !player.HasFinishedRace();
+    view.changingLanes = player.IsChangingLanes();
+    view.rightLane = player.InRightLane();
+    view.here = game.GetRunnerDistanceOnTrack(player);
+    view.speed = player.Speed();
+    for (Obstacle* obstacle : m_engine.GetWorld().FindComponents<Obstacle>())
+        view.obstacles.emplace_back(obstacle->InRightLane(), ObstacleDistance(game, *obstacle));
     for (const auto& opponent : game.AIRacers()) {
-        if (!opponent || opponent->IsThrown() || opponent->HasFinishedRace() || opponent->InRightLane() == lane) continue;
-        if (std::abs(game.GetRunnerDistanceOnTrack(*opponent) - here) < BESIDE) return true;
+        if (!opponent || opponent->IsThrown() || opponent->HasFinishedRace()) continue;
+        view.opponents.emplace_back(opponent->InRightLane(), game.GetRunnerDistanceOnTrack(*opponent));
+    }
+    return view;
+}
+
+const Autopilot::View* Autopilot::Seen() {
+    m_views.push_back(Look());
+    const double now = m_views.back().time;
+    // Keep the newest view that is old enough, and everything after it.
+    while (m_views.size() > 1 && m_views[1].time <= now - m_settings.reactionSeconds + 1e-9) m_views.pop_front();
+    const View& oldest = m_views.front();
+    return oldest.time <= now - m_settings.reactionSeconds + 1e-9 ? &oldest : nullptr;
+}
+
+bool Autopilot::ShouldChangeLane(const View& view, float reactSeconds) {
+    if (view.changingLanes) return false;
+    const float here = view.here;
+    const float speed = std::max(view.speed, 1.0f);
+    const bool lane = view.rightLane;
+    const bool otherLaneSafe =
+        !ObstacleInLane(view, !lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
+    if (!otherLaneSafe) return false;
+    if (ObstacleInLane(view, lane, here, here + speed * reactSeconds + REACT_MARGIN)) return true;
+    for (const auto& [opponentLane, distance] : view.opponents) {
+        if (opponentLane == lane) continue;
+        if (std::abs(distance - here) < BESIDE) return true;
     }
     return false;
 }

@@ -106,6 +106,8 @@ int RunCli(int argc, char** argv) {
     simCommand->add_option("--max-seconds", sim.maxSeconds, "End a race as a timeout after this many simulated seconds (default 300)")
         ->check(CLI::PositiveNumber);
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
+    simCommand->add_option("--reaction-ms", sim.reactionMs, "The bot sees the race this many milliseconds late (default 0)")
+        ->check(CLI::Range(0.0, 5000.0));
     AddCommonOptions(*simCommand, common);
 
     PlayOptions play;

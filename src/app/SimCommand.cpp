@@ -9,6 +9,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "app/Autopilot.h"
+#include "app/SimEconomy.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
@@ -35,6 +36,7 @@ struct RaceRecord {
     int taps = 0;
     double seconds = 0.0;
     int frames = 0;
+    RaceEconomy economy;
 };
 
 // Hears how a race ends.
@@ -48,6 +50,15 @@ struct ResultListener {
     }
 };
 
+// New fields go after the older ones, so a reader of the older records still finds them.
+void AppendEconomy(nlohmann::ordered_json& j, const RaceEconomy& e) {
+    j["score"] = e.score;
+    j["best"] = e.best;
+    j["coins"] = e.coins;
+    j["xp_level"] = e.xpLevel;
+    j["xp"] = e.xp;
+}
+
 std::string Format(const RaceRecord& r, bool json) {
     if (json) {
         nlohmann::ordered_json j{{"race", r.race},         {"level", r.level},
@@ -56,6 +67,7 @@ std::string Format(const RaceRecord& r, bool json) {
                                  {"opponents", r.opponents}, {"thrown", r.thrown},
                                  {"taps", r.taps},         {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
                                  {"frames", r.frames}};
+        AppendEconomy(j, r.economy);
         return j.dump();
     }
     std::string chunks;
@@ -69,7 +81,7 @@ class SimDriver {
 public:
     SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
         : m_engine(engine), m_options(options), m_out(out),
-          m_bot(engine, {true, options.input == SimInput::Autoplay}) {}
+          m_bot(engine, {true, options.input == SimInput::Autoplay, options.reactionMs / 1000.0}) {}
 
     int Run() {
         GameManager* game = GameManager::InstanceIfAny();
@@ -139,6 +151,7 @@ private:
         if (game.PlayerRunner) r.place = game.PlayerRunner->CurrentPlace();
         for (const auto& opponent : game.AIRacers())
             if (opponent && opponent->IsThrown()) ++r.thrown;
+        r.economy = ReadRaceEconomy();
         return r;
     }
 

@@ -19,6 +19,8 @@ struct SimOptions {
     std::optional<int> startLevel;
     double maxSeconds = 300.0;
     bool json = false;
+    // The bot's reaction time: it steers by the race as it stood this many milliseconds ago.
+    double reactionMs = 0.0;
 };
 
 // Reads one frame number per line; blank lines and lines starting with '#' are skipped.

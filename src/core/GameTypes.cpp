@@ -1,10 +1,12 @@
 #include "core/GameTypes.h"
 
 #include "audio/AudioTypes.h"
+#include "framework/ToolkitTypes.h"
 
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "progression/EconomyTypes.h"
 #include "progression/GameProgressManager.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
@@ -42,4 +44,6 @@ void RegisterGameTypes() {
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();
+    RegisterToolkitTypes();
+    RegisterEconomyTypes();
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <spdlog/spdlog.h>
+
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -17,7 +19,10 @@ int64_t StoredValueExtension::GetLong(const std::string& key, int64_t defaultVal
     int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Damaged text must not turn a balance into 0; keep the caller's default instead.
-    if (error != std::errc() || end != text.data() + text.size()) return defaultValue;
+    if (error != std::errc() || end != text.data() + text.size()) {
+        spdlog::warn("stored value '{}' is not a whole 64-bit number ('{}'); using {}", key, text, defaultValue);
+        return defaultValue;
+    }
     return value;
 }
 

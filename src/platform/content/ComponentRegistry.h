@@ -22,6 +22,10 @@ public:
         info->type = typeid(T);
         info->create = [] { return std::make_unique<T>(); };
         info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        // A type may declare `void CheckContent(BindContext&) const` for rules no single field
+        // can check; it runs when the tree it belongs to has been bound.
+        if constexpr (requires(const T& t, BindContext& c) { t.CheckContent(c); })
+            info->check = [](const Component& c, BindContext& ctx) { static_cast<const T&>(c).CheckContent(ctx); };
         Reflector<T> reflector(*info);
         T::Reflect(reflector);
         m_byType[info->type] = info.get();

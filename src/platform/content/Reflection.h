@@ -56,6 +56,9 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // components only
     std::function<bool(const Component&)> isInstance;     // components only
+    // Rules that span fields or sibling components, checked once the whole tree is bound
+    // (components only; empty when the type has none). Reports through BindContext::Fail.
+    std::function<void(const Component&, BindContext&)> check;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 

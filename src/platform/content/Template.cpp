@@ -96,6 +96,7 @@ public:
             m_ctx.jsonPath = data.jsonPath;
             ReadFields(*data.type, component.get(), data.fields, m_ctx, {"type", "enabled"});
             component->SetEnabled(data.enabled);
+            if (data.type->check) m_checks.push_back({component.get(), &data});
             object.Attach(std::move(component));
         }
         for (const NodeData& child : node.children) Build(child, &t);
@@ -113,6 +114,11 @@ public:
             if (!problem.empty()) m_ctx.Fail(problem + " ('#" + ref.path + (ref.component.empty() ? "" : ":" + ref.component) + "')");
         }
         m_ctx.references.clear();
+        for (const auto& [component, data] : m_checks) {
+            m_ctx.jsonPath = data->jsonPath;
+            data->type->check(*component, m_ctx);
+        }
+        m_checks.clear();
     }
 
     // Destroys what was built: every built object whose parent is not itself built (the
@@ -147,6 +153,7 @@ private:
     const Template& m_template;
     BindContext m_ctx;
     std::vector<GameObject*> m_built;
+    std::vector<std::pair<const Component*, const ComponentData*>> m_checks;
 };
 
 }  // namespace

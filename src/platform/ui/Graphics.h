@@ -47,13 +47,16 @@ public:
     float fontSize = 36.0f;
     TextAlignment alignment = TextAlignment::UpperLeft;
     Color color{1, 1, 1, 1};
+    // Whether markup tags in the text ("<b>...</b>") are meant as styling rather than letters.
+    bool richText = false;
 
     static void Reflect(Reflector<Text>& r) {
         r.Field("text", &Text::text)
             .Field("font", &Text::font)
             .Field("fontSize", &Text::fontSize)
             .Field("alignment", &Text::alignment)
-            .Field("color", &Text::color);
+            .Field("color", &Text::color)
+            .Field("richText", &Text::richText);
     }
 };
 

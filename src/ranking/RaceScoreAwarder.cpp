@@ -1,0 +1,46 @@
+#include "ranking/RaceScoreAwarder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "progression/GameProgressManager.h"
+#include "race/GameManager.h"
+#include "racers/Runner.h"
+#include "ranking/ScoreManager.h"
+
+using VNGameplay::ScoreManager;
+
+void RaceScoreAwarder::Reflect(engine::Reflector<RaceScoreAwarder>& r) {
+    r.Field("m_pointsPerUnit", &RaceScoreAwarder::m_pointsPerUnit)
+        .Field("m_pointsPerThrow", &RaceScoreAwarder::m_pointsPerThrow)
+        .Field("m_pointsForPlace", &RaceScoreAwarder::m_pointsForPlace)
+        .Field("m_placementPrefix", &RaceScoreAwarder::m_placementPrefix);
+}
+
+void RaceScoreAwarder::OnRaceStarted(GameManager& game) {
+    ScoreManager* keeper = ScoreManager::Instance();
+    if (!keeper) return;
+    keeper->ChangePlacement(m_placementPrefix + std::to_string(VNGameplay::GameProgressManager::Level()));
+    keeper->SetScore(0);
+    m_startDistance = game.PlayerRunner ? game.GetRunnerDistanceOnTrack(*game.PlayerRunner) : 0.0f;
+    m_distancePoints = 0;
+    m_thrown = RaceTally::ThrownOpponents(game);
+}
+
+void RaceScoreAwarder::Tally(GameManager& game) {
+    ScoreManager* keeper = ScoreManager::InstanceIfAny();
+    if (!keeper || !game.PlayerRunner) return;
+    float covered = game.GetRunnerDistanceOnTrack(*game.PlayerRunner) - m_startDistance;
+    int distancePoints = static_cast<int>(std::floor(std::max(covered, 0.0f) * m_pointsPerUnit));
+    int thrown = RaceTally::ThrownOpponents(game);
+    int gained = std::max(distancePoints - m_distancePoints, 0) + (thrown - m_thrown) * m_pointsPerThrow;
+    m_distancePoints = std::max(m_distancePoints, distancePoints);
+    m_thrown = thrown;
+    if (gained != 0) keeper->AddScore(gained);
+}
+
+void RaceScoreAwarder::OnLevelComplete(GameManager& game) {
+    Tally(game);
+    ScoreManager* keeper = ScoreManager::InstanceIfAny();
+    if (keeper && game.PlayerRunner) keeper->AddScore(PlaceBonus(game.PlayerRunner->CurrentPlace()));
+}

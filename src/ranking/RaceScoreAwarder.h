@@ -1,0 +1,31 @@
+#pragma once
+// RaceScoreAwarder: feeds the score keeper from the race: points for distance covered and for
+// every opponent thrown while racing, and a bonus by finishing place. Each track keeps its own
+// best: the placement is m_placementPrefix + the level index.
+#include <string>
+#include <vector>
+
+#include "platform/content/Reflection.h"
+#include "racers/RaceTally.h"
+
+class RaceScoreAwarder : public RaceAwardComponent {
+public:
+    int PlaceBonus(int place) const { return RaceTally::ByPlace(m_pointsForPlace, place); }
+    static void Reflect(engine::Reflector<RaceScoreAwarder>& r);
+
+protected:
+    void OnRaceStarted(GameManager& game) override;
+    void OnRacingFrame(GameManager& game) override { Tally(game); }
+    void OnLevelComplete(GameManager& game) override;
+
+private:
+    void Tally(GameManager& game);
+
+    float m_pointsPerUnit = 1.0f;
+    int m_pointsPerThrow = 100;
+    std::vector<int> m_pointsForPlace{1000, 600, 400, 200};
+    std::string m_placementPrefix = "Level";
+    float m_startDistance = 0.0f;
+    int m_distancePoints = 0;
+    int m_thrown = 0;
+};

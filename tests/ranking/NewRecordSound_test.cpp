@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "audio/AudioManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/Template.h"
+#include "platform/store/KeyValueStore.h"
+#include "ranking/ScoreManager.h"
+#include "support/CoreFixture.h"
+
+using VNAudio::AudioManager;
+using VNGameplay::ScoreManager;
+
+namespace {
+
+class NewRecordSoundTest : public testsupport::CoreFixture {
+protected:
+    // The result panel after a game of `score` against a stored best of `best`: whether the
+    // effects channel then holds the sound list's new-record clip, playing.
+    bool RecordSounded(int best, int score) {
+        Game().Store().SetInt("bestScoreDetaulf", best);
+        BootCore();
+        ScoreManager::Instance()->AddScore(score);
+        auto tmpl = Game().Resources().LoadTemplate("Prefabs/UI/ResultScore");
+        engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().Resources());
+        Frames(1);
+        engine::AudioSource* sfx = Audio()->Manager()->GetAudioSourceForChannel(AudioManager::CHANNEL_SFX);
+        const auto& clip = Audio()->SoundList()->NewRecord.audioClip.clip;
+        return clip && sfx->Clip() == clip && sfx->IsPlaying();
+    }
+};
+
+TEST_F(NewRecordSoundTest, ANewBestPlaysTheNewRecordSound) { EXPECT_TRUE(RecordSounded(50, 51)); }
+
+TEST_F(NewRecordSoundTest, EqualingTheBestPlaysNothing) { EXPECT_FALSE(RecordSounded(50, 50)); }
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The typewriter's talking sound goes out through the audio facade on the effects channel.
+#include <gtest/gtest.h>
+
+#include "audio/AudioManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Graphics.h"
+#include "support/CoreFixture.h"
+#include "ui/UIUtilities.h"
+
+namespace {
+
+class TalkSoundTest : public testsupport::CoreFixture {};
+
+TEST_F(TalkSoundTest, EverySecondTypedStepSaysTheTalkClip) {
+    BootWholeGame();
+    const VNAudio::AudioSoundList& list = *Audio()->SoundList();
+    ASSERT_TRUE(list.Talk.audioClip.clip) << "the sound list has a Talk clip";
+    engine::AudioSource* sfx = Audio()->Manager()->GetAudioSourceForChannel(VNAudio::AudioManager::CHANNEL_SFX);
+    ASSERT_NE(sfx, nullptr);
+    Frames(1);
+    ASSERT_NE(sfx->Clip(), list.Talk.audioClip.clip);
+
+    engine::GameObject& prompt = Game().GetWorld().CreateGameObject("Prompt");
+    prompt.SetActive(false);
+    prompt.AddComponent<engine::Text>();
+    auto& writer = prompt.AddComponent<VNGameplay::TextWriter>();
+    prompt.SetActive(true);
+    writer.SetText("Hi there", nullptr);  // m_sound starts off: the second step talks
+    EXPECT_NE(sfx->Clip(), list.Talk.audioClip.clip);
+    Frames(3);
+    EXPECT_EQ(sfx->Clip(), list.Talk.audioClip.clip);
+    EXPECT_TRUE(sfx->IsPlaying());
+}
+
+}  // namespace

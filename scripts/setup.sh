@@ -10,6 +10,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri tesseract-ocr xdotool
+  desktop-file-utils appstream
   vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
 )

@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_content  # noqa: E402
+import icons  # noqa: E402
 import scenery  # noqa: E402
 import ui_content  # noqa: E402
 import economy  # noqa: E402
@@ -901,6 +902,7 @@ def main():
     write(os.path.join("Animations", "GameOver.json"), fade_controller("FadeInFromBlack"))
     write(os.path.join("Animations", "LevelComplete.json"), outro_controller())
     write(os.path.join("Prefabs", "CameraRig.json"), camera_rig_template())
+    icons.write_icons()
     ui_content.copy_fonts(ROOT)
     ui_content.write_sprites(ROOT)
     audio_content.write_all(write, FONT_UI, FONT_PLAIN)

@@ -11,18 +11,34 @@ namespace lanerush {
 namespace {
 const char* GAME_SCENE = "Game";
 
+#ifdef LANERUSH_INSTALLED_CONTENT
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : exe.parent_path();
 }
+
+// The game and the test programs built in this build tree, wherever below it they sit.
+bool InBuildTree(const std::filesystem::path& dir) {
+    std::error_code ec;
+    auto relative = std::filesystem::weakly_canonical(dir, ec).lexically_relative(
+        std::filesystem::weakly_canonical(LANERUSH_BUILD_DIR, ec));
+    return !ec && !relative.empty() && *relative.begin() != "..";
+}
+#endif
 }  // namespace
 
 std::filesystem::path DefaultContentDir() {
-    // An installed game keeps its content beside the program; a build tree uses the sources'.
-    std::filesystem::path installed = ExecutableDir() / ".." / "share" / "lanerush" / "content";
+    // An installed game finds its content from where its program is, so a moved install works;
+    // only the program in the build tree reads the sources' content, and an installed one never
+    // does: a missing installed folder is reported, not papered over with a stale source tree.
+#ifdef LANERUSH_INSTALLED_CONTENT
+    std::filesystem::path exeDir = ExecutableDir();
+    std::filesystem::path installed = (exeDir / LANERUSH_INSTALLED_CONTENT).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_directory(installed, ec)) return installed;
+    if (!exeDir.empty() && !InBuildTree(exeDir)) return installed;
+#endif
     return LANERUSH_SOURCE_CONTENT_DIR;
 }
 

@@ -118,6 +118,8 @@ int RunCli(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     CommonOptions common;
+    auto* fullscreen = app.add_flag_callback("--fullscreen", [&] { common.window = WindowMode::Fullscreen; }, "Play full screen");
+    app.add_flag_callback("--windowed", [&] { common.window = WindowMode::Windowed; }, "Play in a window")->excludes(fullscreen);
     TrackOptions track;
     std::string mode;
     CLI::App* trackCommand = app.add_subcommand("track", "Build a level's track and print its chunk names");
@@ -151,7 +153,9 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*simCommand, common);
 
     PlayOptions play;
-    AddCommonOptions(*AddPlayCommand(app, play), common);
+    CLI::App* playCommand = AddPlayCommand(app, play);
+    AddCommonOptions(*playCommand, common);
+    playCommand->fallthrough();  // `lanerush play --windowed` as well as `lanerush --windowed play`
     PreviewOptions preview;
     CLI::App* previewCommand = AddPreviewCommand(app, preview);
     AddCommonOptions(*previewCommand, common);
@@ -198,6 +202,11 @@ int RunCli(int argc, char** argv) {
     }
     if (previewCommand->parsed()) return Guarded([&] { return RunPreview(common, preview); });
     if (settingsCommand->parsed()) return Guarded([&] { return RunSettings(common, settings, std::cout); });
+    if (play.fullscreen && common.window == WindowMode::Windowed) {
+        std::cerr << "lanerush: --fullscreen excludes --windowed (see --help)\n";
+        return EXIT_USAGE;
+    }
+    if (common.window != WindowMode::Default) play.fullscreen = common.window == WindowMode::Fullscreen;
     return Guarded([&] { return RunPlay(common, play); });
 }
 

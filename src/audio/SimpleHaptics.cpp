@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/haptics/Vibration.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 
@@ -45,8 +46,28 @@ bool SimpleHaptics::StoredSwitch() { return engine::Engine::Current().Store().Ge
 void SimpleHaptics::SupportCheck() {
     State& s = S();
     if (s.supported || s.supportCheckDone) return;
-    s.supported = false;
+    s.supported = DeviceSupportsHaptic();
     s.supportCheckDone = true;
+}
+
+bool SimpleHaptics::DeviceSupportsHaptic() { return engine::CanVibrate(); }
+
+void SimpleHaptics::Trigger(Type type, int, float) {
+    if (!Enabled()) return;
+    // Milliseconds of buzz: taps of feedback short, the failures long enough to tell apart.
+    int ms = 20;
+    switch (type) {
+        case Type::SELECTION: ms = 10; break;
+        case Type::LIGHT: ms = 15; break;
+        case Type::MEDIUM: ms = 25; break;
+        case Type::HEAVU: ms = 40; break;
+        case Type::NOTIFICATION:
+        case Type::SUCCESS: ms = 30; break;
+        case Type::WARNING: ms = 50; break;
+        case Type::FAIL: ms = 80; break;
+        case Type::BURST: ms = 20; break;
+    }
+    engine::Vibrate(ms);
 }
 
 engine::Routine SimpleHaptics::PlayFireworksHaptics(int hapticBurstAmount, float timeBetweenHaptics) {

@@ -1,10 +1,10 @@
 #pragma once
 // SimpleHaptics: the stored haptics switch, the support gate and the celebration burst.
 //
-// This build has no haptic hardware to drive: the device never reports support, so Enabled
-// reads false whatever the switch says, and triggering has no effect. The switch itself is
-// stored ("HAPTICS" in the key-value store, 1 = on, anything else = off) and read once, on the
-// first read of Enabled in a run.
+// Haptics are the device's vibration (engine::Vibrate): a phone's browser has it, a desktop
+// does not, and there Enabled reads false whatever the switch says and triggering has no
+// effect. The switch itself is stored ("HAPTICS" in the key-value store, 1 = on, anything else
+// = off) and read once, on the first read of Enabled in a run.
 #include <map>
 
 #include "platform/content/Reflection.h"
@@ -33,8 +33,9 @@ public:
     // What the player chose, regardless of support (what the settings show).
     static bool StoredSwitch();
     static void SupportCheck();
-    static bool DeviceSupportsHaptic() { return false; }
-    static void Trigger(Type, int = 0, float = 0.0f) {}
+    static bool DeviceSupportsHaptic();
+    // A short buzz of the type's length when haptics are enabled; nothing otherwise.
+    static void Trigger(Type type, int = 0, float = 0.0f);
     // A routine for the caller to start: waits a random fraction of `timeBetweenHaptics`
     // (scaled seconds) `hapticBurstAmount` times.
     static engine::Routine PlayFireworksHaptics(int hapticBurstAmount, float timeBetweenHaptics);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/AtomicSharedPtr.h"
 #include "race/BasicDelegate.h"
 
 class GameEvent {
@@ -28,7 +29,7 @@ public:
     void Clear() { m_listeners.store(nullptr); }
 
 private:
-    std::atomic<std::shared_ptr<const List>> m_listeners;
+    VNCore::AtomicSharedPtr<const List> m_listeners;
 };
 
 struct GameplayEvents {

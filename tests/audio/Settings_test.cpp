@@ -134,7 +134,7 @@ TEST_F(HapticsTest, TheSwitchIsReadOnceAndGatedBySupport) {
         SCOPED_TRACE(c.name);
         Restart();
         if (c.stored >= 0) Game().Store().SetInt(SimpleHaptics::HAPTICS_KEY, c.stored);
-        EXPECT_FALSE(SimpleHaptics::Enabled());  // this build reports no haptic support
+        EXPECT_FALSE(SimpleHaptics::Enabled());  // a desktop has no vibration to drive
         EXPECT_EQ(SimpleHaptics::StoredSwitch(), c.storedOn);
     }
     Restart();

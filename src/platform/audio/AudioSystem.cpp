@@ -94,6 +94,8 @@ AudioSystem::AudioSystem(bool openDevice, const Time& time) : m_time(time) {
     // focus loss) reaches the output within that frame's time rather than a 20-ms period later.
     const ALCint attributes[] = {ALC_REFRESH, MIX_REFRESH_HZ, 0};
     device->context = alcCreateContext(device->device, attributes);
+    // The browser's OpenAL refuses any refresh hint; its own mixing period serves there.
+    if (!device->context) device->context = alcCreateContext(device->device, nullptr);
     if (!device->context || !alcMakeContextCurrent(device->context)) {
         spdlog::warn("audio: the sound device gave no context; the game runs on in silence");
         return;

@@ -10,6 +10,7 @@ void Input::BeginFrame() {
         if (e.kind == Kind::Press) {
             m_pressedThisFrame = true;
             m_held = true;
+            ++m_pressCount;
         } else if (e.kind == Kind::Release) {
             m_releasedThisFrame = true;
             m_held = false;

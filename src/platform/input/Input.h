@@ -17,6 +17,8 @@ public:
     bool IsPointerHeld() const { return m_held; }
     // Screen pixels, origin at the bottom left.
     glm::vec2 PointerPosition() const { return m_position; }
+    // Presses taken in since the start, however many shared a frame (the page's status, tests).
+    long PressCount() const { return m_pressCount; }
 
     void QueuePress(glm::vec2 position) { m_queue.push_back({Kind::Press, position}); }
     void QueueRelease(glm::vec2 position) { m_queue.push_back({Kind::Release, position}); }
@@ -40,6 +42,7 @@ private:
     bool m_releasedThisFrame = false;
     bool m_held = false;
     glm::vec2 m_position{0.0f};
+    long m_pressCount = 0;
 };
 
 }  // namespace engine

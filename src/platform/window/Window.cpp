@@ -21,7 +21,7 @@ void Hints(const WindowOptions& options) {
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-#ifdef GLFW_SCALE_TO_MONITOR  // GLFW 3.3; the browser's GLFW sizes by the page instead
+#ifdef GLFW_SCALE_TO_MONITOR  // GLFW 3.3; the browser's GLFW sizes the canvas itself
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 #endif
 }
@@ -43,7 +43,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     error.clear();
     if (g_openWindows == 0 && !glfwInit()) {
         const char* description = nullptr;
-#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 3)
+#if GLFW_VERSION_MAJOR * 100 + GLFW_VERSION_MINOR >= 303
         glfwGetError(&description);
 #endif
         failure = WindowFailure::NoDisplay;

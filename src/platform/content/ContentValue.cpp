@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/content/ContentJson.h"
+#include "platform/content/ContentJsonInternal.h"
 
 namespace engine {
 

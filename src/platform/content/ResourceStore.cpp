@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/content/ContentJson.h"
+#include "platform/content/ContentJsonInternal.h"
 #include "platform/object/World.h"
 
 namespace engine {

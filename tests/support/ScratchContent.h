@@ -17,8 +17,12 @@ namespace testsupport {
 
 class ScratchContentFixture : public ::testing::Test {
 protected:
+    // The component types the test's templates may name; every game type unless a fixture
+    // of one folder needs only its own.
+    virtual void RegisterTypes() { lanerush::RegisterAllTypes(); }
+
     void SetUp() override {
-        lanerush::RegisterAllTypes();
+        RegisterTypes();
         m_root = MakeTempDir("lanerush-scratch");
         std::filesystem::create_directories(m_root / "content");
         m_engine = std::make_unique<engine::Engine>(engine::EngineOptions{m_root / "content", m_root / "data", true});

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/loop/Engine.h"
+#include "support/ScratchContent.h"
 #include "support/ScratchDir.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/spline/SplineConnection.h"
@@ -35,22 +36,9 @@ inline std::vector<glm::vec3> ArcPoints(float radius, double radians, int count,
     return points;
 }
 
-class SplineFixture : public ::testing::Test {
+class SplineFixture : public testsupport::ScratchContentFixture {
 protected:
-    void SetUp() override {
-        engine::RegisterSplineComponents();
-        m_root = MakeTempDir("lanerush-spline");
-        std::filesystem::create_directories(m_root / "content");
-        m_engine = std::make_unique<engine::Engine>(engine::EngineOptions{m_root / "content", m_root / "data", true});
-    }
-    void TearDown() override {
-        m_engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
-    engine::World& World() { return m_engine->GetWorld(); }
-    void Frames(int n) { m_engine->TickFrames(n); }
+    void RegisterTypes() override { engine::RegisterSplineComponents(); }
 
     engine::TrackSpline& MakeSpline(const std::string& name, std::vector<glm::vec3> points,
                                     engine::Transform* parent = nullptr) {
@@ -59,15 +47,6 @@ protected:
         spline.SetPoints(std::move(points));
         return spline;
     }
-
-    void WriteContent(const std::string& path, const std::string& text) {
-        auto file = m_root / "content" / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-    std::filesystem::path m_root;
-    std::unique_ptr<engine::Engine> m_engine;
 };
 
 inline double Distance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::dvec3(a) - glm::dvec3(b)); }

@@ -250,9 +250,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     // load each.
     PurgeVanished();
     Sync();
+    std::vector<btBroadphaseProxy*>& simulated = simulatedScratch;
+    simulated.clear();
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;
+        if (!b->kinematic && b->inWorld)
+            if (btBroadphaseProxy* proxy = b->rigidBody->getBroadphaseHandle()) simulated.push_back(proxy);
         glm::vec3 force = rb->PendingForce();
         rb->ClearPendingForce();
         if (b->kinematic || !b->inWorld || !AllFinite(force) || force == glm::vec3(0.0f)) continue;
@@ -260,7 +264,9 @@ void PhysicsWorld::Impl::Step(float dt) {
         // Bullet integrates the accumulated force over the one substep and then clears it.
         b->rigidBody->applyCentralForce(ToBt(force));
     }
+    broadphase.simulated = &simulated;
     dynamics.stepSimulation(dt, 1, dt);
+    broadphase.simulated = nullptr;
     WriteBack();
     Sync();
     DetectTriggers();

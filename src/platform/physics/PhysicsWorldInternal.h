@@ -8,6 +8,7 @@
 //                        and the simulated bodies written back
 //   PhysicsQueries.cpp   ray casts and capsule overlaps
 //   PhysicsTriggers.cpp  trigger overlaps found after each step, and their reports
+//   PhysicsBroadphase.*  the broadphase: pairs searched from simulated bodies only
 // Only the physics .cpp files include this header.
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
+#include "platform/physics/PhysicsBroadphase.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine {
@@ -127,7 +129,7 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SimulationFilter filter;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -259,6 +261,8 @@ struct PhysicsWorld::Impl {
     // ---- stepping ----------------------------------------------------------------------
 
     std::vector<std::pair<int, BodyEntry*>> movingScratch;
+    // The simulated bodies' proxies during a step: where the broadphase looks for new pairs.
+    std::vector<btBroadphaseProxy*> simulatedScratch;
     void WriteBack();
 
     struct PendingReport {
@@ -266,6 +270,7 @@ struct PhysicsWorld::Impl {
         Ref<Collider> other;
     };
     struct TriggerCallback;  // PhysicsTriggers.cpp
+    struct TriggerSweep;
     struct Found {
         PairKey key;
         size_t order;  // of the report, so that the first report of a pair is the one kept

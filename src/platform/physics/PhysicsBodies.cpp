@@ -319,6 +319,8 @@ void PhysicsWorld::Impl::ApplySettingsInPlace(BodyEntry& b) {
     const bool wasKinematic = b.kinematic;
     b.kinematic = rb->IsKinematic();
     ApplySettings(b, *rb, wasKinematic != b.kinematic);
+    // The pose was set anew, and a step refreshes the bounds of simulated bodies only.
+    dynamics.updateSingleAabb(b.rigidBody.get());
     ApplyGravity(b, *rb);
     if (wasKinematic == b.kinematic) return;
     // Joints follow: in the world while either of their bodies is simulated.

@@ -139,5 +139,16 @@ void Broadphase::Collide(btDispatcher* dispatcher) {
     m_updates_call /= 2;
 }
 
+void DynamicsWorld::updateAabbs() {
+    if (!simulated) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (btBroadphaseProxy* proxy : *simulated) {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->isActive()) updateSingleAabb(object);
+    }
+}
+
 }  // namespace physics
 }  // namespace engine

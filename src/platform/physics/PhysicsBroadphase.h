@@ -1,6 +1,6 @@
 #pragma once
-// Private to the physics service: Bullet's dynamic tree broadphase with two changes for a world
-// of many kinematic parts and few simulated bodies. Only the physics .cpp files include it.
+// Private to the physics service: Bullet's dynamic tree broadphase and its world, changed for a
+// world of many kinematic parts and few simulated bodies. Only the physics .cpp files include it.
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
@@ -31,6 +31,19 @@ public:
 
 private:
     void Collide(btDispatcher* dispatcher);
+};
+
+// Bullet's world with the bounds upkeep of a step cut down to the simulated bodies. The sync
+// before each step has brought the bounds of every moved kinematic and static object to its
+// pose, and whatever sets a pose outside the sync updates its bounds there; Bullet would
+// compute them all again, every step, as a kinematic body never sleeps.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // The simulated bodies' proxies while a step runs (the broadphase's list); outside a step,
+    // every active object is updated as Bullet does.
+    const std::vector<btBroadphaseProxy*>* simulated = nullptr;
+    void updateAabbs() override;
 };
 
 }  // namespace physics

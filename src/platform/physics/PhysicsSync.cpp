@@ -10,17 +10,20 @@ namespace engine {
 
 // ---- ChainSnapshot -------------------------------------------------------------------------
 
-ChainSnapshot::Change ChainSnapshot::Compare(const Transform* from, const Transform* stop) const {
+ChainSnapshot::Change ChainSnapshot::Update(const Transform* from, const Transform* stop) {
     if (!m_valid) return Change::Reparented;
     size_t i = 0;
     bool moved = false;
     for (const Transform* t = from; t && t != stop; t = t->Parent(), ++i) {
         if (i >= m_count) return Change::Reparented;
-        const Link& link = At(i);
+        Link& link = At(i);
         if (link.transform != t || link.parent != t->Parent()) return Change::Reparented;
-        if (!moved && (link.position != t->LocalPosition() || link.rotation != t->LocalRotation() ||
-                       link.scale != t->LocalScale()))
+        if (link.position != t->LocalPosition() || link.rotation != t->LocalRotation() || link.scale != t->LocalScale()) {
+            link.position = t->LocalPosition();
+            link.rotation = t->LocalRotation();
+            link.scale = t->LocalScale();
             moved = true;
+        }
     }
     if (i != m_count) return Change::Reparented;
     return moved ? Change::Moved : Change::None;
@@ -52,7 +55,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             }
         }
         if (!e.object) return;
-        ChainSnapshot::Change change = e.snapshot.Compare(&t, nullptr);
+        ChainSnapshot::Change change = e.snapshot.Update(&t, nullptr);
         if (change == ChainSnapshot::Change::Reparented) {
             e.ownerDirty = true;
             structureDirty = true;
@@ -64,7 +67,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             }
             e.object->setWorldTransform(ColliderPose(c));
             if (e.inWorld) dynamics.updateSingleAabb(e.object.get());
-            e.snapshot.Capture(&t, nullptr);
+            if (change == ChainSnapshot::Change::Reparented) e.snapshot.Capture(&t, nullptr);
         }
         if (e.inWorld && LayerOf(c.GetGameObject()) != e.simLayer) {
             RemoveObject(e);
@@ -80,8 +83,9 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             for (ColliderEntry* solid : b.solids) b.solidLayers |= 1u << solid->simLayer;
         }
         const Transform& bodyTransform = rb->GetTransform();
-        ChainSnapshot::Change change = e.snapshot.Compare(&t, &bodyTransform);
+        ChainSnapshot::Change change = e.snapshot.Update(&t, &bodyTransform);
         if (change == ChainSnapshot::Change::Reparented) {
+            // Attached anew at the flush, which invalidates the half-written snapshot.
             e.ownerDirty = true;
             structureDirty = true;
         } else if (change == ChainSnapshot::Change::Moved) {
@@ -95,7 +99,6 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
                 b.compound->updateChildTransform(e.childIndex, LocalToBody(c, bodyTransform));
                 if (b.inWorld) dynamics.updateSingleAabb(b.rigidBody.get());
             }
-            e.snapshot.Capture(&t, &bodyTransform);
         }
     }
 }
@@ -103,7 +106,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
 void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
     if (b.dirty || !b.rigidBody) return;
     const Transform& t = rb.GetTransform();
-    ChainSnapshot::Change change = b.snapshot.Compare(&t, nullptr);
+    ChainSnapshot::Change change = b.snapshot.Update(&t, nullptr);
     if (change != ChainSnapshot::Change::None) {
         if (t.LossyScale() != b.scale) {
             for (ColliderEntry* e : b.solids) e->shapeDirty = true;
@@ -119,7 +122,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
             b.rigidBody->activate(true);
         }
         if (b.inWorld) dynamics.updateSingleAabb(b.rigidBody.get());
-        b.snapshot.Capture(&t, nullptr);
+        if (change == ChainSnapshot::Change::Reparented) b.snapshot.Capture(&t, nullptr);
     }
     if (b.inWorld && LayerOf(rb.GetGameObject()) != b.simLayer) {
         RemoveBodyFromWorld(b);
@@ -265,8 +268,10 @@ void PhysicsWorld::Impl::Step(float dt) {
         b->rigidBody->applyCentralForce(ToBt(force));
     }
     broadphase.simulated = &simulated;
+    dynamics.simulated = &simulated;
     dynamics.stepSimulation(dt, 1, dt);
     broadphase.simulated = nullptr;
+    dynamics.simulated = nullptr;
     WriteBack();
     Sync();
     DetectTriggers();

@@ -8,7 +8,8 @@
 //                        and the simulated bodies written back
 //   PhysicsQueries.cpp   ray casts and capsule overlaps
 //   PhysicsTriggers.cpp  trigger overlaps found after each step, and their reports
-//   PhysicsBroadphase.*  the broadphase: pairs searched from simulated bodies only
+//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only) and the
+//                        bounds upkeep of a step
 // Only the physics .cpp files include this header.
 #include <cmath>
 #include <cstdint>
@@ -132,7 +133,7 @@ struct PhysicsWorld::Impl {
     physics::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SimulationFilter filter;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    physics::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     uint32_t matrix[32];
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     uint64_t nextId = 1;

@@ -3,12 +3,22 @@
 #include "platform/physics/PhysicsWorldInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace engine {
 
 // ---- ChainSnapshot -------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool Differs(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+}  // namespace
 
 ChainSnapshot::Change ChainSnapshot::Update(const Transform* from, const Transform* stop) {
     if (!m_valid) return Change::Reparented;
@@ -18,7 +28,9 @@ ChainSnapshot::Change ChainSnapshot::Update(const Transform* from, const Transfo
         if (i >= m_count) return Change::Reparented;
         Link& link = At(i);
         if (link.transform != t || link.parent != t->Parent()) return Change::Reparented;
-        if (link.position != t->LocalPosition() || link.rotation != t->LocalRotation() || link.scale != t->LocalScale()) {
+        // Bitwise: a few loads per level, and a value that reads the same is the same pose.
+        if (Differs(link.position, t->LocalPosition()) || Differs(link.rotation, t->LocalRotation()) ||
+            Differs(link.scale, t->LocalScale())) {
             link.position = t->LocalPosition();
             link.rotation = t->LocalRotation();
             link.scale = t->LocalScale();

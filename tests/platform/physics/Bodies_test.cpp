@@ -29,6 +29,28 @@ TEST_F(BodyTest, DynamicBodyFallsUnderGravityAndWritesItsTransform) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.05f);
 }
 
+// A ball come to rest (its bounds still, asleep) is knocked on by a kinematic paddle swept
+// through it, and the shove carries it off the floor's edge onto a ledge placed meanwhile.
+TEST_F(BodyTest, ARestingBodyIsPushedByAKinematicOneAndMeetsWhatCameLater) {
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& ball = Make("Ball", {0, 0.5f, 0});
+    ball.AddComponent<engine::SphereCollider>();
+    Body(ball, false);
+    GetEngine().TickFrames(300);
+    ASSERT_NEAR(ball.GetTransform().Position().x, 0.0f, 1e-3f);
+    Box("Ledge", {20, -1.5f, 0}, {40, 1, 4});
+    GameObject& paddle = Box("Paddle", {-2, 0.5f, 0}, {0.5f, 1, 2}).GetGameObject();
+    Body(paddle, true);
+    for (int i = 0; i < 30; ++i) {
+        paddle.GetTransform().SetLocalPosition({-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0});
+        GetEngine().Tick();
+    }
+    GetEngine().TickFrames(240);
+    glm::vec3 p = ball.GetTransform().Position();
+    EXPECT_GT(p.x, 2.0f) << "pushed off the floor";
+    EXPECT_NEAR(p.y, -0.5f, 0.05f) << "resting on the ledge, not fallen through it";
+}
+
 TEST_F(BodyTest, BodyWithoutGravityFloats) {
     GameObject& ball = Make("Ball", {0, 10, 0});
     ball.AddComponent<engine::SphereCollider>();

@@ -293,6 +293,8 @@ btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, btCompoundShape& compo
 }
 
 void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, const RigidBody& rb, bool fromRest) {
+    // What follows starts from the velocity of the last step, as it would have been saved.
+    b.RestoreVelocity();
     btRigidBody& body = *b.rigidBody;
     const float mass = MassOf(rb);
     if (b.kinematic) {

@@ -150,5 +150,26 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    if (!bodies || timeStep == btScalar(0)) {
+        btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+        return;
+    }
+    const bool owe = simulated && simulated->empty();
+    for (const auto& b : *bodies) {
+        btRigidBody* body = b->rigidBody.get();
+        if (!b->inWorld || !body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        if (owe) {
+            b->poseBeforeStep = body->getInterpolationWorldTransform();
+            b->velocityStep = timeStep;
+            b->velocityOwed = true;
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        } else {
+            b->velocityOwed = false;
+            body->saveKinematicState(timeStep);
+        }
+    }
+}
+
 }  // namespace physics
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Private to the physics service: Bullet's dynamic tree broadphase and its world, changed for a
 // world of many kinematic parts and few simulated bodies. Only the physics .cpp files include it.
+#include <memory>
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
@@ -44,6 +45,12 @@ public:
     // every active object is updated as Bullet does.
     const std::vector<btBroadphaseProxy*>* simulated = nullptr;
     void updateAabbs() override;
+
+    // The world's bodies. A step with no simulated body leaves the velocities of kinematic
+    // bodies owed (BodyEntry::RestoreVelocity): only contacts and joints with a simulated body
+    // read them in a step, and working them out is most of what a step of a racing frame costs.
+    const std::vector<std::unique_ptr<BodyEntry>>* bodies = nullptr;
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 }  // namespace physics

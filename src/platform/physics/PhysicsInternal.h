@@ -138,6 +138,13 @@ struct BodyEntry : Owner {
     bool dirty = true;           // its shape (the solids) must be built anew
     bool settingsDirty = false;  // only its mass, kinematic switch, drag or gravity changed
     std::vector<JointEntry*> joints;
+    // A kinematic body's velocity is its move over the last step. Nothing reads it in a step
+    // without simulated bodies, so such a step keeps the pose it started from and the velocity
+    // is worked out when asked for (RestoreVelocity), from the same poses Bullet would use.
+    btTransform poseBeforeStep;
+    btScalar velocityStep = 0;
+    bool velocityOwed = false;
+    void RestoreVelocity();
 };
 
 struct JointEntry {
@@ -149,6 +156,18 @@ struct JointEntry {
     bool inWorld = false;
     bool dirty = true;
 };
+
+inline void BodyEntry::RestoreVelocity() {
+    if (!velocityOwed || !rigidBody) return;
+    velocityOwed = false;
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(poseBeforeStep, rigidBody->getInterpolationWorldTransform(), velocityStep, linear,
+                                       angular);
+    rigidBody->setLinearVelocity(linear);
+    rigidBody->setAngularVelocity(angular);
+    rigidBody->setInterpolationLinearVelocity(linear);
+    rigidBody->setInterpolationAngularVelocity(angular);
+}
 
 }  // namespace physics
 }  // namespace engine

@@ -121,6 +121,35 @@ TEST_F(BodyTest, KinematicBodyFollowsItsTransformUntilReleased) {
     EXPECT_TRUE(Near(limb.GetTransform().Position(), {0, 5, 0}));
 }
 
+// A kinematic body's velocity is its move over the last step, whether or not anything in the
+// world is simulated, and moving it again before the next step does not change it.
+TEST_F(BodyTest, AKinematicBodysVelocityIsItsLastStepsMove) {
+    for (bool simulatedElsewhere : {false, true}) {
+        SCOPED_TRACE(simulatedElsewhere ? "a simulated body elsewhere" : "nothing simulated");
+        MakeEngine();
+        if (simulatedElsewhere) {
+            GameObject& ball = Make("Ball", {50, 10, 0});
+            ball.AddComponent<engine::SphereCollider>();
+            Body(ball, false).SetUseGravity(false);
+        }
+        GameObject& limb = Make("Limb", {0, 5, 0});
+        limb.AddComponent<engine::CapsuleCollider>();
+        engine::RigidBody& body = Body(limb, true);
+        GetEngine().TickFrames(3);
+        EXPECT_TRUE(Near(body.Velocity(), {0, 0, 0}));
+        for (int i = 1; i <= 10; ++i) {
+            limb.GetTransform().SetLocalPosition({0.1f * static_cast<float>(i), 5, 0});
+            limb.GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(2.0f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
+            GetEngine().Tick();
+        }
+        limb.GetTransform().SetLocalPosition({7, 5, 0});
+        EXPECT_TRUE(Near(body.Velocity(), {0.1f / DT, 0, 0}, 1e-2f));
+        EXPECT_TRUE(Near(body.AngularVelocity(), {0, glm::radians(2.0f) / DT, 0}, 1e-2f));
+        GetEngine().TickFrames(2);
+        EXPECT_TRUE(Near(body.Velocity(), {0, 0, 0}, 1e-3f)) << "standing still since the jump";
+    }
+}
+
 // A limb hangs from a kinematic shoulder by a joint; without the joint it falls away.
 TEST_F(BodyTest, JointKeepsTwoBodiesTogether) {
     for (bool joined : {true, false}) {

@@ -459,8 +459,13 @@ void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
 void PhysicsWorld::Impl::RemoveBodyEntry(BodyEntry& b) {
     RemoveBodyFromWorld(b);
     Unlink(b.gameObject, b);
-    std::vector<JointEntry*> attached = b.joints;
-    for (JointEntry* j : attached) DropConstraint(*j);
+    // Dropping a joint takes it off this body's list: walk the list as it empties, in its
+    // order, rather than copying it (this runs when a thrown runner is put away mid-race).
+    while (!b.joints.empty()) {
+        JointEntry* j = b.joints.front();
+        DropConstraint(*j);
+        if (!b.joints.empty() && b.joints.front() == j) b.joints.erase(b.joints.begin());
+    }
     jointsDirty = true;
     for (auto& e : colliders) {
         if (e->owner != &b) continue;

@@ -25,6 +25,15 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     solver.setRandSeed(0);
     changeLog.world = &w;
     Transform::RegisterLog(changeLog);
+    // Room for a race's trigger contacts from the start: the scratch lists grow to their
+    // busiest frame, and that frame may come long after the race has settled.
+    constexpr size_t TRIGGER_CONTACTS = 256;
+    foundScratch.reserve(TRIGGER_CONTACTS);
+    nowScratch.reserve(TRIGGER_CONTACTS);
+    overlaps.reserve(TRIGGER_CONTACTS);
+    enteredScratch.reserve(TRIGGER_CONTACTS);
+    listenerScratch.reserve(TRIGGER_CONTACTS);
+    deliverScratch.reserve(TRIGGER_CONTACTS);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -94,6 +94,9 @@
     return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function';
   };
   Module.lanerushVibrate = function (ms) {
+    // Browsers refuse a buzz (with a console warning) until the page has been touched; a
+    // player's race always starts with a touch, a bot's in autoplay never does.
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
     if (Module.lanerushCanVibrate()) navigator.vibrate(ms);
   };
 })();

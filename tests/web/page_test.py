@@ -61,6 +61,12 @@ class Server:
         self.httpd.shutdown()
 
 
+BUZZ_RECORDER = ("window.lanerushBuzzes = [];"
+                 "const vibrate = Navigator.prototype.vibrate;"
+                 "Navigator.prototype.vibrate = function (p) { window.lanerushBuzzes.push(p);"
+                 " return vibrate.call(this, p); };")
+
+
 class Browser:
     def __init__(self, profile, before_load=None):
         options = webdriver.ChromeOptions()
@@ -198,7 +204,8 @@ def main(page_dir):
     scratch = tempfile.mkdtemp(prefix="lanerush-page-")
     profile = os.path.join(scratch, "profile")
     try:
-        browser = Browser(profile)
+        # The buzzes the game asks of the browser's motor are kept, to see that the race is felt.
+        browser = Browser(profile, before_load=BUZZ_RECORDER)
         browser.open(server.url)
         status = browser.wait(lambda: ready(browser), 30)
         ready_at = browser.driver.execute_script("return window.lanerushReadyAt || 0") / 1000.0
@@ -244,6 +251,11 @@ def main(page_dir):
             time.sleep(0.5)
             check("two quick touches and a click are three presses",
                   browser.status()["presses"] == presses + 3, browser.status()["presses"] - presses)
+            # Once the countdown is over, a tap changes lanes, and that is felt as a tick.
+            felt = browser.wait(lambda: 10 in browser.driver.execute_script("return window.lanerushBuzzes")
+                                or browser.tap(180, 400), 10, step=0.5)
+            check("a lane change is felt: a tick of the motor", felt,
+                  browser.driver.execute_script("return window.lanerushBuzzes"))
             view = browser.driver.execute_script("return [visualViewport.scale, scrollX, scrollY]")
             check("the page neither zooms nor scrolls", view == [1, 0, 0], view)
 

@@ -13,6 +13,7 @@
 // the file, the JSON path and what was expected. Fields absent from the data keep the
 // default their class gives them.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -82,13 +83,24 @@ struct BindContext {
 
     [[noreturn]] void Fail(const std::string& expected) const { throw ContentError(file, jsonPath, expected); }
 
-    // Reads `value` into `out` with the JSON path extended by `key` for error messages.
+    // Runs `read` with the JSON path extended by `key` for error messages. The path grows
+    // and shrinks in place: a level build binds tens of thousands of fields, and a copy of
+    // the path per field was a fifth of the binding's cost. A Fail inside leaves the path
+    // as it was at the failure, which the thrown error has already copied.
     template <class F>
-    void Child(const std::string& key, F&& read) {
-        std::string saved = jsonPath;
-        jsonPath += "/" + key;
+    void Child(std::string_view key, F&& read) {
+        const size_t saved = jsonPath.size();
+        jsonPath += '/';
+        jsonPath += key;
         read();
-        jsonPath = std::move(saved);
+        jsonPath.resize(saved);
+    }
+    // The same for an array element.
+    template <class F>
+    void Child(size_t index, F&& read) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        Child(std::string_view(digits, static_cast<size_t>(end - digits)), std::forward<F>(read));
     }
 };
 
@@ -254,7 +266,7 @@ struct FieldCodec<std::vector<T>> {
         if (!j.is_array()) ctx.Fail("expected an array");
         // Read in place: references inside the tree remember the address of each element.
         out.assign(j.size(), T{});
-        for (size_t i = 0; i < j.size(); ++i) ctx.Child(std::to_string(i), [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
+        for (size_t i = 0; i < j.size(); ++i) ctx.Child(i, [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
     }
 };
 
@@ -262,7 +274,7 @@ template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Read(const Json& j, std::array<T, N>& out, BindContext& ctx) {
         if (!j.is_array() || j.size() != N) ctx.Fail("expected an array of " + std::to_string(N));
-        for (size_t i = 0; i < N; ++i) ctx.Child(std::to_string(i), [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
+        for (size_t i = 0; i < N; ++i) ctx.Child(i, [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
     }
 };
 

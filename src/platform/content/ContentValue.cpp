@@ -1,5 +1,6 @@
 #include "platform/content/ContentValue.h"
 
+#include <algorithm>
 #include <bit>
 #include <iterator>
 #include <type_traits>
@@ -99,6 +100,18 @@ template uint64_t ContentValue::get<uint64_t>() const;
 template float ContentValue::get<float>() const;
 template double ContentValue::get<double>() const;
 template std::string ContentValue::get<std::string>() const;
+
+size_t ContentValue::LeadingNumbers(double* out, size_t count) const {
+    const nlohmann::json& j = Of(m_node);
+    if (!j.is_array()) return 0;
+    const size_t n = std::min(count, j.size());
+    for (size_t i = 0; i < n; ++i) {
+        const nlohmann::json& element = j[i];
+        if (!element.is_number()) return i;
+        out[i] = element.get<double>();
+    }
+    return n;
+}
 
 std::string ContentValue::dump() const { return Of(m_node).dump(); }
 

@@ -75,6 +75,11 @@ public:
     template <class T>
     T get() const;
 
+    // An array's first `count` elements as numbers into `out`, up to the first element that
+    // is not a number; how many were read (0 for anything but an array). Points and colours
+    // are read this way, without a value made per number.
+    size_t LeadingNumbers(double* out, size_t count) const;
+
     // The value as JSON text, for messages.
     std::string dump() const;
 

@@ -204,9 +204,11 @@ struct FieldCodec<std::string> {
 template <int N>
 inline void ReadNumbers(const Json& j, float* out, BindContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
+    double values[N];
+    const size_t numbers = j.LeadingNumbers(values, N);
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) ctx.Fail(std::string("expected ") + what);
-        double v = j[i].get<double>();
+        if (static_cast<size_t>(i) >= numbers) ctx.Fail(std::string("expected ") + what);
+        double v = values[i];
         if (!std::isfinite(v) || std::abs(v) > 3.0e38) ctx.Fail(std::string("expected ") + what + " (finite, 32-bit)");
         out[i] = static_cast<float>(v);
     }
@@ -290,6 +292,8 @@ struct FieldCodec<T> {
 void ParseTreeReference(const Json& j, BindContext& ctx, std::string* path, std::string* component);
 // Whether the component's registered type (or one of its bases) is named `typeName`.
 bool ComponentHasTypeName(const Component& component, const std::string& typeName);
+// The registered component type of that name, or null.
+const TypeInfo* FindComponentType(const std::string& typeName);
 
 template <>
 struct FieldCodec<Ref<GameObject>> {
@@ -304,17 +308,18 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         PendingReference ref;
         ParseTreeReference(j, ctx, &ref.path, &ref.component);
         ref.jsonPath = ctx.jsonPath;
-        std::string wanted = ref.component;
+        // Null for no named type; ParseTreeReference has refused a name that is not registered.
+        const TypeInfo* wanted = ref.component.empty() ? nullptr : FindComponentType(ref.component);
         ref.assign = [&out, wanted](GameObject& target) -> std::string {
-            T* found = nullptr;
-            for (T* candidate : target.GetComponents<T>())
-                if (wanted.empty() || ComponentHasTypeName(*candidate, wanted)) {
-                    found = candidate;
-                    break;
+            for (const auto& component : target.Components()) {
+                T* candidate = dynamic_cast<T*>(component.get());
+                if (!candidate || candidate->IsDestroyed()) continue;
+                if (!wanted || wanted->isInstance(*candidate)) {
+                    out = candidate;
+                    return {};
                 }
-            if (!found) return "expected an object carrying a component of the referenced type";
-            out = found;
-            return {};
+            }
+            return "expected an object carrying a component of the referenced type";
         };
         ctx.references.push_back(std::move(ref));
     }

@@ -117,8 +117,12 @@ void World::RunDisable(Component& c) {
 
 void World::Destroy(GameObject& object) {
     if (object.m_destroyRequested) return;
-    std::vector<Transform*> stack{&object.GetTransform()};
-    while (!stack.empty()) {
+    // The walk's stack sits above whatever a destruction in progress keeps there (an OnDestroy
+    // may call this); it runs no hooks, so it ends where it began.
+    std::vector<Transform*>& stack = m_destroyChildren;
+    const size_t base = stack.size();
+    stack.push_back(&object.GetTransform());
+    while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
         t->GetGameObject().m_destroyRequested = true;

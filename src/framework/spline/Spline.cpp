@@ -1,8 +1,12 @@
 #include "framework/spline/Spline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
@@ -165,11 +169,54 @@ void Spline::CalculateDistribution() {
     static_cast<const Spline&>(*this).CalculateDistribution();
 }
 
+namespace {
+// The table is a function of the control points alone, and a level's scenery splines come
+// from the same few chunk scenes every time: each shape's table is sampled once per run.
+struct KeptDistribution {
+    std::vector<glm::vec3> points;
+    std::vector<float> distribution;
+};
+// Bounded: past this many shapes the table is simply sampled again when next asked for.
+constexpr size_t MAX_KEPT_DISTRIBUTIONS = 256;
+std::unordered_multimap<uint64_t, KeptDistribution>& KeptDistributions() {
+    static std::unordered_multimap<uint64_t, KeptDistribution> kept;
+    return kept;
+}
+uint64_t KeyOf(const std::vector<glm::vec3>& points) {
+    uint64_t key = 1469598103934665603ull;
+    for (const glm::vec3& p : points)
+        for (int i = 0; i < 3; ++i) key = (key ^ std::bit_cast<uint32_t>(p[i])) * 1099511628211ull;
+    return key;
+}
+// Bit for bit: a point that merely compares equal (0 and -0) may sample differently.
+bool SamePoints(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec3)) == 0;
+}
+}  // namespace
+
 void Spline::CalculateDistribution() const {
     m_distributionMade = true;
     const int n = CurveCount();
-    m_segmentDistribution.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
-    if (n <= 0) return;
+    if (n <= 0) {
+        m_segmentDistribution.clear();
+        return;
+    }
+    auto& kept = KeptDistributions();
+    const uint64_t key = KeyOf(m_points);
+    auto [first, last] = kept.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (SamePoints(it->second.points, m_points)) {
+            m_segmentDistribution = it->second.distribution;
+            return;
+        }
+    SampleDistribution();
+    if (kept.size() >= MAX_KEPT_DISTRIBUTIONS) kept.clear();
+    kept.emplace(key, KeptDistribution{m_points, m_segmentDistribution});
+}
+
+void Spline::SampleDistribution() const {
+    const int n = CurveCount();
+    m_segmentDistribution.assign(static_cast<size_t>(n), 0.0f);
     const float total = GetLengthApproximately(0.0f, 1.0f, 100.0f);
     for (int k = 0; k < n; ++k) {
         const float from = static_cast<float>(k) / static_cast<float>(n);

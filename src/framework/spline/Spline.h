@@ -105,6 +105,8 @@ private:
     bool m_renderWhenNotSelected = false;
     mutable std::vector<float> m_segmentDistribution;
     mutable bool m_distributionMade = false;
+    // Fills the table by sampling the curves (CalculateDistribution reuses a kept one).
+    void SampleDistribution() const;
 };
 
 }  // namespace VNGameplay

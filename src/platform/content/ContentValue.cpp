@@ -1,6 +1,9 @@
 #include "platform/content/ContentValue.h"
 
+#include <algorithm>
+#include <bit>
 #include <iterator>
+#include <type_traits>
 
 #include "platform/content/ContentJsonInternal.h"
 
@@ -98,26 +101,68 @@ template float ContentValue::get<float>() const;
 template double ContentValue::get<double>() const;
 template std::string ContentValue::get<std::string>() const;
 
+size_t ContentValue::LeadingNumbers(double* out, size_t count) const {
+    const nlohmann::json& j = Of(m_node);
+    if (!j.is_array()) return 0;
+    const size_t n = std::min(count, j.size());
+    for (size_t i = 0; i < n; ++i) {
+        const nlohmann::json& element = j[i];
+        if (!element.is_number()) return i;
+        out[i] = element.get<double>();
+    }
+    return n;
+}
+
 std::string ContentValue::dump() const { return Of(m_node).dump(); }
+
+namespace {
+// An object's members as the parser keeps them; an iterator over them is one pointer, so it
+// travels inside ContentValue::Iterator without the header naming the parser.
+using MemberCursor = nlohmann::json::object_t::const_iterator;
+static_assert(sizeof(MemberCursor) == sizeof(const void*) && std::is_trivially_copyable_v<MemberCursor>);
+
+const void* Pack(MemberCursor it) { return std::bit_cast<const void*>(it); }
+MemberCursor Unpack(const void* packed) { return std::bit_cast<MemberCursor>(packed); }
+}  // namespace
+
+ContentValue::Iterator::Iterator(ContentValue container, size_t index)
+    : m_container(std::move(container)), m_index(index) {
+    const nlohmann::json& j = JsonOf(m_container);
+    if (!j.is_object()) return;
+    const auto& members = j.get_ref<const nlohmann::json::object_t&>();
+    m_cursor = Pack(index >= members.size() ? members.end() : std::next(members.begin(), static_cast<std::ptrdiff_t>(index)));
+}
+
+ContentValue::Iterator& ContentValue::Iterator::operator++() {
+    const nlohmann::json& j = JsonOf(m_container);
+    if (j.is_object() && m_index < j.size()) m_cursor = Pack(std::next(Unpack(m_cursor)));
+    ++m_index;
+    return *this;
+}
 
 ContentValue ContentValue::Iterator::value() const {
     const nlohmann::json& j = JsonOf(m_container);
     if ((!j.is_array() && !j.is_object()) || m_index >= j.size()) return {};
-    return ContentValue(m_container.m_document, NodeOf(*std::next(j.begin(), static_cast<std::ptrdiff_t>(m_index))));
+    if (j.is_object()) return ContentValue(m_container.m_document, NodeOf(Unpack(m_cursor)->second));
+    return ContentValue(m_container.m_document, NodeOf(j[m_index]));
 }
 
 const std::string& ContentValue::Iterator::key() const {
     const nlohmann::json& j = JsonOf(m_container);
     if (!j.is_object() || m_index >= j.size()) throw TypeError("a member name asked of something that is not an object's member");
-    return std::next(j.items().begin(), static_cast<std::ptrdiff_t>(m_index)).key();
+    return Unpack(m_cursor)->first;
 }
 
 ContentValue::Iterator ContentValue::find(std::string_view key) const {
     const nlohmann::json& j = Of(m_node);
     if (!j.is_object()) return end();
-    auto it = j.find(key);
-    if (it == j.end()) return end();
-    return Iterator(*this, static_cast<size_t>(std::distance(j.begin(), it)));
+    const auto& members = j.get_ref<const nlohmann::json::object_t&>();
+    auto it = members.find(key);
+    if (it == members.end()) return end();
+    Iterator found(*this, members.size());
+    found.m_index = static_cast<size_t>(std::distance(members.begin(), it));
+    found.m_cursor = Pack(it);
+    return found;
 }
 
 }  // namespace engine

@@ -75,6 +75,11 @@ public:
     template <class T>
     T get() const;
 
+    // An array's first `count` elements as numbers into `out`, up to the first element that
+    // is not a number; how many were read (0 for anything but an array). Points and colours
+    // are read this way, without a value made per number.
+    size_t LeadingNumbers(double* out, size_t count) const;
+
     // The value as JSON text, for messages.
     std::string dump() const;
 
@@ -110,18 +115,19 @@ public:
     ContentValue value() const;
     // The member's name; TypeError for an array element.
     const std::string& key() const;
-    Iterator& operator++() {
-        ++m_index;
-        return *this;
-    }
+    Iterator& operator++();
     bool operator==(const Iterator& other) const { return m_index == other.m_index; }
     bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
 
 private:
     friend class ContentValue;
-    Iterator(ContentValue container, size_t index) : m_container(std::move(container)), m_index(index) {}
+    // At element `index`, or at the end for an index past the last.
+    Iterator(ContentValue container, size_t index);
     ContentValue m_container;
     size_t m_index;
+    // For an object, the parser's own position at m_index: its members are a tree, and
+    // counting from the first on every key() and value() made a walk quadratic.
+    const void* m_cursor = nullptr;
 };
 
 struct ContentValue::Items {

@@ -98,6 +98,8 @@ void ParseTreeReference(const Json& j, BindContext& ctx, std::string* path, std:
         ctx.Fail("unknown component type '" + *component + "'");
 }
 
+const TypeInfo* FindComponentType(const std::string& typeName) { return ComponentRegistry::Global().Find(typeName); }
+
 bool ComponentHasTypeName(const Component& component, const std::string& typeName) {
     const TypeInfo* info = ComponentRegistry::Global().Find(typeName);
     return info && info->isInstance(component);

@@ -13,6 +13,7 @@
 // the file, the JSON path and what was expected. Fields absent from the data keep the
 // default their class gives them.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -82,13 +83,24 @@ struct BindContext {
 
     [[noreturn]] void Fail(const std::string& expected) const { throw ContentError(file, jsonPath, expected); }
 
-    // Reads `value` into `out` with the JSON path extended by `key` for error messages.
+    // Runs `read` with the JSON path extended by `key` for error messages. The path grows
+    // and shrinks in place: a level build binds tens of thousands of fields, and a copy of
+    // the path per field was a fifth of the binding's cost. A Fail inside leaves the path
+    // as it was at the failure, which the thrown error has already copied.
     template <class F>
-    void Child(const std::string& key, F&& read) {
-        std::string saved = jsonPath;
-        jsonPath += "/" + key;
+    void Child(std::string_view key, F&& read) {
+        const size_t saved = jsonPath.size();
+        jsonPath += '/';
+        jsonPath += key;
         read();
-        jsonPath = std::move(saved);
+        jsonPath.resize(saved);
+    }
+    // The same for an array element.
+    template <class F>
+    void Child(size_t index, F&& read) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        Child(std::string_view(digits, static_cast<size_t>(end - digits)), std::forward<F>(read));
     }
 };
 
@@ -192,9 +204,11 @@ struct FieldCodec<std::string> {
 template <int N>
 inline void ReadNumbers(const Json& j, float* out, BindContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
+    double values[N];
+    const size_t numbers = j.LeadingNumbers(values, N);
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) ctx.Fail(std::string("expected ") + what);
-        double v = j[i].get<double>();
+        if (static_cast<size_t>(i) >= numbers) ctx.Fail(std::string("expected ") + what);
+        double v = values[i];
         if (!std::isfinite(v) || std::abs(v) > 3.0e38) ctx.Fail(std::string("expected ") + what + " (finite, 32-bit)");
         out[i] = static_cast<float>(v);
     }
@@ -254,7 +268,7 @@ struct FieldCodec<std::vector<T>> {
         if (!j.is_array()) ctx.Fail("expected an array");
         // Read in place: references inside the tree remember the address of each element.
         out.assign(j.size(), T{});
-        for (size_t i = 0; i < j.size(); ++i) ctx.Child(std::to_string(i), [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
+        for (size_t i = 0; i < j.size(); ++i) ctx.Child(i, [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
     }
 };
 
@@ -262,7 +276,7 @@ template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Read(const Json& j, std::array<T, N>& out, BindContext& ctx) {
         if (!j.is_array() || j.size() != N) ctx.Fail("expected an array of " + std::to_string(N));
-        for (size_t i = 0; i < N; ++i) ctx.Child(std::to_string(i), [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
+        for (size_t i = 0; i < N; ++i) ctx.Child(i, [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
     }
 };
 
@@ -278,6 +292,8 @@ struct FieldCodec<T> {
 void ParseTreeReference(const Json& j, BindContext& ctx, std::string* path, std::string* component);
 // Whether the component's registered type (or one of its bases) is named `typeName`.
 bool ComponentHasTypeName(const Component& component, const std::string& typeName);
+// The registered component type of that name, or null.
+const TypeInfo* FindComponentType(const std::string& typeName);
 
 template <>
 struct FieldCodec<Ref<GameObject>> {
@@ -292,17 +308,18 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         PendingReference ref;
         ParseTreeReference(j, ctx, &ref.path, &ref.component);
         ref.jsonPath = ctx.jsonPath;
-        std::string wanted = ref.component;
+        // Null for no named type; ParseTreeReference has refused a name that is not registered.
+        const TypeInfo* wanted = ref.component.empty() ? nullptr : FindComponentType(ref.component);
         ref.assign = [&out, wanted](GameObject& target) -> std::string {
-            T* found = nullptr;
-            for (T* candidate : target.GetComponents<T>())
-                if (wanted.empty() || ComponentHasTypeName(*candidate, wanted)) {
-                    found = candidate;
-                    break;
+            for (const auto& component : target.Components()) {
+                T* candidate = dynamic_cast<T*>(component.get());
+                if (!candidate || candidate->IsDestroyed()) continue;
+                if (!wanted || wanted->isInstance(*candidate)) {
+                    out = candidate;
+                    return {};
                 }
-            if (!found) return "expected an object carrying a component of the referenced type";
-            out = found;
-            return {};
+            }
+            return "expected an object carrying a component of the referenced type";
         };
         ctx.references.push_back(std::move(ref));
     }

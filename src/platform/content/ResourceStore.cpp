@@ -150,7 +150,12 @@ bool ResourceStore::IsValidSceneName(const std::string& name) {
 }
 
 bool ResourceStore::SceneExists(const std::string& name) const {
-    return IsValidSceneName(name) && Exists("scenes/" + name);
+    if (!IsValidSceneName(name)) return false;
+    const std::string path = "scenes/" + name;
+    // A scene once read is served from memory, as LoadScene serves it; asking the file system
+    // again (a walk of system calls along the path) for every chunk of every level bought
+    // nothing.
+    return m_templates.count(path) > 0 || Exists(path);
 }
 
 std::shared_ptr<const Template> ResourceStore::LoadScene(const std::string& name) {

@@ -33,13 +33,14 @@ public:
     std::shared_ptr<const Template> LoadTemplate(const std::string& path);
     // A scene by name; ResourceError if the name is not a scene's.
     std::shared_ptr<const Template> LoadScene(const std::string& name);
+    // Whether LoadScene would give that scene: one already read counts as it is kept.
     bool SceneExists(const std::string& name) const;
     static bool IsValidSceneName(const std::string& name);
 
     template <Reflectable T>
     std::shared_ptr<const T> LoadAsset(const std::string& path) {
-        std::string key = path + "|" + typeid(T).name();
-        if (auto it = m_assets.find(key); it != m_assets.end()) return std::static_pointer_cast<const T>(it->second);
+        auto& ofType = m_assets[std::type_index(typeid(T))];
+        if (auto it = ofType.find(path); it != ofType.end()) return std::static_pointer_cast<const T>(it->second);
         std::filesystem::path file = Resolve(path);
         Json document = ReadJson(file);
         auto asset = std::make_shared<T>();
@@ -53,7 +54,7 @@ public:
             ctx.jsonPath = ctx.references.front().jsonPath;
             ctx.Fail("expected no object references in a data asset");
         }
-        m_assets[key] = asset;
+        ofType[path] = asset;
         return asset;
     }
 
@@ -76,7 +77,9 @@ private:
     std::filesystem::path m_contentDir;
     std::filesystem::path m_canonicalContentDir;
     std::map<std::string, std::shared_ptr<const Template>> m_templates;
-    std::map<std::string, std::shared_ptr<const void>> m_assets;
+    // By type, then by path: a level's thousands of material fields find theirs without a key
+    // string made for each.
+    std::map<std::type_index, std::map<std::string, std::shared_ptr<const void>, std::less<>>> m_assets;
 };
 
 // A designer reference to a data asset of type T ("Tables/ScenarioDifficulty").

@@ -36,6 +36,18 @@ void ParseComponent(const Json& j, ComponentData& data, BindContext& ctx) {
     if (auto enabled = j.find("enabled"); enabled != j.end())
         ctx.Child("enabled", [&] { FieldCodec<bool>::Read(*enabled, data.enabled, ctx); });
     data.fields = j;
+    data.bound = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key == "enabled") continue;
+        const FieldInfo* field = data.type->FindField(key);
+        if (!field) {
+            data.boundFields.clear();
+            data.bound = false;
+            break;
+        }
+        data.boundFields.push_back({field, key, it.value()});
+    }
 }
 
 void ParseNode(const Json& j, NodeData& node, BindContext& ctx) {
@@ -94,7 +106,12 @@ public:
         for (const ComponentData& data : node.components) {
             std::unique_ptr<Component> component = data.type->create();
             m_ctx.jsonPath = data.jsonPath;
-            ReadFields(*data.type, component.get(), data.fields, m_ctx, {"type", "enabled"});
+            if (data.bound) {
+                for (const ComponentData::BoundField& f : data.boundFields)
+                    m_ctx.Child(f.key, [&] { f.field->read(component.get(), f.value, m_ctx); });
+            } else {
+                ReadFields(*data.type, component.get(), data.fields, m_ctx, {"type", "enabled"});
+            }
             component->SetEnabled(data.enabled);
             if (data.type->check) m_checks.push_back({component.get(), &data});
             object.Attach(std::move(component));

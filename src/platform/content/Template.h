@@ -29,6 +29,16 @@ struct ComponentData {
     bool enabled = true;
     Json fields;
     std::string jsonPath;
+    // The keys of `fields` matched to the type's fields once, when the file is parsed, so
+    // that each instantiation only reads values. Empty with `bound` false when a key names
+    // no field: building then reads `fields` key by key and fails where it always did.
+    struct BoundField {
+        const FieldInfo* field;
+        std::string key;
+        Json value;
+    };
+    std::vector<BoundField> boundFields;
+    bool bound = false;
 };
 
 struct NodeData {

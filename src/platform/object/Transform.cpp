@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -119,9 +120,15 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == m_parent) return;
     for (Transform* p = parent; p; p = p->m_parent)
         if (p == this) throw std::logic_error("SetParent: '" + m_gameObject->Name() + "' cannot become its own descendant");
-    glm::vec3 worldPos = Position();
-    glm::quat worldRot = Rotation();
-    glm::vec3 worldScale = LossyScale();
+    // The world pose is only read back when it is kept: a build or a destruction, which keep
+    // local values, should not walk the parent chain three times per object.
+    glm::vec3 worldPos{0.0f}, worldScale{1.0f};
+    glm::quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+    if (keepWorld) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
     // A detached object stays in the scene it was in, not whichever scene is active later.
     int scene = m_parent && !parent ? m_gameObject->Scene() : -1;
     if (m_parent) std::erase(m_parent->m_children, this);
@@ -174,7 +181,7 @@ Transform* Transform::Find(const std::string& path) const {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string_view part = std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* child : current->m_children)
             if (child->m_gameObject->Name() == part && !child->m_gameObject->IsDestroyed()) {

@@ -117,8 +117,12 @@ void World::RunDisable(Component& c) {
 
 void World::Destroy(GameObject& object) {
     if (object.m_destroyRequested) return;
-    std::vector<Transform*> stack{&object.GetTransform()};
-    while (!stack.empty()) {
+    // The walk's stack sits above whatever a destruction in progress keeps there (an OnDestroy
+    // may call this); it runs no hooks, so it ends where it began.
+    std::vector<Transform*>& stack = m_destroyChildren;
+    const size_t base = stack.size();
+    stack.push_back(&object.GetTransform());
+    while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
         t->GetGameObject().m_destroyRequested = true;
@@ -215,21 +219,31 @@ void World::Forget(Component& c) {
 }
 
 void World::DestroyNow(GameObject& object) {
-    std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* child : children) DestroyNow(child->GetGameObject());
+    // Snapshots on shared stacks, by index: the recursion and the hooks push above this
+    // call's part, and a level's thousands of objects need no vector each.
+    const size_t firstChild = m_destroyChildren.size();
+    for (Transform* child : object.GetTransform().Children()) m_destroyChildren.push_back(child);
+    const size_t childCount = m_destroyChildren.size() - firstChild;
+    for (size_t i = 0; i < childCount; ++i) DestroyNow(m_destroyChildren[firstChild + i]->GetGameObject());
+    m_destroyChildren.resize(firstChild);
     // A snapshot: the hooks may add components to the object (they go with it, unhooked).
-    std::vector<Component*> components;
-    for (auto& c : object.m_components) components.push_back(c.get());
-    for (Component* c : components) RunDisable(*c);
-    for (Component* c : components)
-        if (c->m_awoken) c->OnDestroy();
+    const size_t firstComponent = m_destroyComponents.size();
+    for (auto& c : object.m_components) m_destroyComponents.push_back(c.get());
+    const size_t componentCount = m_destroyComponents.size() - firstComponent;
+    for (size_t i = 0; i < componentCount; ++i) RunDisable(*m_destroyComponents[firstComponent + i]);
+    for (size_t i = 0; i < componentCount; ++i)
+        if (Component* c = m_destroyComponents[firstComponent + i]; c->m_awoken) c->OnDestroy();
+    m_destroyComponents.resize(firstComponent);
     for (auto& c : object.m_components) {
         // Routines end while the component is whole: their frames may still read it.
         EndRoutines(*c);
         Forget(*c);
     }
-    std::vector<Transform*> late = object.GetTransform().Children();  // made during OnDestroy
-    for (Transform* child : late) child->SetParent(nullptr, false);
+    // Children made during OnDestroy stay in the world, on their own.
+    const size_t firstLate = m_destroyChildren.size();
+    for (Transform* child : object.GetTransform().Children()) m_destroyChildren.push_back(child);
+    for (size_t i = firstLate; i < m_destroyChildren.size(); ++i) m_destroyChildren[i]->SetParent(nullptr, false);
+    m_destroyChildren.resize(firstLate);
     object.GetTransform().SetParent(nullptr, false);
     size_t slot = object.m_slot;
     if (slot < m_objects.size() && m_objects[slot].get() == &object) {

@@ -130,6 +130,9 @@ private:
     // address reused by an object made in an OnDestroy before the entry is reached.
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;
+    // DestroyNow's snapshots of children and components and Destroy's walk, kept between levels.
+    std::vector<Transform*> m_destroyChildren;
+    std::vector<Component*> m_destroyComponents;
     int m_buildDepth = 0;
     int m_activeScene = 1;
 };

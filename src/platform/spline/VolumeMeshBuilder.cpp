@@ -61,7 +61,7 @@ bool VolumeMeshBuilder::SetMaterial(int slot, std::string name) {
 
 bool VolumeMeshBuilder::Rebuild() {
     Transform::MarkChanged();  // a collider made from this mesh must see the new one
-    m_mesh.Clear();
+    m_mesh.reset();
     ++m_revision;
     const std::string& name = GetGameObject().Name();
     auto refuse = [&](const char* why) {
@@ -75,24 +75,33 @@ bool VolumeMeshBuilder::Rebuild() {
     if (!(m_sampleSpacing > 0.0f) || !std::isfinite(m_sampleSpacing)) return refuse("sampleSpacing must be above 0");
     TrackSpline* spline = Spline();
     if (!spline) return refuse("no spline");
-    double length = spline->Length();
-    if (!(length > 0.0)) return refuse("the spline has no length");
 
     // The mesh is a function of these alone; a level reuses its chunks' shapes over and over.
+    // A kept mesh was built from a spline with length, and the same inputs give the same
+    // curve: only a new shape needs the curve (whose making is most of a mesh's cost) now.
     std::vector<float> inputs = BuildInputs(*spline);
-    if (const MeshData* built = FindBuilt(inputs)) {
-        m_mesh = *built;
+    if (std::shared_ptr<const MeshData> built = FindBuilt(inputs)) {
+        m_mesh = std::move(built);
         return true;
     }
-    BuildMesh(*spline, length);
-    KeepBuilt(std::move(inputs), m_mesh);
+    double length = spline->Length();
+    if (!(length > 0.0)) return refuse("the spline has no length");
+    auto mesh = std::make_shared<MeshData>();
+    BuildMesh(*mesh, *spline, length);
+    m_mesh = mesh;
+    KeepBuilt(std::move(inputs), std::move(mesh));
     return true;
+}
+
+const MeshData& VolumeMeshBuilder::NoMesh() {
+    static const MeshData none;
+    return none;
 }
 
 namespace {
 struct BuiltMesh {
     std::vector<float> inputs;
-    MeshData mesh;
+    std::shared_ptr<const MeshData> mesh;
 };
 // Bounded: past this many shapes the oldest are simply built again when next asked for.
 constexpr size_t MAX_BUILT_MESHES = 256;
@@ -132,21 +141,21 @@ std::vector<float> VolumeMeshBuilder::BuildInputs(const TrackSpline& spline) con
     return in;
 }
 
-const MeshData* VolumeMeshBuilder::FindBuilt(const std::vector<float>& inputs) {
+std::shared_ptr<const MeshData> VolumeMeshBuilder::FindBuilt(const std::vector<float>& inputs) {
     auto [first, last] = BuiltMeshes().equal_range(KeyOf(inputs));
     for (auto it = first; it != last; ++it)
-        if (Same(it->second.inputs, inputs)) return &it->second.mesh;
+        if (Same(it->second.inputs, inputs)) return it->second.mesh;
     return nullptr;
 }
 
-void VolumeMeshBuilder::KeepBuilt(std::vector<float> inputs, const MeshData& mesh) {
+void VolumeMeshBuilder::KeepBuilt(std::vector<float> inputs, std::shared_ptr<const MeshData> mesh) {
     auto& meshes = BuiltMeshes();
     if (meshes.size() >= MAX_BUILT_MESHES) meshes.clear();
     uint64_t key = KeyOf(inputs);
-    meshes.emplace(key, BuiltMesh{std::move(inputs), mesh});
+    meshes.emplace(key, BuiltMesh{std::move(inputs), std::move(mesh)});
 }
 
-void VolumeMeshBuilder::BuildMesh(const TrackSpline& splineRef, double length) {
+void VolumeMeshBuilder::BuildMesh(MeshData& mesh, const TrackSpline& splineRef, double length) const {
     const TrackSpline* spline = &splineRef;
     int sections = int(std::min<double>(MAX_SECTIONS, std::max(1.0, std::ceil(length / m_sampleSpacing))));
     std::vector<Section> frames(size_t(sections) + 1);
@@ -188,23 +197,23 @@ void VolumeMeshBuilder::BuildMesh(const TrackSpline& splineRef, double length) {
     // Normals go to local space by the transpose of the local-to-world matrix's linear part,
     // which keeps them perpendicular under uneven scale.
     glm::mat3 normalToLocal = glm::transpose(glm::mat3(transform.LocalToWorldMatrix()));
-    m_mesh.indices.assign(size_t(SlotCount()), {});
+    mesh.indices.assign(size_t(SlotCount()), {});
     for (Strip strip : strips) {
         // Order the band's ends so that its triangles face along its normal: sweeping forward,
         // tangent x (to - from) must point the normal's way, which is (-dy, dx) in the section.
         glm::vec2 across = strip.to - strip.from;
         if (glm::dot(glm::vec2(-across.y, across.x), strip.normal) < 0.0f) std::swap(strip.from, strip.to);
-        uint32_t first = uint32_t(m_mesh.positions.size());
+        uint32_t first = uint32_t(mesh.positions.size());
         for (const Section& f : frames) {
             glm::vec3 normal = glm::normalize(normalToLocal * (strip.normal.x * f.right + strip.normal.y * f.up));
             for (const glm::vec2& end : {strip.from, strip.to}) {
-                m_mesh.positions.push_back(transform.InverseTransformPoint(f.position + end.x * f.right + end.y * f.up));
-                m_mesh.normals.push_back(normal);
+                mesh.positions.push_back(transform.InverseTransformPoint(f.position + end.x * f.right + end.y * f.up));
+                mesh.normals.push_back(normal);
             }
-            m_mesh.uvs.push_back({0.0f, f.distance});
-            m_mesh.uvs.push_back({1.0f, f.distance});
+            mesh.uvs.push_back({0.0f, f.distance});
+            mesh.uvs.push_back({1.0f, f.distance});
         }
-        std::vector<uint32_t>& out = m_mesh.indices[size_t(strip.slot)];
+        std::vector<uint32_t>& out = mesh.indices[size_t(strip.slot)];
         for (uint32_t i = 0; i < uint32_t(sections); ++i) {
             uint32_t a0 = first + 2 * i, b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
             out.insert(out.end(), {a0, a1, b0, b0, a1, b1});

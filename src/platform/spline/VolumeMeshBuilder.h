@@ -10,6 +10,7 @@
 // (world up crossed with the tangent), and the vertices end up in the builder object's local
 // space. The mesh is built on Start and by Rebuild(); changing fields or the spline later
 // needs a Rebuild.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ public:
     // Builds the mesh again; false (with an empty mesh and a logged reason) when there is no
     // spline with length or a setting is out of range.
     bool Rebuild();
-    const MeshData& Mesh() const { return m_mesh; }
+    // Shared by every builder of the same shape and kept until the next Rebuild: one mesh of
+    // the same inputs is the same object, so its users may key what they derive on it.
+    const MeshData& Mesh() const { return m_mesh ? *m_mesh : NoMesh(); }
     // Grows by one with every build, so a renderer knows when to upload again.
     int Revision() const { return m_revision; }
 
@@ -65,11 +68,12 @@ public:
 
 private:
     // Everything the geometry depends on, as numbers: equal inputs give an equal mesh, so a
-    // mesh built once is copied for every chunk of the same shape.
+    // mesh built once is shared by every chunk of the same shape.
     std::vector<float> BuildInputs(const TrackSpline& spline) const;
-    static const MeshData* FindBuilt(const std::vector<float>& inputs);
-    static void KeepBuilt(std::vector<float> inputs, const MeshData& mesh);
-    void BuildMesh(const TrackSpline& spline, double length);
+    static std::shared_ptr<const MeshData> FindBuilt(const std::vector<float>& inputs);
+    static void KeepBuilt(std::vector<float> inputs, std::shared_ptr<const MeshData> mesh);
+    void BuildMesh(MeshData& mesh, const TrackSpline& spline, double length) const;
+    static const MeshData& NoMesh();
 
     Ref<TrackSpline> m_spline;
     float m_width = 3.6f;
@@ -79,7 +83,7 @@ private:
     float m_sampleSpacing = 0.5f;
     std::vector<std::string> m_materials;
 
-    MeshData m_mesh;
+    std::shared_ptr<const MeshData> m_mesh;
     int m_revision = 0;
 };
 

@@ -78,6 +78,26 @@ TEST_F(SplineTest, DistributedEvaluationGivesEachCurveItsShareOfLength) {
     ExpectNear(s.GetPointInternal(1.0f, true), {9, 0, 1});
 }
 
+// Tables are kept by the exact points they were sampled from: a spline of the same points gets
+// the same table, an edited one a table sampled for its new points.
+TEST_F(SplineTest, AKeptDistributionIsOnlyReusedForTheSamePoints) {
+    const std::vector<glm::vec3> points{{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {9, 0, 1}, {9, 0, 2}, {9, 0, 3}};
+    Spline& first = Make(points);
+    const std::vector<float> table = first.SegmentDistribution();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_NEAR(table[0], 0.75f, 1e-3f);
+    EXPECT_EQ(Make(points).SegmentDistribution(), table);
+
+    // The second curve made as long as the first: the shares even out, and are what sampling
+    // the edited curves gives, bit for bit.
+    first.SetPoints({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {9, 0, 0}, {9, 0, 3}, {9, 0, 6}, {9, 0, 9}});
+    first.CalculateDistribution();
+    ASSERT_EQ(first.SegmentDistribution().size(), 2u);
+    EXPECT_NEAR(first.SegmentDistribution()[0], 0.5f, 1e-3f);
+    EXPECT_EQ(first.SegmentDistribution()[1],
+              first.GetLengthApproximately(0.5f, 1.0f, 100.0f) / first.GetLengthApproximately(0.0f, 1.0f, 100.0f));
+}
+
 TEST_F(SplineTest, ModesTieTheHandlesAroundAnInnerAnchor) {
     // Two curves meeting at anchor 3 = (3, 0, 0): handle 2 before it, handle 4 (2 away) after it.
     const std::vector<glm::vec3> points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 2}, {5, 0, 2}, {6, 0, 0}};

@@ -28,6 +28,17 @@ TEST(ContentValueTest, LookupsWalksAndLifetime) {
         std::vector<std::string> keys;
         for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "t"}));
+        // A walk may start where find stopped, and ends past the last member.
+        auto it = doc.find("b");
+        EXPECT_EQ(it.key(), "b");
+        EXPECT_EQ(it->size(), 3u);
+        ++it;
+        EXPECT_EQ(it.key(), "t");
+        EXPECT_TRUE(it.value().get<bool>());
+        ++it;
+        EXPECT_EQ(it, doc.end());
+        EXPECT_TRUE(it.value().is_null());
+        EXPECT_THROW(it.key(), ContentValue::TypeError);
         EXPECT_THROW(doc["b"].begin().key(), ContentValue::TypeError);
         EXPECT_THROW(doc["b"][2].get<int>(), ContentValue::TypeError);
         EXPECT_THROW(doc.at("missing"), ContentValue::TypeError);

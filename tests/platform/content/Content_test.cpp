@@ -260,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/components/0/m_string", "expected a string"},
         BadCase{"Vec3TooShort", R"({"components":[{"type":"CtProbe","m_vec3":[1,2]}]})", "/components/0/m_vec3",
                 "3 numbers"},
+        BadCase{"Vec3WithAStringInside", R"({"components":[{"type":"CtProbe","m_vec3":[1,"2",3]}]})",
+                "/components/0/m_vec3", "3 numbers"},
         BadCase{"Vec2OfStrings", R"({"components":[{"type":"CtProbe","m_vec2":["a","b"]}]})",
                 "/components/0/m_vec2", "2 numbers"},
         BadCase{"ZeroQuaternion", R"({"components":[{"type":"CtProbe","m_xyzw":[0,0,0,0]}]})",

@@ -95,6 +95,12 @@ TEST_F(ResourceStoreTest, SceneNamesAreCheckedBeforeAnyFileIsRead) {
         EXPECT_FALSE(store.SceneExists(name));
         EXPECT_THROW(store.LoadScene(name), ResourceError);
     }
+    // A scene once read is kept: it stays loadable, the same, whatever happens to its file.
+    std::shared_ptr<const engine::Template> start = store.LoadScene("START");
+    std::filesystem::remove(Content() / "scenes/START.json");
+    EXPECT_TRUE(store.SceneExists("START"));
+    EXPECT_EQ(store.LoadScene("START"), start);
+    EXPECT_FALSE(ResourceStore(Content()).SceneExists("START"));
 }
 
 TEST_F(ResourceStoreTest, AContentDirReachedThroughALinkStillWorks) {

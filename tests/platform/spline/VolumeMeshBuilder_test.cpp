@@ -190,10 +190,12 @@ TEST_F(VolumeMeshBuilderTest, AKeptMeshIsOnlyReusedForTheSameInputs) {
     VolumeMeshBuilder& second = MakeBuilder(spline);
     ASSERT_TRUE(second.Rebuild());
     EXPECT_TRUE(SameMesh(second.Mesh(), original));
+    EXPECT_EQ(&second.Mesh(), &first.Mesh());  // one mesh, shared
 
     second.SetWidth(5.0f);
     ASSERT_TRUE(second.Rebuild());
     EXPECT_FALSE(SameMesh(second.Mesh(), original));
+    EXPECT_TRUE(SameMesh(first.Mesh(), original));  // a rebuild never reaches the other's mesh
     EXPECT_GT(SlotSpan(second.Mesh(), 1).max.x - SlotSpan(second.Mesh(), 0).min.x,
               SlotSpan(original, 1).max.x - SlotSpan(original, 0).min.x);
 

@@ -11,6 +11,8 @@ void Chunk::Awake() {
     ScenarioManager::Instance()->RegisterChunk(*this);
 }
 
+void Chunk::OnDestroy() { engine::Transform::MarkWatchedChanged(); }
+
 void Chunk::HandleCleanChunks() { GetWorld().Destroy(GetGameObject()); }
 
 void Chunk::Reflect(engine::Reflector<Chunk>& r) {

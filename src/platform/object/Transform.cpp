@@ -37,6 +37,11 @@ void Transform::RegisterLog(TransformChangeLog& log) {
 
 void Transform::UnregisterLog(TransformChangeLog& log) { std::erase(s_logs, &log); }
 
+void Transform::Watch() {
+    // The whole chain every time: a flagged object may have been moved under new parents.
+    for (Transform* t = this; t; t = t->m_parent) t->m_watched = true;
+}
+
 void Transform::Log() {
     m_loggedRound = s_logRound;
     const World* world = &m_gameObject->GetWorld();

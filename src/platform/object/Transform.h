@@ -65,8 +65,19 @@ public:
     // it lands in the logs of its world, once per round.
     void Touch() {
         m_version = ++s_changeEpoch;
+        if (m_watched) ++s_watchedEpoch;
         if (m_loggedRound != s_logRound) Log();
     }
+    // Measures derived from a few placements (the track's length table from its chunk splines)
+    // can be kept while none of them moves: Watch() flags this transform and its ancestors, and
+    // WatchedEpoch() moves on whenever a flagged one changes (or is reparented), so the keeper
+    // checks one number instead of walking every placement. Flags stay for the object's life;
+    // a flag no one needs any more only costs a needless refresh.
+    void Watch();
+    static uint64_t WatchedEpoch() { return s_watchedEpoch; }
+    // A change to what such a measure reads that is not a placement (points, a list, an
+    // object going away).
+    static void MarkWatchedChanged() { ++s_watchedEpoch; }
     // The epoch of this transform's latest local change (or reparenting): a cache of a world
     // placement stays right while every transform up its chain keeps its version.
     uint64_t Version() const { return m_version; }
@@ -122,10 +133,12 @@ private:
     std::vector<Transform*> m_children;
     uint64_t m_loggedRound = 0;
     uint64_t m_version = 0;
+    bool m_watched = false;
     void Log();
     static inline uint64_t s_changeEpoch = 1;
     static inline uint64_t s_untrackedEpoch = 1;
     static inline uint64_t s_logRound = 1;
+    static inline uint64_t s_watchedEpoch = 1;
     static inline std::vector<TransformChangeLog*> s_logs;
 };
 

@@ -77,6 +77,7 @@ const GameManager::TrackTable& GameManager::Table() const {
         return t;
     t.ends.clear();
     t.byChunk.clear();
+    t.bySpline.clear();
     t.ordered = true;
     float total = 0.0f;
     for (size_t i = 0; i < chunks.size(); ++i) {
@@ -90,6 +91,12 @@ const GameManager::TrackTable& GameManager::Table() const {
     }
     // By address, then by index: a chunk listed twice is found at its first place.
     std::sort(t.byChunk.begin(), t.byChunk.end());
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (ChunkSpline* chunk = ChunkSplineAt(i); chunk && chunk->Spline()) {
+            const engine::TrackSpline* spline = chunk->Spline();
+            t.bySpline.emplace_back(spline, IndexOfChunk(t, spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()));
+        }
+    std::sort(t.bySpline.begin(), t.bySpline.end());
     t.list = &chunks;
     t.data = chunks.data();
     t.size = chunks.size();
@@ -139,11 +146,16 @@ float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
 }
 
 int GameManager::ChunkIndexOf(const engine::TrackSpline& spline) const {
-    const VNGameplay::Chunk* owner = spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>();
+    const TrackTable& t = Table();
+    auto known = std::lower_bound(t.bySpline.begin(), t.bySpline.end(), std::make_pair(&spline, -1));
+    if (known != t.bySpline.end() && known->first == &spline) return known->second;
+    return IndexOfChunk(t, spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>());
+}
+
+int GameManager::IndexOfChunk(const TrackTable& t, const VNGameplay::Chunk* owner) const {
     if (!owner) return -1;
-    const auto& byChunk = Table().byChunk;
-    auto it = std::lower_bound(byChunk.begin(), byChunk.end(), std::make_pair(owner, -1));
-    return it != byChunk.end() && it->first == owner ? it->second : -1;
+    auto it = std::lower_bound(t.byChunk.begin(), t.byChunk.end(), std::make_pair(owner, -1));
+    return it != t.byChunk.end() && it->first == owner ? it->second : -1;
 }
 
 float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const {

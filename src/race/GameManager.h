@@ -101,7 +101,10 @@ private:
         bool ordered = true;
         std::vector<float> ends;
         std::vector<std::pair<const VNGameplay::Chunk*, int>> byChunk;
+        // The chunks' own splines (the ones runners ride) with the index ChunkIndexOf gives.
+        std::vector<std::pair<const engine::TrackSpline*, int>> bySpline;
     };
+    int IndexOfChunk(const TrackTable& table, const VNGameplay::Chunk* owner) const;
     const TrackTable& Table() const;
     mutable TrackTable m_table;
 

@@ -7,6 +7,8 @@
 namespace VNGameplay {
 
 void Chunk::Awake() {
+    // A new chunk above a spline makes it that chunk's (see GameManager::ChunkIndexOf).
+    engine::Transform::MarkWatchedChanged();
     GetTransform().SetPosition(ScenarioManager::NextChunkPosition());
     ScenarioManager::Instance()->RegisterChunk(*this);
 }

@@ -167,6 +167,11 @@ TEST_F(TrackQueriesTest, AnswersFollowEveryChangeToTheTrack) {
     }
     EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), 2);
     EXPECT_EQ(m_game->ChunkIndexOf(straySpline), -1);
+    // A spline's chunk is the nearest one above it, wherever it has been moved.
+    m_splines[2]->GetTransform().SetParent(&roots[1]->GetTransform());
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), 1);
+    m_splines[2]->GetGameObject().AddComponent<VNGameplay::Chunk>();
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), -1);
 
     // A chunk appended to the list in place, and a chunk listed twice (found at its first place).
     Lay({5});

@@ -146,6 +146,9 @@ TEST_F(TrackQueriesTest, AnswersFollowEveryChangeToTheTrack) {
              Game().GetWorld().ProcessDestructions();
          },
          {0, 25, 10}},
+        {"a chunk's spline component going (gone for look-ups at once)",
+         [&] { Game().GetWorld().Destroy(*roots[1]->GetComponent<ChunkSpline>()); },
+         {0, 0, 10}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -93,6 +93,8 @@ void Autopilot::Look(View& view) const {
     view.here = game.GetRunnerDistanceOnTrack(player);
     view.speed = player.Speed();
     view.opponents.clear();
+    // Room for every opponent at once: a view kept in the ring then never grows mid-race.
+    view.opponents.reserve(game.AIRacers().size());
     for (const auto& opponent : game.AIRacers()) {
         if (!opponent || opponent->IsThrown() || opponent->HasFinishedRace()) continue;
         if (!MayBeBeside(*opponent, view.here)) continue;

@@ -48,7 +48,7 @@ void RaceSoundCues::PlayMusic(AudioClipReference AudioSoundList::*entry) {
 
 void RaceSoundCues::Cue(const AudioClipReference& clip) { Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX); }
 
-engine::Routine RaceSoundCues::CuesAt(AudioClipReference clip, std::vector<float> times) {
+engine::Routine RaceSoundCues::CuesAt(const AudioClipReference& clip, const std::vector<float>& times) {
     float at = 0.0f;
     for (float t : times) {
         if (t > at) co_await engine::WaitRealSeconds{t - at};

@@ -33,7 +33,9 @@ private:
     // Loops a sound-list entry on the music channel, replacing what played there.
     void PlayMusic(AudioClipReference AudioSoundList::*entry);
     void Cue(const AudioClipReference& clip);
-    engine::Routine CuesAt(AudioClipReference clip, std::vector<float> times);
+    // The cue and its times are this component's own fields, which outlive its routines: held
+    // by reference, a routine started mid-race copies no strings.
+    engine::Routine CuesAt(const AudioClipReference& clip, const std::vector<float>& times);
 
     AudioClipReference m_countdownBeep;
     std::vector<float> m_countdownBeepTimes;

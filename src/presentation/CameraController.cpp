@@ -1,6 +1,7 @@
 #include "presentation/CameraController.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
@@ -97,7 +98,9 @@ void CameraController::GameplayEvents_GameOver() {
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
     if (m_animator) {
         m_animator->SetEnabled(true);
-        m_animator->Play(PHOTO_FINISH_STATE, 0);
+        // A name this long would be a heap string made mid-race at every call.
+        static const std::string photoFinish = PHOTO_FINISH_STATE;
+        m_animator->Play(photoFinish, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
     StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));

@@ -8,6 +8,7 @@
 #include "platform/spline/VolumeMeshBuilder.h"
 #include "presentation/Palettes.h"
 #include "progression/GameProgressManager.h"
+#include "race/GameplayEvents.h"
 
 namespace VNGameplay {
 
@@ -79,12 +80,26 @@ void ConfettiBits::CheckContent(engine::BindContext& ctx) const {
     if (m_count < 0 || m_count > 500) ctx.Child("m_count", [&] { ctx.Fail("expected 0 to 500 bits per burst"); });
 }
 
+// The bits are made while the countdown runs: a frame then has time to spare, and the race's
+// frames stay off the heap when someone crosses the line.
+void ConfettiBits::Awake() {
+    GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
+}
+
+void ConfettiBits::OnDestroy() {
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
+}
+
+void ConfettiBits::Prepare() {
+    if (!m_bit || m_pool) return;
+    engine::World& world = GetWorld();
+    m_pool = std::make_unique<Pool>(world, world.GetEngine().Resources(), true, m_bit.target, m_count, &GetTransform());
+    m_flying.reserve(static_cast<size_t>(m_count));
+}
+
 void ConfettiBits::Burst() {
     if (!m_bit) return;
-    if (!m_pool) {
-        engine::World& world = GetWorld();
-        m_pool = std::make_unique<Pool>(world, world.GetEngine().Resources(), true, m_bit.target, 0, &GetTransform());
-    }
+    Prepare();
     m_flying.reserve(static_cast<size_t>(m_count));
     for (int i = 0; i < m_count; ++i) {
         engine::GameObject* bit = m_pool->GetObject(&GetTransform(), false);

@@ -77,6 +77,10 @@ public:
 class ConfettiBits : public engine::Component {
 public:
     void Burst();
+    // Makes the bits of one burst now, so the burst itself (mid-race) builds nothing.
+    void Prepare();
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     size_t FlyingCount() const { return m_flying.size(); }
     const Pool* GetPool() const { return m_pool.get(); }
@@ -95,6 +99,8 @@ private:
     float m_speed = 7.0f;
     float m_spread = 3.0f;
     float m_gravity = 12.0f;
+    void GameplayEvents_RaceCountdownEvent() { Prepare(); }
+
     std::unique_ptr<Pool> m_pool;
     std::vector<Bit> m_flying;
     engine::Random m_random{0xC0F3u};

@@ -8,6 +8,7 @@
 #include "platform/object/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/Palettes.h"
+#include "race/GameplayEvents.h"
 #include "support/ScratchContent.h"
 
 using namespace VNGameplay;
@@ -149,6 +150,23 @@ TEST_F(SceneBehavioursTest, ConfettiBurstsReuseTheirBits) {
     confetti.Burst();  // a second burst while the first flies: the pool grows by what is missing
     EXPECT_EQ(confetti.FlyingCount(), 24u);
     EXPECT_EQ(World().ObjectCount(), empty + 24);
+}
+
+TEST_F(SceneBehavioursTest, ConfettiIsMadeDuringTheCountdownNotAtTheBurst) {
+    WriteContent("Prefabs/Bit", R"({"name": "Bit", "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                   "materials": ["Materials/Plain"]}, {"type": "RandomBallColour"}]})");
+    auto& shower = Build("Prefabs/Shower", R"({"name": "Shower", "components": [{"type": "ConfettiBits",
+        "m_bit": "Prefabs/Bit", "m_count": 8}]})");
+    auto& confetti = Find<ConfettiBits>(shower, "");
+    const size_t empty = World().ObjectCount();
+    GameplayEvents::SendRaceCountdownEvent();
+    ASSERT_NE(confetti.GetPool(), nullptr);
+    EXPECT_EQ(confetti.GetPool()->WaitingCount(), 8u);
+    EXPECT_EQ(World().ObjectCount(), empty + 8);
+    GameplayEvents::SendRaceCountdownEvent();  // a second countdown makes no more
+    confetti.Burst();
+    EXPECT_EQ(confetti.FlyingCount(), 8u);
+    EXPECT_EQ(World().ObjectCount(), empty + 8);  // the burst took the bits made before
 }
 
 TEST_F(SceneBehavioursTest, ConfettiNeedsItsBitTemplate) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/spline/SplineSupport.h"
 #include "platform/loop/Engine.h"
@@ -93,6 +94,7 @@ void PatternMovement::Start() {
 
 void PatternMovement::Begin(Callback callback, float timeOffset, float speedMultiplier, bool reversed) {
     m_callback = std::move(callback);
+    m_pattern.Reset();
     m_active = true;
     m_internalReversed = reversed;
     m_currentLoops = m_loops;
@@ -106,6 +108,11 @@ void PatternMovement::Play(Callback callback, float timeOffset, float speedMulti
 
 void PatternMovement::PlayBackwards(Callback callback, float timeOffset, float speedMultiplier) {
     Begin(std::move(callback), timeOffset, speedMultiplier, !m_reversed);
+}
+
+void PatternMovement::PlayFor(Pattern& pattern, float timeOffset, float speedMultiplier, bool backwards) {
+    Begin(nullptr, timeOffset, speedMultiplier, backwards ? !m_reversed : m_reversed);
+    m_pattern = &pattern;
 }
 
 void PatternMovement::Update() {
@@ -122,11 +129,15 @@ void PatternMovement::Update() {
         const float residual = m_timer - end;
         if (m_currentLoops == 0) {
             m_active = false;
-            if (m_callback) {
-                // The callback may start this movement again, which replaces m_callback.
-                Callback callback = m_callback;
+            // Either may start this movement again, which replaces both: take them out first
+            // (moved, not copied: a copy of a callback may allocate).
+            const engine::Ref<Pattern> pattern = std::exchange(m_pattern, {});
+            Callback callback;
+            callback.swap(m_callback);
+            if (Pattern* p = pattern.Get())
+                p->MovementDone(residual);
+            else if (callback)
                 callback(residual);
-            }
         } else {
             if (m_currentLoops > 0) m_currentLoops -= 1;
             m_timer = residual + m_initialTime;
@@ -265,6 +276,11 @@ void Pattern::Advance() {
     }
 }
 
+void Pattern::MovementDone(float residual) {
+    m_timeOffset = residual;
+    PlayNext();
+}
+
 void Pattern::PlayNext() {
     if (m_movements.empty()) return;
     Advance();
@@ -299,17 +315,7 @@ void Pattern::Play() {
             Advance();
             continue;
         }
-        engine::Ref<Pattern> self(this);
-        auto next = [self](float residual) {
-            if (Pattern* pattern = self.Get()) {
-                pattern->m_timeOffset = residual;
-                pattern->PlayNext();
-            }
-        };
-        if (m_backWards)
-            m->PlayBackwards(next, m_timeOffset, m_speedMultiplier);
-        else
-            m->Play(next, m_timeOffset, m_speedMultiplier);
+        m->PlayFor(*this, m_timeOffset, m_speedMultiplier, m_backWards);
         return;
     }
 }

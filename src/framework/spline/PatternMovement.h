@@ -25,6 +25,8 @@
 
 namespace VNGameplay {
 
+class Pattern;
+
 class PatternMovement : public engine::Component {
 public:
     enum class TYPE { DELAY = 0, ROTATION = 1, SCALE = 2, POSITION = 3, SPLINE = 4 };
@@ -33,6 +35,9 @@ public:
 
     void Play(Callback callback, float timeOffset, float speedMultiplier);
     void PlayBackwards(Callback callback, float timeOffset, float speedMultiplier);
+    // A pass driven by `pattern`: when it ends, the pattern goes on with its next movement
+    // (nothing happens if the pattern is gone by then).
+    void PlayFor(Pattern& pattern, float timeOffset, float speedMultiplier, bool backwards);
     // A run from the start at normal speed: what designer-bound calls start.
     void Play() { Play(nullptr, 0.0f, 1.0f); }
     void Pause() { m_active = false; }
@@ -111,6 +116,9 @@ private:
     bool m_internalReversed = false;
     int m_currentLoops = 0;
     Callback m_callback;
+    // Set instead of m_callback by PlayFor: a pattern steps through its movements every few
+    // frames, and a callback holding a handle is too big for std::function to keep off the heap.
+    engine::Ref<Pattern> m_pattern;
     float m_speedMultiplier = 1.0f;
     engine::Ref<engine::GameObject> m_MovementTransform;
 };
@@ -132,8 +140,11 @@ public:
     void CheckContent(engine::BindContext& ctx) const;
 
 private:
+    friend class PatternMovement;
     // Moves m_current one step along the list, turning or wrapping at its ends.
     void Advance();
+    // The current movement's pass ended `residual` seconds ago.
+    void MovementDone(float residual);
 
     std::vector<engine::Ref<PatternMovement>> m_movements;
     int m_current = -1;

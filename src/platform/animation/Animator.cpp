@@ -8,7 +8,21 @@ void Animator::EnterDefaultStates() {
     if (m_defaultsEntered) return;
     m_defaultsEntered = true;
     m_player.SetController(m_controller.asset);
+    AddControllerParameters();
     m_player.EnterDefaultStates(m_defaultState);
+}
+
+// Every parameter the controller's transitions read gets its entry now, unset, so setting one
+// during a race finds it in place instead of growing the tables in the middle of a frame. An
+// entry already given a value (before the controller was set) keeps it.
+void Animator::AddControllerParameters() {
+    const AnimatorController* controller = m_controller.asset.get();
+    if (!controller) return;
+    for (const AnimatorLayer& layer : controller->layers)
+        for (const AnimatorTransition& t : layer.transitions) {
+            if (!t.trigger.empty() && !m_player.IsTriggerSet(t.trigger)) m_player.ResetTrigger(t.trigger);
+            if (!t.boolean.empty() && !m_player.GetBool(t.boolean)) m_player.SetBool(t.boolean, false);
+        }
 }
 
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
@@ -43,7 +57,9 @@ float Animator::StartNormalizedTime(int layer) const {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     m_controller.asset = std::move(controller);
     m_controller.path.clear();
-    if (m_defaultsEntered) m_player.SetController(m_controller.asset);
+    if (!m_defaultsEntered) return;
+    m_player.SetController(m_controller.asset);
+    AddControllerParameters();
 }
 
 void Animator::Awake() { EnterDefaultStates(); }

@@ -45,6 +45,7 @@ private:
     // Game code may call Play before this animator's own Awake (a parent's Awake runs first),
     // so the default states are entered by whichever comes first.
     void EnterDefaultStates();
+    void AddControllerParameters();
 
     AssetRef<AnimatorController> m_controller;
     std::string m_defaultState;

@@ -19,6 +19,9 @@ void AudioSource::EnsureRegistered() {
     if (m_registeredWith) return;
     m_registeredWith = &System();
     m_registeredWith->Register(*this);
+    // Room for the overlapping one-shots of a busy moment, made before any of them plays.
+    constexpr size_t ONE_SHOTS = 8;
+    m_oneShots.reserve(ONE_SHOTS);
 }
 
 void AudioSource::SetClip(AudioClipPtr clip) {

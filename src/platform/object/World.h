@@ -59,10 +59,16 @@ public:
     template <class T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        for (Component* c : m_all.items)
-            if (c && !c->IsGoing() && c->IsActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // The components FindComponents lists, handed to `visit` one at a time: no list is built,
+    // which keeps per-frame searches off the heap. `visit` must not add or destroy components.
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit) const {
+        for (size_t i = 0; i < m_all.items.size(); ++i)
+            if (Component* c = m_all.items[i]; c && !c->IsGoing() && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) visit(*t);
     }
     GameObject* FindObject(const std::string& name) const;
 

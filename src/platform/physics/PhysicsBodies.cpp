@@ -70,38 +70,56 @@ bool PhysicsWorld::Impl::BuildMesh(ColliderEntry& e, const Collider& c) {
     if (data.positions.size() > static_cast<size_t>(INT_MAX / 3)) return false;
     std::vector<int>& indices = meshIndices;
     std::vector<btScalar>& vertices = meshVertices;
-    indices.clear();
-    vertices.clear();
+    // Sized once and written in place: a road chunk has tens of thousands of indices.
+    size_t most = 0;
+    for (const auto& slot : data.indices) most += slot.size() - slot.size() % 3;
+    indices.resize(most);
+    int* out = indices.data();
+    const uint32_t count = static_cast<uint32_t>(data.positions.size());
     for (const auto& slot : data.indices)
         for (size_t i = 0; i + 2 < slot.size(); i += 3) {
             uint32_t a = slot[i], b = slot[i + 1], d = slot[i + 2];
             // A bad index would read past the vertices; such a triangle is left out.
-            if (a >= data.positions.size() || b >= data.positions.size() || d >= data.positions.size()) continue;
-            indices.push_back(static_cast<int>(a));
-            indices.push_back(static_cast<int>(b));
-            indices.push_back(static_cast<int>(d));
+            if (std::max({a, b, d}) >= count) continue;
+            out[0] = static_cast<int>(a);
+            out[1] = static_cast<int>(b);
+            out[2] = static_cast<int>(d);
+            out += 3;
         }
+    indices.resize(static_cast<size_t>(out - indices.data()));
     if (indices.empty()) return false;
-    vertices.reserve(data.positions.size() * 3);
+    vertices.resize(data.positions.size() * 3);
+    btScalar* v = vertices.data();
     for (const glm::vec3& p : data.positions) {
         glm::vec3 q = Finite(p, glm::vec3(0.0f));
-        vertices.insert(vertices.end(), {q.x, q.y, q.z});
+        v[0] = q.x;
+        v[1] = q.y;
+        v[2] = q.z;
+        v += 3;
     }
     m.triangles = SharedTriangles(vertices, indices);
     return true;
 }
 
 std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices) {
-    // FNV-1a over the 32-bit words of both arrays: quick, and the arrays are compared in full
-    // on a match anyway.
+    // A multiply-mix over the arrays eight bytes at a time: a road chunk is tens of thousands
+    // of words, and the arrays are compared in full on a match anyway.
     uint64_t key = 1469598103934665603ull;
     auto mix = [&key](const void* data, size_t words) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < words; ++i) {
+        size_t i = 0;
+        for (; i + 2 <= words; i += 2) {
+            uint64_t pair;
+            std::memcpy(&pair, bytes + 4 * i, 8);
+            key = (key ^ pair) * 0x9E3779B97F4A7C15ull;
+            key ^= key >> 29;
+        }
+        if (i < words) {
             uint32_t word;
             std::memcpy(&word, bytes + 4 * i, 4);
-            key = (key ^ word) * 1099511628211ull;
+            key = (key ^ word) * 0x9E3779B97F4A7C15ull;
         }
+        key ^= words;  // the split between the two arrays is part of the key
     };
     static_assert(sizeof(btScalar) == 4 && sizeof(int) == 4);
     mix(vertices.data(), vertices.size());
@@ -275,6 +293,8 @@ btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, btCompoundShape& compo
 }
 
 void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, const RigidBody& rb, bool fromRest) {
+    // What follows starts from the velocity of the last step, as it would have been saved.
+    b.RestoreVelocity();
     btRigidBody& body = *b.rigidBody;
     const float mass = MassOf(rb);
     if (b.kinematic) {
@@ -319,6 +339,8 @@ void PhysicsWorld::Impl::ApplySettingsInPlace(BodyEntry& b) {
     const bool wasKinematic = b.kinematic;
     b.kinematic = rb->IsKinematic();
     ApplySettings(b, *rb, wasKinematic != b.kinematic);
+    // The pose was set anew, and a step refreshes the bounds of simulated bodies only.
+    dynamics.updateSingleAabb(b.rigidBody.get());
     ApplyGravity(b, *rb);
     if (wasKinematic == b.kinematic) return;
     // Joints follow: in the world while either of their bodies is simulated.
@@ -437,8 +459,13 @@ void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
 void PhysicsWorld::Impl::RemoveBodyEntry(BodyEntry& b) {
     RemoveBodyFromWorld(b);
     Unlink(b.gameObject, b);
-    std::vector<JointEntry*> attached = b.joints;
-    for (JointEntry* j : attached) DropConstraint(*j);
+    // Dropping a joint takes it off this body's list: walk the list as it empties, in its
+    // order, rather than copying it (this runs when a thrown runner is put away mid-race).
+    while (!b.joints.empty()) {
+        JointEntry* j = b.joints.front();
+        DropConstraint(*j);
+        if (!b.joints.empty() && b.joints.front() == j) b.joints.erase(b.joints.begin());
+    }
     jointsDirty = true;
     for (auto& e : colliders) {
         if (e->owner != &b) continue;

@@ -45,8 +45,10 @@ inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q
 class ChainSnapshot {
 public:
     enum class Change { None, Moved, Reparented };
-    // Walks from `from` up to (not including) `stop`, or to the root when `stop` is null.
-    Change Compare(const Transform* from, const Transform* stop) const;
+    // Compares the chain from `from` up to (not including) `stop`, or to the root when `stop`
+    // is null, taking the new local values on the way: after Moved (or None) the snapshot is
+    // current. After Reparented it is partly written: capture or invalidate it.
+    Change Update(const Transform* from, const Transform* stop);
     void Capture(const Transform* from, const Transform* stop);
     void Invalidate() { m_valid = false; }
 
@@ -58,7 +60,7 @@ private:
         glm::quat rotation;
         glm::vec3 scale;
     };
-    const Link& At(size_t i) const { return i < INLINE ? m_inline[i] : m_overflow[i - INLINE]; }
+    Link& At(size_t i) { return i < INLINE ? m_inline[i] : m_overflow[i - INLINE]; }
     // Most chains are two or three levels deep: kept inline, a compare touches no other memory.
     static constexpr size_t INLINE = 4;
     std::array<Link, INLINE> m_inline;
@@ -136,6 +138,13 @@ struct BodyEntry : Owner {
     bool dirty = true;           // its shape (the solids) must be built anew
     bool settingsDirty = false;  // only its mass, kinematic switch, drag or gravity changed
     std::vector<JointEntry*> joints;
+    // A kinematic body's velocity is its move over the last step. Nothing reads it in a step
+    // without simulated bodies, so such a step keeps the pose it started from and the velocity
+    // is worked out when asked for (RestoreVelocity), from the same poses Bullet would use.
+    btTransform poseBeforeStep;
+    btScalar velocityStep = 0;
+    bool velocityOwed = false;
+    void RestoreVelocity();
 };
 
 struct JointEntry {
@@ -147,6 +156,18 @@ struct JointEntry {
     bool inWorld = false;
     bool dirty = true;
 };
+
+inline void BodyEntry::RestoreVelocity() {
+    if (!velocityOwed || !rigidBody) return;
+    velocityOwed = false;
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(poseBeforeStep, rigidBody->getInterpolationWorldTransform(), velocityStep, linear,
+                                       angular);
+    rigidBody->setLinearVelocity(linear);
+    rigidBody->setAngularVelocity(angular);
+    rigidBody->setInterpolationLinearVelocity(linear);
+    rigidBody->setInterpolationAngularVelocity(angular);
+}
 
 }  // namespace physics
 }  // namespace engine

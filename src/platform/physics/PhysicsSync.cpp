@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorldInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,17 +11,31 @@ namespace engine {
 
 // ---- ChainSnapshot -------------------------------------------------------------------------
 
-ChainSnapshot::Change ChainSnapshot::Compare(const Transform* from, const Transform* stop) const {
+namespace {
+
+template <class T>
+bool Differs(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+}  // namespace
+
+ChainSnapshot::Change ChainSnapshot::Update(const Transform* from, const Transform* stop) {
     if (!m_valid) return Change::Reparented;
     size_t i = 0;
     bool moved = false;
     for (const Transform* t = from; t && t != stop; t = t->Parent(), ++i) {
         if (i >= m_count) return Change::Reparented;
-        const Link& link = At(i);
+        Link& link = At(i);
         if (link.transform != t || link.parent != t->Parent()) return Change::Reparented;
-        if (!moved && (link.position != t->LocalPosition() || link.rotation != t->LocalRotation() ||
-                       link.scale != t->LocalScale()))
+        // Bitwise: a few loads per level, and a value that reads the same is the same pose.
+        if (Differs(link.position, t->LocalPosition()) || Differs(link.rotation, t->LocalRotation()) ||
+            Differs(link.scale, t->LocalScale())) {
+            link.position = t->LocalPosition();
+            link.rotation = t->LocalRotation();
+            link.scale = t->LocalScale();
             moved = true;
+        }
     }
     if (i != m_count) return Change::Reparented;
     return moved ? Change::Moved : Change::None;
@@ -52,7 +67,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             }
         }
         if (!e.object) return;
-        ChainSnapshot::Change change = e.snapshot.Compare(&t, nullptr);
+        ChainSnapshot::Change change = e.snapshot.Update(&t, nullptr);
         if (change == ChainSnapshot::Change::Reparented) {
             e.ownerDirty = true;
             structureDirty = true;
@@ -64,7 +79,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             }
             e.object->setWorldTransform(ColliderPose(c));
             if (e.inWorld) dynamics.updateSingleAabb(e.object.get());
-            e.snapshot.Capture(&t, nullptr);
+            if (change == ChainSnapshot::Change::Reparented) e.snapshot.Capture(&t, nullptr);
         }
         if (e.inWorld && LayerOf(c.GetGameObject()) != e.simLayer) {
             RemoveObject(e);
@@ -80,8 +95,9 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
             for (ColliderEntry* solid : b.solids) b.solidLayers |= 1u << solid->simLayer;
         }
         const Transform& bodyTransform = rb->GetTransform();
-        ChainSnapshot::Change change = e.snapshot.Compare(&t, &bodyTransform);
+        ChainSnapshot::Change change = e.snapshot.Update(&t, &bodyTransform);
         if (change == ChainSnapshot::Change::Reparented) {
+            // Attached anew at the flush, which invalidates the half-written snapshot.
             e.ownerDirty = true;
             structureDirty = true;
         } else if (change == ChainSnapshot::Change::Moved) {
@@ -95,7 +111,6 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
                 b.compound->updateChildTransform(e.childIndex, LocalToBody(c, bodyTransform));
                 if (b.inWorld) dynamics.updateSingleAabb(b.rigidBody.get());
             }
-            e.snapshot.Capture(&t, &bodyTransform);
         }
     }
 }
@@ -103,7 +118,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
 void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
     if (b.dirty || !b.rigidBody) return;
     const Transform& t = rb.GetTransform();
-    ChainSnapshot::Change change = b.snapshot.Compare(&t, nullptr);
+    ChainSnapshot::Change change = b.snapshot.Update(&t, nullptr);
     if (change != ChainSnapshot::Change::None) {
         if (t.LossyScale() != b.scale) {
             for (ColliderEntry* e : b.solids) e->shapeDirty = true;
@@ -119,7 +134,7 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
             b.rigidBody->activate(true);
         }
         if (b.inWorld) dynamics.updateSingleAabb(b.rigidBody.get());
-        b.snapshot.Capture(&t, nullptr);
+        if (change == ChainSnapshot::Change::Reparented) b.snapshot.Capture(&t, nullptr);
     }
     if (b.inWorld && LayerOf(rb.GetGameObject()) != b.simLayer) {
         RemoveBodyFromWorld(b);
@@ -250,9 +265,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     // load each.
     PurgeVanished();
     Sync();
+    std::vector<btBroadphaseProxy*>& simulated = simulatedScratch;
+    simulated.clear();
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;
+        if (!b->kinematic && b->inWorld)
+            if (btBroadphaseProxy* proxy = b->rigidBody->getBroadphaseHandle()) simulated.push_back(proxy);
         glm::vec3 force = rb->PendingForce();
         rb->ClearPendingForce();
         if (b->kinematic || !b->inWorld || !AllFinite(force) || force == glm::vec3(0.0f)) continue;
@@ -260,7 +279,11 @@ void PhysicsWorld::Impl::Step(float dt) {
         // Bullet integrates the accumulated force over the one substep and then clears it.
         b->rigidBody->applyCentralForce(ToBt(force));
     }
+    broadphase.simulated = &simulated;
+    dynamics.simulated = &simulated;
     dynamics.stepSimulation(dt, 1, dt);
+    broadphase.simulated = nullptr;
+    dynamics.simulated = nullptr;
     WriteBack();
     Sync();
     DetectTriggers();

@@ -6,7 +6,48 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#pragma GCC diagnostic pop
+
 namespace engine {
+
+namespace {
+
+// Whether two convex shapes overlap, touching included: the question a trigger asks, and all
+// it asks. Bullet's contact test answers it by a penetration depth (GJK, then EPA whenever the
+// shapes overlap), which is what a runner's volume riding over its own limbs would pay for
+// every limb every step. The answer is the same: the shapes are their margin-less cores grown
+// by their margins, so they overlap when the cores meet or lie within the margins' reach.
+// `decided` is false only when GJK gives up; the caller then asks Bullet in full.
+bool ConvexOverlap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB,
+                   bool& decided) {
+    decided = true;
+    // A box holding the other's bounds (in the box's frame) within its core holds the whole
+    // shape; bounds clear of the whole box keep it out. Either way no GJK is needed.
+    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const auto& box = static_cast<const btBoxShape&>(a);
+        btVector3 min, max;
+        b.getAabb(poseA.inverseTimes(poseB), min, max);
+        const btVector3 outer = box.getHalfExtentsWithMargin();
+        const btVector3 core = box.getHalfExtentsWithoutMargin();
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) {
+            if (min[i] > outer[i] || max[i] < -outer[i]) return false;
+            inside = inside && min[i] >= -core[i] && max[i] <= core[i];
+        }
+        if (inside) return true;
+    }
+    btGjkEpaSolver2::sResults result;
+    const btVector3 guess = poseB.getOrigin() - poseA.getOrigin();
+    if (btGjkEpaSolver2::Distance(&a, poseA, &b, poseB, guess, result))
+        return result.distance <= a.getMargin() + b.getMargin();
+    decided = result.status == btGjkEpaSolver2::sResults::Penetrating;
+    return decided;
+}
+
+}  // namespace
 
 struct PhysicsWorld::Impl::TriggerCallback : btCollisionWorld::ContactResultCallback {
     Impl& impl;
@@ -38,16 +79,71 @@ struct PhysicsWorld::Impl::TriggerCallback : btCollisionWorld::ContactResultCall
         if (cp.getDistance() > 0.0f) return 0;
         bool triggerFirst = w0->getCollisionObject() == trigger.object.get();
         const btCollisionObjectWrapper* other = triggerFirst ? w1 : w0;
-        ColliderEntry* e = ColliderAt(other->getCollisionObject(), triggerFirst ? index1 : index0);
-        if (!e || e == &trigger) return 0;
+        Report(other->getCollisionObject(), triggerFirst ? index1 : index0);
+        return 0;
+    }
+
+    void Report(const btCollisionObject* object, int index) {
+        ColliderEntry* e = ColliderAt(object, index);
+        if (!e || e == &trigger) return;
         Collider* c = Usable(*e);
-        if (!c || !impl.LayersCollide(triggerLayer, LayerOf(c->GetGameObject()))) return 0;
+        if (!c || !impl.LayersCollide(triggerLayer, LayerOf(c->GetGameObject()))) return;
         auto key = std::minmax(trigger.id, e->id);
         found.push_back({{key.first, key.second}, found.size(), PendingReport{trigger.collider, e->collider}});
-        return 0;
     }
 };
 
+
+// A convex trigger's overlaps: the objects whose bounds meet its own (the same candidates and
+// the same filter as Bullet's contact test), each convex part tested by ConvexOverlap. What
+// the quick test cannot settle (a concave shape, a GJK failure) goes to Bullet's pair test.
+struct PhysicsWorld::Impl::TriggerSweep : btBroadphaseAabbCallback {
+    TriggerCallback& exact;
+    const btConvexShape& shape;
+    const btTransform& pose;
+    btVector3 min, max;
+    TriggerSweep(TriggerCallback& e, const btConvexShape& s, const btTransform& p) : exact(e), shape(s), pose(p) {
+        shape.getAabb(pose, min, max);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == exact.trigger.object.get()) return true;
+        if (!exact.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        const btCollisionShape* other = object->getCollisionShape();
+        const btTransform& otherPose = object->getWorldTransform();
+        if (other->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return true;
+        if (other->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(other);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (!Part(object, *compound->getChildShape(i), otherPose * compound->getChildTransform(i), i)) {
+                    Exact(object);
+                    return true;
+                }
+        } else if (!Part(object, *other, otherPose, -1)) {
+            Exact(object);
+        }
+        return true;
+    }
+
+    // False when the part needs Bullet's own test (before anything of the object is reported).
+    bool Part(btCollisionObject* object, const btCollisionShape& part, const btTransform& partPose, int index) {
+        if (!part.isConvex()) return false;
+        btVector3 partMin, partMax;
+        part.getAabb(partPose, partMin, partMax);
+        if (!TestAabbAgainstAabb2(min, max, partMin, partMax)) return true;
+        bool decided = true;
+        bool overlap = ConvexOverlap(shape, pose, static_cast<const btConvexShape&>(part), partPose, decided);
+        if (!decided) return false;
+        if (overlap) exact.Report(object, index);
+        return true;
+    }
+
+    void Exact(btCollisionObject* object) {
+        // Reports already made for this object are made again: a pair is kept once anyway.
+        exact.impl.dynamics.contactPairTest(exact.trigger.object.get(), object, exact);
+    }
+};
 
 PhysicsWorld::Impl::Listeners PhysicsWorld::Impl::ListenersOf(const Collider* c) {
     Listeners out;
@@ -88,7 +184,13 @@ void PhysicsWorld::Impl::DetectTriggers() {
         Collider* c = Usable(*e);
         if (!c) continue;
         TriggerCallback callback(*this, *e, LayerOf(c->GetGameObject()), found);
-        dynamics.contactTest(e->object.get(), callback);
+        const btCollisionShape* shape = e->object->getCollisionShape();
+        if (shape->isConvex()) {
+            TriggerSweep sweep(callback, static_cast<const btConvexShape&>(*shape), e->object->getWorldTransform());
+            broadphase.aabbTest(sweep.min, sweep.max, sweep);
+        } else {
+            dynamics.contactTest(e->object.get(), callback);
+        }
     }
     // Each pair once, the first report of it kept, in the order of the keys.
     std::sort(found.begin(), found.end(),

@@ -13,6 +13,7 @@ namespace engine {
 PhysicsWorld::Impl::Impl(World& w) : world(w) {
     for (uint32_t& row : matrix) row = 0xffffffffu;
     filter.impl = this;
+    dynamics.bodies = &bodies;
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     // Moved static objects have their bounds updated one by one; refreshing thousands of
     // unmoved ones every step would be wasted.
@@ -24,6 +25,15 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     solver.setRandSeed(0);
     changeLog.world = &w;
     Transform::RegisterLog(changeLog);
+    // Room for a race's trigger contacts from the start: the scratch lists grow to their
+    // busiest frame, and that frame may come long after the race has settled.
+    constexpr size_t TRIGGER_CONTACTS = 256;
+    foundScratch.reserve(TRIGGER_CONTACTS);
+    nowScratch.reserve(TRIGGER_CONTACTS);
+    overlaps.reserve(TRIGGER_CONTACTS);
+    enteredScratch.reserve(TRIGGER_CONTACTS);
+    listenerScratch.reserve(TRIGGER_CONTACTS);
+    deliverScratch.reserve(TRIGGER_CONTACTS);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -187,12 +197,16 @@ void PhysicsWorld::Remove(RagdollJoint& joint) {
 
 glm::vec3 PhysicsWorld::VelocityOf(const RigidBody& body) {
     BodyEntry* b = m_impl->Built(body);
-    return b ? ToGlm(b->rigidBody->getLinearVelocity()) : glm::vec3(0.0f);
+    if (!b) return glm::vec3(0.0f);
+    b->RestoreVelocity();
+    return ToGlm(b->rigidBody->getLinearVelocity());
 }
 
 glm::vec3 PhysicsWorld::AngularVelocityOf(const RigidBody& body) {
     BodyEntry* b = m_impl->Built(body);
-    return b ? ToGlm(b->rigidBody->getAngularVelocity()) : glm::vec3(0.0f);
+    if (!b) return glm::vec3(0.0f);
+    b->RestoreVelocity();
+    return ToGlm(b->rigidBody->getAngularVelocity());
 }
 
 void PhysicsWorld::SetVelocityOf(RigidBody& body, const glm::vec3& velocity) {

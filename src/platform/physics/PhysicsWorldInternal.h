@@ -8,6 +8,8 @@
 //                        and the simulated bodies written back
 //   PhysicsQueries.cpp   ray casts and capsule overlaps
 //   PhysicsTriggers.cpp  trigger overlaps found after each step, and their reports
+//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only) and the
+//                        bounds upkeep of a step
 // Only the physics .cpp files include this header.
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
+#include "platform/physics/PhysicsBroadphase.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine {
@@ -127,10 +130,10 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SimulationFilter filter;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    physics::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     uint32_t matrix[32];
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     uint64_t nextId = 1;
@@ -259,6 +262,8 @@ struct PhysicsWorld::Impl {
     // ---- stepping ----------------------------------------------------------------------
 
     std::vector<std::pair<int, BodyEntry*>> movingScratch;
+    // The simulated bodies' proxies during a step: where the broadphase looks for new pairs.
+    std::vector<btBroadphaseProxy*> simulatedScratch;
     void WriteBack();
 
     struct PendingReport {
@@ -266,6 +271,7 @@ struct PhysicsWorld::Impl {
         Ref<Collider> other;
     };
     struct TriggerCallback;  // PhysicsTriggers.cpp
+    struct TriggerSweep;
     struct Found {
         PairKey key;
         size_t order;  // of the report, so that the first report of a pair is the one kept

@@ -1,6 +1,7 @@
 #pragma once
 // ParticleSystem: a burst of particles (confetti, dust) simulated on the CPU, in scaled time
 // or, when asked, in unscaled time so an effect keeps its pace through slow motion.
+#include <algorithm>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -28,6 +29,8 @@ public:
     bool UsesUnscaledTime() const { return m_useUnscaledTime; }
     const std::vector<Particle>& Particles() const { return m_particles; }
 
+    // Room for a burst from the start: bursts come mid-race (the photo finish).
+    void Awake() override { m_particles.reserve(static_cast<size_t>(std::max(m_burstCount, 0))); }
     void Update() override;
     static void Reflect(Reflector<ParticleSystem>& r);
 

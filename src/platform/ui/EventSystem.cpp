@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
 
 #include "platform/loop/Engine.h"
 #include "platform/object/World.h"
@@ -17,11 +16,16 @@ namespace engine {
 
 namespace {
 
+// The lookups below run on every press and release, so they walk the components in place
+// rather than asking for lists.
 bool TakesPointer(const GameObject& object) {
-    for (const Button* button : object.GetComponents<Button>())
-        if (button->CanBeUsed()) return true;
-    for (const Image* image : object.GetComponents<Image>())
-        if (image->raycastTarget && image->IsActiveAndEnabled()) return true;
+    for (const auto& c : object.Components()) {
+        if (c->IsDestroyed()) continue;
+        if (const auto* button = dynamic_cast<const Button*>(c.get()); button && button->CanBeUsed()) return true;
+        if (const auto* image = dynamic_cast<const Image*>(c.get());
+            image && image->raycastTarget && image->IsActiveAndEnabled())
+            return true;
+    }
     return false;
 }
 
@@ -35,16 +39,32 @@ void Visit(const GameObject& object, glm::vec2 pixels, const GameObject*& top) {
 }  // namespace
 
 GameObject* RaycastUI(const World& world, glm::vec2 pixels) {
+    // Root canvases are drawn by sorting order, creation order among equals (see
+    // RootCanvasesInDrawOrder): the topmost hit is the one in the last drawn canvas that has
+    // one, found here in creation order without sorting a list.
     const GameObject* top = nullptr;
-    for (const Canvas* canvas : RootCanvasesInDrawOrder(world)) Visit(canvas->GetGameObject(), pixels, top);
+    int topOrder = 0;
+    world.ForEachComponent<Canvas>([&](const Canvas& canvas) {
+        const Transform* parent = canvas.GetTransform().Parent();
+        if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) return;
+        const GameObject* hit = nullptr;
+        Visit(canvas.GetGameObject(), pixels, hit);
+        if (hit && (!top || canvas.SortingOrder() >= topOrder)) {
+            top = hit;
+            topOrder = canvas.SortingOrder();
+        }
+    });
     return const_cast<GameObject*>(top);
 }
 
 Button* ButtonAtScreenPoint(const World& world, glm::vec2 pixels) {
     GameObject* top = RaycastUI(world, pixels);
     for (const Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent()) {
-        for (Button* button : t->GetGameObject().GetComponents<Button>())
-            if (button->IsActiveAndEnabled()) return button->CanBeUsed() ? button : nullptr;
+        for (const auto& c : t->GetGameObject().Components()) {
+            auto* button = dynamic_cast<Button*>(c.get());
+            if (button && !button->IsDestroyed() && button->IsActiveAndEnabled())
+                return button->CanBeUsed() ? button : nullptr;
+        }
         if (t->GetGameObject().GetComponent<Canvas>()) break;
     }
     return nullptr;

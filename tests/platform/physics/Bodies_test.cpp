@@ -29,6 +29,28 @@ TEST_F(BodyTest, DynamicBodyFallsUnderGravityAndWritesItsTransform) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.05f);
 }
 
+// A ball come to rest (its bounds still, asleep) is knocked on by a kinematic paddle swept
+// through it, and the shove carries it off the floor's edge onto a ledge placed meanwhile.
+TEST_F(BodyTest, ARestingBodyIsPushedByAKinematicOneAndMeetsWhatCameLater) {
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& ball = Make("Ball", {0, 0.5f, 0});
+    ball.AddComponent<engine::SphereCollider>();
+    Body(ball, false);
+    GetEngine().TickFrames(300);
+    ASSERT_NEAR(ball.GetTransform().Position().x, 0.0f, 1e-3f);
+    Box("Ledge", {20, -1.5f, 0}, {40, 1, 4});
+    GameObject& paddle = Box("Paddle", {-2, 0.5f, 0}, {0.5f, 1, 2}).GetGameObject();
+    Body(paddle, true);
+    for (int i = 0; i < 30; ++i) {
+        paddle.GetTransform().SetLocalPosition({-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0});
+        GetEngine().Tick();
+    }
+    GetEngine().TickFrames(240);
+    glm::vec3 p = ball.GetTransform().Position();
+    EXPECT_GT(p.x, 2.0f) << "pushed off the floor";
+    EXPECT_NEAR(p.y, -0.5f, 0.05f) << "resting on the ledge, not fallen through it";
+}
+
 TEST_F(BodyTest, BodyWithoutGravityFloats) {
     GameObject& ball = Make("Ball", {0, 10, 0});
     ball.AddComponent<engine::SphereCollider>();
@@ -97,6 +119,35 @@ TEST_F(BodyTest, KinematicBodyFollowsItsTransformUntilReleased) {
     limb.GetTransform().SetLocalPosition({0, 5, 0});
     GetEngine().TickFrames(10);
     EXPECT_TRUE(Near(limb.GetTransform().Position(), {0, 5, 0}));
+}
+
+// A kinematic body's velocity is its move over the last step, whether or not anything in the
+// world is simulated, and moving it again before the next step does not change it.
+TEST_F(BodyTest, AKinematicBodysVelocityIsItsLastStepsMove) {
+    for (bool simulatedElsewhere : {false, true}) {
+        SCOPED_TRACE(simulatedElsewhere ? "a simulated body elsewhere" : "nothing simulated");
+        MakeEngine();
+        if (simulatedElsewhere) {
+            GameObject& ball = Make("Ball", {50, 10, 0});
+            ball.AddComponent<engine::SphereCollider>();
+            Body(ball, false).SetUseGravity(false);
+        }
+        GameObject& limb = Make("Limb", {0, 5, 0});
+        limb.AddComponent<engine::CapsuleCollider>();
+        engine::RigidBody& body = Body(limb, true);
+        GetEngine().TickFrames(3);
+        EXPECT_TRUE(Near(body.Velocity(), {0, 0, 0}));
+        for (int i = 1; i <= 10; ++i) {
+            limb.GetTransform().SetLocalPosition({0.1f * static_cast<float>(i), 5, 0});
+            limb.GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(2.0f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
+            GetEngine().Tick();
+        }
+        limb.GetTransform().SetLocalPosition({7, 5, 0});
+        EXPECT_TRUE(Near(body.Velocity(), {0.1f / DT, 0, 0}, 1e-2f));
+        EXPECT_TRUE(Near(body.AngularVelocity(), {0, glm::radians(2.0f) / DT, 0}, 1e-2f));
+        GetEngine().TickFrames(2);
+        EXPECT_TRUE(Near(body.Velocity(), {0, 0, 0}, 1e-3f)) << "standing still since the jump";
+    }
 }
 
 // A limb hangs from a kinematic shoulder by a joint; without the joint it falls away.

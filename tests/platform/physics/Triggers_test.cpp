@@ -122,6 +122,64 @@ TEST_F(TriggerTest, EntriesNeedABodyAndLayersThatCollide) {
     }
 }
 
+// A volume riding on a kinematic body (as a runner carries one) against the parts of another
+// body: an overlap is the shapes meeting, touching included, whichever way either is turned,
+// wherever the part sits from its body's origin. The margins of the cases keep clear of the
+// rounding a collision margin gives a box's corners.
+TEST_F(TriggerTest, AVolumeOnABodyHearsThePartsItsShapeMeets) {
+    enum class Part { Capsule, Sphere, Box };
+    const glm::quat none(1, 0, 0, 0);
+    const glm::quat lying = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    const glm::quat turned = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    struct Case {
+        const char* what;
+        Part part;
+        glm::vec3 bodyAt;
+        glm::vec3 partOffset;  // of the collider's object from its body's
+        glm::quat partRotation;
+        glm::quat volumeRotation;
+        int expected;
+        float radius = 0.5f;  // of a sphere
+    };
+    const Case cases[] = {
+        {"capsule inside", Part::Capsule, {0, 0, 0}, {0, 0, 0}, none, none, 1},
+        {"capsule over a face", Part::Capsule, {1.45f, 0, 0}, {0, 0, 0}, none, none, 1},
+        {"capsule clear of a face", Part::Capsule, {1.55f, 0, 0}, {0, 0, 0}, none, none, 0},
+        {"lying capsule, cap over a face", Part::Capsule, {1.95f, 0, 0}, {0, 0, 0}, lying, none, 1},
+        {"lying capsule, cap clear of a face", Part::Capsule, {2.05f, 0, 0}, {0, 0, 0}, lying, none, 0},
+        {"sphere over a corner", Part::Sphere, {1.25f, 1.25f, 1.25f}, {0, 0, 0}, none, none, 1},
+        {"sphere clear of a corner", Part::Sphere, {1.33f, 1.33f, 1.33f}, {0, 0, 0}, none, none, 0},
+        {"part inside, its body far away", Part::Capsule, {10, 0, 0}, {-10, 0, 0}, none, none, 1},
+        {"body inside, its part away", Part::Capsule, {0, 0, 0}, {3, 0, 0}, none, none, 0},
+        {"box over an edge", Part::Box, {1.15f, 1.15f, 0}, {0, 0, 0}, none, none, 1},
+        {"box clear of an edge", Part::Box, {1.35f, 1.35f, 0}, {0, 0, 0}, none, none, 0},
+        {"turned volume reaches along its diagonal", Part::Sphere, {1.5f, 0, 0}, {0, 0, 0}, none, turned, 1, 0.2f},
+        {"the same sphere, volume square", Part::Sphere, {1.5f, 0, 0}, {0, 0, 0}, none, none, 0, 0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeEngine();
+        m_log.clear();
+        engine::BoxCollider& volume = Box("Volume", {0, 0, 0}, {2, 2, 2}, 0, true);
+        volume.GetTransform().SetLocalRotation(c.volumeRotation);
+        Body(volume.GetGameObject(), true);
+        Listen(volume.GetGameObject());
+        GameObject& body = Make("Body", c.bodyAt);
+        Body(body, true);
+        GameObject& part = Make("Part", c.partOffset, 0, &body.GetTransform());
+        part.GetTransform().SetLocalRotation(c.partRotation);
+        if (c.part == Part::Capsule) {
+            part.AddComponent<engine::CapsuleCollider>();
+        } else if (c.part == Part::Sphere) {
+            part.AddComponent<engine::SphereCollider>().SetRadius(c.radius);
+        } else {
+            part.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+        }
+        GetEngine().TickFrames(3);
+        EXPECT_EQ(Count("Volume:Part"), c.expected);
+    }
+}
+
 TEST_F(TriggerTest, NothingIsReportedWhilePausedAndCallbacksMayDestroy) {
     FinishLine();
     GameObject& runner = Make("Runner", {0, 0, 9.5f});

@@ -1,0 +1,122 @@
+// A racing frame of the whole game takes nothing from the heap once the race is under way: on
+// a phone an allocation in the frame is a stall waiting to happen. The real game races level
+// 25 headless, steered by the autopilot as in `sim --autoplay`, and every allocation made
+// through the global operator new during the measured frames is counted (this program
+// replaces it). The test also checks that the frames were a race worth measuring: the player
+// alive throughout, taps, opponents thrown and places changing.
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "app/Boot.h"
+#include "platform/loop/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "race/GameManager.h"
+#include "race/GameStates.h"
+#include "racers/Runner.h"
+
+namespace {
+
+constexpr int LEVEL = 25;
+constexpr int MAX_WAIT_FRAMES = 2400;
+// From the start signal on: the first looks, lane changes and shoves of every runner.
+constexpr int WARM_UP_FRAMES = 240;
+constexpr int MEASURED_FRAMES = 600;
+
+struct RaceEvents {
+    int taps = 0;
+    int thrown = 0;
+    int placeChanges = 0;
+};
+
+class SteadyRace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        m_data = std::filesystem::temp_directory_path() / ("lanerush-steady-race-" + std::to_string(rd()));
+        lanerush::CommonOptions options;
+        options.contentDir = LANERUSH_TEST_CONTENT_DIR;
+        options.dataDir = m_data;
+        auto prepare = [](engine::Engine& e) {
+            e.Store().SetInt("CurrentLevel", LEVEL);
+            // A seasoned player: the tutorial prompts would hold the race.
+            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.Store().SetInt(key, 1);
+        };
+        m_game = lanerush::BootGame(options, true, prepare, nullptr);
+        m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});
+        m_manager = GameManager::Instance();
+        ASSERT_NE(m_manager, nullptr);
+        for (int i = 0; i < MAX_WAIT_FRAMES && m_manager->GameState() != STATE_PLAY; ++i) Frame();
+        ASSERT_EQ(m_manager->GameState(), STATE_PLAY) << "the race never started";
+    }
+    void TearDown() override {
+        m_bot.reset();
+        m_game.reset();
+        std::filesystem::remove_all(m_data);
+    }
+
+    bool Frame() {
+        const bool tapped = m_bot->BeforeFrame();
+        m_game->Tick();
+        return tapped;
+    }
+    bool PlayerRacing() const {
+        const Runner* player = m_manager->PlayerRunner.Get();
+        return m_manager->GameState() == STATE_PLAY && player && !player->Killed() && !player->HasFinishedRace();
+    }
+    int Thrown() const {
+        int thrown = 0;
+        for (const auto& opponent : m_manager->AIRacers())
+            if (opponent && opponent->IsThrown()) ++thrown;
+        return thrown;
+    }
+
+    std::filesystem::path m_data;
+    std::unique_ptr<engine::Engine> m_game;
+    std::unique_ptr<lanerush::Autopilot> m_bot;
+    GameManager* m_manager = nullptr;
+};
+
+TEST_F(SteadyRace, RacingFramesAllocateNothing) {
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        Frame();
+        ASSERT_TRUE(PlayerRacing()) << "the player's race ended in the warm-up, frame " << i;
+    }
+    RaceEvents events;
+    const int thrownBefore = Thrown();
+    int place = m_manager->PlayerRunner->CurrentPlace();
+    uint64_t allocations = 0;
+    for (int i = 0; i < MEASURED_FRAMES; ++i) {
+        const uint64_t before = testsupport::Allocations();
+        bool tapped = false;
+        {
+            testsupport::CountAllocations counting;
+            tapped = Frame();
+        }
+        const uint64_t made = testsupport::Allocations() - before;
+        EXPECT_EQ(made, 0u) << "frame " << i << " of the race allocated";
+        allocations += made;
+        ASSERT_TRUE(PlayerRacing()) << "the player's race ended at measured frame " << i;
+        events.taps += tapped ? 1 : 0;
+        const int now = m_manager->PlayerRunner->CurrentPlace();
+        events.placeChanges += now != place ? 1 : 0;
+        place = now;
+    }
+    events.thrown = Thrown() - thrownBefore;
+    EXPECT_EQ(allocations, 0u);
+    // A race worth measuring: the finger at work, opponents thrown, the player gaining places.
+    EXPECT_GT(events.taps, 0);
+    EXPECT_GT(events.thrown, 0);
+    EXPECT_GT(events.placeChanges, 0);
+    RecordProperty("taps", events.taps);
+    RecordProperty("thrown", events.thrown);
+    RecordProperty("place_changes", events.placeChanges);
+}
+
+}  // namespace

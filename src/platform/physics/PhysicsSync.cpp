@@ -267,6 +267,8 @@ void PhysicsWorld::Impl::Step(float dt) {
     Sync();
     std::vector<btBroadphaseProxy*>& simulated = simulatedScratch;
     simulated.clear();
+    // Room for every body once: a runner thrown mid-race must not grow the list in its frame.
+    simulated.reserve(bodies.size());
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;

@@ -63,7 +63,7 @@ def with_core_bootstrap(scene):
     """The game scene with the bootstrap first: every other object starts inactive and is
     activated by the bootstrap, in file order, once the facade and audio are up."""
     objects = [dict(o) for o in scene["objects"]]
-    objects.append({"name": "RaceSounds", "components": [race_sound_cues()]})
+    objects.append({"name": "RaceSounds", "components": [race_sound_cues(), {"type": "RaceHaptics"}]})
     for o in objects:
         o["active"] = False
     bootstrap = {

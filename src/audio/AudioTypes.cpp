@@ -2,6 +2,7 @@
 
 #include "audio/AudioChannel.h"
 #include "audio/AudioInterface.h"
+#include "audio/RaceHaptics.h"
 #include "audio/RaceSoundCues.h"
 #include "audio/SettingsPanel.h"
 #include "audio/SimpleHaptics.h"
@@ -20,6 +21,7 @@ void RegisterAudioTypes() {
     registry.Register<AudioChannel>("AudioChannel");
     registry.Register<AudioAutoButton>("AudioAutoButton");
     registry.Register<RaceSoundCues>("RaceSoundCues");
+    registry.Register<RaceHaptics>("RaceHaptics");
     registry.Register<VNGameplay::SoundToggleWidget>("SoundToggleWidget");
     registry.Register<VNGameplay::SettingsToggle>("SettingsToggle");
     registry.Register<VNGameplay::SettingsPanel>("SettingsPanel");

@@ -65,8 +65,7 @@ void RaceSoundCues::GameplayEvents_RaceCountdownEvent() {
 void RaceSoundCues::GameplayEvents_RaceStartedEvent() {
     Cue(m_go);
     PlayMusic(&AudioSoundList::MusicMain);
-    m_wasChangingLanes = false;
-    m_thrownSeen = 0;
+    m_moments.Reset();
 }
 
 void RaceSoundCues::GameplayEvents_PhotoFinishEvent() {
@@ -85,20 +84,9 @@ void RaceSoundCues::GameplayEvents_GameOver() {
 }
 
 void RaceSoundCues::LateUpdate() {
-    GameManager* game = GameManager::InstanceIfAny();
-    Runner* player = game ? game->PlayerRunner.Get() : nullptr;
-    if (!player) {
-        m_wasChangingLanes = false;
-        return;
-    }
-    bool changing = player->IsChangingLanes();
-    if (changing && !m_wasChangingLanes) Cue(m_laneChange);
-    m_wasChangingLanes = changing;
-    int thrown = 0;
-    for (const auto& opponent : game->AIRacers())
-        if (opponent && opponent->IsThrown()) ++thrown;
-    if (thrown > m_thrownSeen) Cue(m_shove);
-    m_thrownSeen = thrown;
+    const PlayerMoments::Seen seen = m_moments.Look(GameManager::InstanceIfAny());
+    if (seen.laneChangeStarted) Cue(m_laneChange);
+    if (seen.opponentThrown) Cue(m_shove);
 }
 
 }  // namespace VNAudio

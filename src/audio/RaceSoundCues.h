@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "audio/PlayerMoments.h"
 #include "platform/loop/Routine.h"
 #include "platform/object/Component.h"
 
@@ -48,8 +49,7 @@ private:
     std::vector<float> m_confettiPopTimes;
     AudioClipReference m_fanfare;
 
-    bool m_wasChangingLanes = false;
-    int m_thrownSeen = 0;
+    PlayerMoments m_moments;
 };
 
 }  // namespace VNAudio

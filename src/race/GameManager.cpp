@@ -1,5 +1,6 @@
 #include "race/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,29 +69,66 @@ float GameManager::SplineLength(size_t index) const {
     return chunk && chunk->Spline() ? static_cast<float>(chunk->Spline()->Length()) : 0.0f;
 }
 
-float GameManager::GetTotalTrackLength() const {
+const GameManager::TrackTable& GameManager::Table() const {
+    const VNGameplay::ChunkList& chunks = *m_currentRaceChunks;
+    TrackTable& t = m_table;
+    if (t.list == &chunks && t.data == chunks.data() && t.size == chunks.size() &&
+        t.epoch == engine::Transform::WatchedEpoch())
+        return t;
+    t.ends.clear();
+    t.byChunk.clear();
+    t.bySpline.clear();
+    t.ordered = true;
     float total = 0.0f;
-    for (size_t i = 0; i < m_currentRaceChunks->size(); ++i) total += SplineLength(i);
-    return total;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (ChunkSpline* chunk = ChunkSplineAt(i); chunk && chunk->Spline()) chunk->Spline()->GetTransform().Watch();
+        total += SplineLength(i);
+        t.ends.push_back(total);
+        // A length that is not a number (a broken spline) stops every later end from
+        // passing a distance: such a table is searched the long way.
+        if (!(total >= (t.ends.size() > 1 ? t.ends[t.ends.size() - 2] : 0.0f))) t.ordered = false;
+        if (const VNGameplay::Chunk* owner = chunks[i].Get()) t.byChunk.emplace_back(owner, static_cast<int>(i));
+    }
+    // By address, then by index: a chunk listed twice is found at its first place.
+    std::sort(t.byChunk.begin(), t.byChunk.end());
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (ChunkSpline* chunk = ChunkSplineAt(i); chunk && chunk->Spline()) {
+            const engine::TrackSpline* spline = chunk->Spline();
+            t.bySpline.emplace_back(spline, IndexOfChunk(t, spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()));
+        }
+    std::sort(t.bySpline.begin(), t.bySpline.end());
+    t.list = &chunks;
+    t.data = chunks.data();
+    t.size = chunks.size();
+    // Read last: reading the lengths may have built curves, which moves nothing watched.
+    t.epoch = engine::Transform::WatchedEpoch();
+    return t;
+}
+
+float GameManager::GetTotalTrackLength() const {
+    const TrackTable& t = Table();
+    return t.ends.empty() ? 0.0f : t.ends.back();
 }
 
 float GameManager::GetDistanceUpToSpline(int chunkIndex) const {
-    float total = 0.0f;
-    for (int i = 0; i <= chunkIndex && i < static_cast<int>(m_currentRaceChunks->size()); ++i)
-        total += SplineLength(static_cast<size_t>(i));
-    return total;
+    const TrackTable& t = Table();
+    if (chunkIndex < 0 || t.ends.empty()) return 0.0f;
+    return t.ends[std::min(static_cast<size_t>(chunkIndex), t.ends.size() - 1)];
 }
 
 void GameManager::GetSplineAndDistance(float distance, int& chunkIndex, float& relativePosition) const {
-    float start = 0.0f;
-    for (size_t i = 0; i < m_currentRaceChunks->size(); ++i) {
-        float end = start + SplineLength(i);
-        if (end > distance) {
-            chunkIndex = static_cast<int>(i);
-            relativePosition = (distance - start) / (end - start);
-            return;
-        }
-        start = end;
+    const TrackTable& t = Table();
+    // The ends never fall (lengths are not negative), so the first end past the distance is
+    // the chunk a walk from the start would stop at; NaN passes none, as in such a walk.
+    auto it = t.ordered ? std::upper_bound(t.ends.begin(), t.ends.end(), distance)
+                        : std::find_if(t.ends.begin(), t.ends.end(), [distance](float end) { return end > distance; });
+    if (it != t.ends.end()) {
+        size_t i = static_cast<size_t>(it - t.ends.begin());
+        float start = i > 0 ? t.ends[i - 1] : 0.0f;
+        float end = *it;
+        chunkIndex = static_cast<int>(i);
+        relativePosition = (distance - start) / (end - start);
+        return;
     }
     // Past the end of the track no chunk holds the distance; callers place nothing at index 0,
     // and the position (which would be a division by zero) is left at 0.
@@ -108,12 +146,16 @@ float GameManager::GetRunnerDistanceOnTrack(const Runner& runner) const {
 }
 
 int GameManager::ChunkIndexOf(const engine::TrackSpline& spline) const {
-    auto* owner = spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>();
+    const TrackTable& t = Table();
+    auto known = std::lower_bound(t.bySpline.begin(), t.bySpline.end(), std::make_pair(&spline, -1));
+    if (known != t.bySpline.end() && known->first == &spline) return known->second;
+    return IndexOfChunk(t, spline.GetGameObject().GetComponentInParent<VNGameplay::Chunk>());
+}
+
+int GameManager::IndexOfChunk(const TrackTable& t, const VNGameplay::Chunk* owner) const {
     if (!owner) return -1;
-    const auto& chunks = *m_currentRaceChunks;
-    for (size_t i = 0; i < chunks.size(); ++i)
-        if (chunks[i].Get() == owner) return static_cast<int>(i);
-    return -1;
+    auto it = std::lower_bound(t.byChunk.begin(), t.byChunk.end(), std::make_pair(owner, -1));
+    return it != t.byChunk.end() && it->first == owner ? it->second : -1;
 }
 
 float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const {

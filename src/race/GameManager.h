@@ -5,7 +5,9 @@
 // A level's runners, camera rig and obstacles are created under its chunks, so the engine
 // destroys them with the chunks when the level is cleaned. PlayerRunner and AIRacers keep
 // naming the previous race's runners (now empty Refs) until the next spawn replaces them.
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/MonoSingleton.h"
@@ -86,6 +88,25 @@ private:
     int NextDisplayLevel() const;
     ChunkSpline* ChunkSplineAt(size_t index) const;
     float SplineLength(size_t index) const;
+
+    // Every runner asks for its track distance every frame, so the distance at the end of
+    // each chunk (summed in chunk order, as a walk of the list would) is kept, with the
+    // chunks sorted by address for finding a spline's chunk. It is rebuilt when the list or
+    // any placement, spline or chunk it was read from changes (Transform::WatchedEpoch).
+    struct TrackTable {
+        const VNGameplay::ChunkList* list = nullptr;
+        const void* data = nullptr;
+        size_t size = 0;
+        uint64_t epoch = 0;
+        bool ordered = true;
+        std::vector<float> ends;
+        std::vector<std::pair<const VNGameplay::Chunk*, int>> byChunk;
+        // The chunks' own splines (the ones runners ride) with the index ChunkIndexOf gives.
+        std::vector<std::pair<const engine::TrackSpline*, int>> bySpline;
+    };
+    int IndexOfChunk(const TrackTable& table, const VNGameplay::Chunk* owner) const;
+    const TrackTable& Table() const;
+    mutable TrackTable m_table;
 
     engine::Ref<engine::Canvas> m_canvas;
     engine::TemplateRef m_bolvo;

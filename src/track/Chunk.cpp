@@ -7,9 +7,13 @@
 namespace VNGameplay {
 
 void Chunk::Awake() {
+    // A new chunk above a spline makes it that chunk's (see GameManager::ChunkIndexOf).
+    engine::Transform::MarkWatchedChanged();
     GetTransform().SetPosition(ScenarioManager::NextChunkPosition());
     ScenarioManager::Instance()->RegisterChunk(*this);
 }
+
+void Chunk::OnDestroy() { engine::Transform::MarkWatchedChanged(); }
 
 void Chunk::HandleCleanChunks() { GetWorld().Destroy(GetGameObject()); }
 

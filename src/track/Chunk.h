@@ -16,6 +16,8 @@ public:
     void HandleCleanChunks();
 
     void Awake() override;
+    // The game manager keeps the track's length table by chunk (see Transform::Watch).
+    void OnDestroy() override;
     static void Reflect(engine::Reflector<Chunk>& r);
 
 private:

@@ -12,11 +12,18 @@ engine::TrackSpline* ChunkSpline::FindSpline() const {
     return GetGameObject().GetComponentInChildren<engine::TrackSpline>(true);
 }
 
-void ChunkSpline::Start() { m_spline = FindSpline(); }
+void ChunkSpline::Start() { SetSpline(FindSpline()); }
+
+void ChunkSpline::SetSpline(engine::TrackSpline* spline) {
+    if (m_spline.Get() != spline) engine::Transform::MarkWatchedChanged();
+    m_spline = spline;
+}
+
+void ChunkSpline::OnDestroy() { engine::Transform::MarkWatchedChanged(); }
 
 void ChunkSpline::InitChunkSegment(ChunkSpline& previous) {
     // A join can come before this chunk's first frame; the spline is found the same way.
-    if (!m_spline) m_spline = FindSpline();
+    if (!m_spline) SetSpline(FindSpline());
     engine::TrackSpline* previousSpline = previous.FindSpline();
     if (m_spline && previousSpline && m_spline->PointCount() > 0 && previousSpline->PointCount() > 0) {
         if (engine::SplineConnection* connection = m_spline->GetConnection(m_spline->FirstVisiblePoint()))

@@ -9,7 +9,7 @@ class ChunkSpline : public engine::Component {
 public:
     // The first track spline on this object or below it, found on Start.
     engine::TrackSpline* Spline() const { return m_spline.Get(); }
-    void SetSpline(engine::TrackSpline* spline) { m_spline = spline; }
+    void SetSpline(engine::TrackSpline* spline);
     // The chunk spline that follows on the track; empty on a level's last chunk.
     ChunkSpline* NextChunkSpline() const { return m_nextChunkSpline.Get(); }
     void SetNextChunkSpline(ChunkSpline* next) { m_nextChunkSpline = next; }
@@ -20,6 +20,9 @@ public:
     void InitChunkSegment(ChunkSpline& previous);
 
     void Start() override;
+    // The track's length table is kept by the game manager; a chunk that changes its spline
+    // or goes away tells it (see Transform::Watch).
+    void OnDestroy() override;
     static void Reflect(engine::Reflector<ChunkSpline>&) {}
 
 private:

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "race/GameManager.h"
@@ -100,6 +102,87 @@ TEST_F(TrackQueriesTest, ARunnersTrackDistanceCountsTheChunksBeforeItsSpline) {
     follower.SetSpline(&straySpline);
     follower.SetPercent(0.4);
     EXPECT_NEAR(m_game->GetRunnerDistanceOnTrack(runner), 10.0f - 25.0f, 1e-4f);
+}
+
+// The chunk ends are kept between questions: every change they are made of must show in
+// the very next answer, without a frame in between.
+TEST_F(TrackQueriesTest, AnswersFollowEveryChangeToTheTrack) {
+    Lay({30, 50, 40});
+    std::vector<engine::GameObject*> roots;
+    for (engine::TrackSpline* spline : m_splines) roots.push_back(&spline->GetTransform().Parent()->GetGameObject());
+    engine::GameObject& object = Game().GetWorld().CreateGameObject("runner");
+    auto& follower = object.AddComponent<engine::SplineFollower>();
+    auto& runner = object.AddComponent<Runner>();
+    follower.SetFollow(false);
+    follower.SetSpline(m_splines[2]);
+    follower.SetPercent(0.5);
+    engine::GameObject& stray = Game().GetWorld().CreateGameObject("stray");
+    auto& straySpline = stray.AddComponent<engine::TrackSpline>();
+    straySpline.SetPoints({{0, 0, 0}, {0, 0, 25}});
+    engine::GameObject& holder = Game().GetWorld().CreateGameObject("holder");
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<float> lengths;  // of the chunks in list order, after the change
+    };
+    const std::vector<Step> steps = {
+        {"as laid", [] {}, {30, 50, 40}},
+        {"points of a spline", [&] { m_splines[1]->SetPoints({{0, 0, 0}, {0, 0, 70}}); }, {30, 70, 40}},
+        {"scale of a chunk", [&] { roots[0]->GetTransform().SetLocalScale({1, 1, 2}); }, {60, 70, 40}},
+        {"a chunk moved under a scaled parent",
+         [&] {
+             holder.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+             roots[2]->GetTransform().SetParent(&holder.GetTransform(), false);
+         },
+         {60, 70, 20}},
+        {"the new parent scaled again", [&] { holder.GetTransform().SetLocalScale({0.25f, 0.25f, 0.25f}); }, {60, 70, 10}},
+        {"a chunk given another spline",
+         [&] { roots[1]->GetComponent<ChunkSpline>()->SetSpline(&straySpline); },
+         {60, 25, 10}},
+        {"a chunk destroyed",
+         [&] {
+             Game().GetWorld().Destroy(*roots[0]);
+             Game().GetWorld().ProcessDestructions();
+         },
+         {0, 25, 10}},
+        {"a chunk's spline component going (gone for look-ups at once)",
+         [&] { Game().GetWorld().Destroy(*roots[1]->GetComponent<ChunkSpline>()); },
+         {0, 0, 10}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        float end = 0.0f;
+        for (size_t i = 0; i < step.lengths.size(); ++i) {
+            float start = end;
+            end += step.lengths[i];
+            EXPECT_FLOAT_EQ(m_game->GetDistanceUpToSpline(static_cast<int>(i)), end) << i;
+            if (step.lengths[i] > 0) {
+                auto [chunk, relative] = Locate(start + 0.25f * step.lengths[i]);
+                EXPECT_EQ(chunk, static_cast<int>(i));
+                EXPECT_NEAR(relative, 0.25f, 1e-5f);
+            }
+        }
+        EXPECT_FLOAT_EQ(m_game->GetTotalTrackLength(), end);
+        // Halfway along the last chunk.
+        EXPECT_NEAR(m_game->GetRunnerDistanceOnTrack(runner), end - 0.5f * step.lengths.back(), 1e-4f);
+    }
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), 2);
+    EXPECT_EQ(m_game->ChunkIndexOf(straySpline), -1);
+    // A spline's chunk is the nearest one above it, wherever it has been moved.
+    m_splines[2]->GetTransform().SetParent(&roots[1]->GetTransform());
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), 1);
+    m_splines[2]->GetGameObject().AddComponent<VNGameplay::Chunk>();
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines[2]), -1);
+
+    // A chunk appended to the list in place, and a chunk listed twice (found at its first place).
+    Lay({5});
+    auto& list = *m_game->CurrentRaceChunks();
+    EXPECT_FLOAT_EQ(m_game->GetTotalTrackLength(), 5.0f);
+    list.push_back(list.front());
+    EXPECT_FLOAT_EQ(m_game->GetTotalTrackLength(), 10.0f);
+    EXPECT_EQ(m_game->ChunkIndexOf(*m_splines.back()), 0);
 }
 
 TEST_F(TrackQueriesTest, BeforeAnyTrackTheRaceDataIsEmpty) {

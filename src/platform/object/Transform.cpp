@@ -38,6 +38,11 @@ void Transform::RegisterLog(TransformChangeLog& log) {
 
 void Transform::UnregisterLog(TransformChangeLog& log) { std::erase(s_logs, &log); }
 
+void Transform::Watch() {
+    // The whole chain every time: a flagged object may have been moved under new parents.
+    for (Transform* t = this; t; t = t->m_parent) t->m_watched = true;
+}
+
 void Transform::Log() {
     m_loggedRound = s_logRound;
     const World* world = &m_gameObject->GetWorld();
@@ -52,16 +57,43 @@ void Transform::Log() {
     }
 }
 
+void Transform::Keep(uint8_t bit) const {
+    m_kept |= bit;
+    for (const Transform* t = this; t && !t->m_subtreeCached; t = t->m_parent) t->m_subtreeCached = true;
+}
+
+void Transform::ForgetWorld() {
+    m_subtreeCached = false;
+    m_kept = 0;
+    for (Transform* child : m_children)
+        if (child->m_subtreeCached) child->ForgetWorld();
+}
+
 glm::vec3 Transform::Position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+    if (!m_parent) return m_localPosition;
+    if (!(m_kept & KEPT_POSITION)) {
+        m_worldPosition = m_parent->TransformPoint(m_localPosition);
+        Keep(KEPT_POSITION);
+    }
+    return m_worldPosition;
 }
 
 glm::quat Transform::Rotation() const {
-    return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
+    if (!m_parent) return m_localRotation;
+    if (!(m_kept & KEPT_ROTATION)) {
+        m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
+        Keep(KEPT_ROTATION);
+    }
+    return m_worldRotation;
 }
 
 glm::vec3 Transform::LossyScale() const {
-    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
+    if (!m_parent) return m_localScale;
+    if (!(m_kept & KEPT_SCALE)) {
+        m_worldScale = m_parent->LossyScale() * m_localScale;
+        Keep(KEPT_SCALE);
+    }
+    return m_worldScale;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
@@ -144,6 +176,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         // be undone, so that axis keeps the child's world scale.
         for (int i = 0; i < 3; ++i)
             m_localScale[i] = std::abs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i] : worldScale[i];
+        if (m_subtreeCached) ForgetWorld();
     }
 }
 

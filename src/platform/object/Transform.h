@@ -1,9 +1,11 @@
 #pragma once
 // Transform: local position, rotation and scale under an optional parent.
 //
-// World values are derived from the parent chain on each read; the chains in this game are a
-// few levels deep, so nothing is cached. Axes follow the engine convention: +z forward,
-// +x right, +y up.
+// World values are derived from the parent chain. World position, rotation and scale are kept
+// once read, until this transform or one above it changes: a runner's limbs are read many
+// times a frame (physics, look-ahead, the camera) while only their local poses move. A kept
+// value is the very value the walk up the chain gives. Axes follow the engine convention:
+// +z forward, +x right, +y up.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,8 +67,20 @@ public:
     // it lands in the logs of its world, once per round.
     void Touch() {
         m_version = ++s_changeEpoch;
+        if (m_watched) ++s_watchedEpoch;
+        if (m_subtreeCached) ForgetWorld();
         if (m_loggedRound != s_logRound) Log();
     }
+    // Measures derived from a few placements (the track's length table from its chunk splines)
+    // can be kept while none of them moves: Watch() flags this transform and its ancestors, and
+    // WatchedEpoch() moves on whenever a flagged one changes (or is reparented), so the keeper
+    // checks one number instead of walking every placement. Flags stay for the object's life;
+    // a flag no one needs any more only costs a needless refresh.
+    void Watch();
+    static uint64_t WatchedEpoch() { return s_watchedEpoch; }
+    // A change to what such a measure reads that is not a placement (points, a list, an
+    // object going away).
+    static void MarkWatchedChanged() { ++s_watchedEpoch; }
     // The epoch of this transform's latest local change (or reparenting): a cache of a world
     // placement stays right while every transform up its chain keeps its version.
     uint64_t Version() const { return m_version; }
@@ -122,10 +136,23 @@ private:
     std::vector<Transform*> m_children;
     uint64_t m_loggedRound = 0;
     uint64_t m_version = 0;
+    bool m_watched = false;
+    // Kept world values (see the top): a bit per value held. m_subtreeCached is true when this
+    // transform or one below it holds any, and then so is its parent's, so forgetting a
+    // subtree stops where nothing below is held.
+    enum : uint8_t { KEPT_POSITION = 1, KEPT_ROTATION = 2, KEPT_SCALE = 4 };
+    mutable uint8_t m_kept = 0;
+    mutable bool m_subtreeCached = false;
+    mutable glm::vec3 m_worldPosition{0.0f};
+    mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 m_worldScale{1.0f};
+    void Keep(uint8_t bit) const;
+    void ForgetWorld();
     void Log();
     static inline uint64_t s_changeEpoch = 1;
     static inline uint64_t s_untrackedEpoch = 1;
     static inline uint64_t s_logRound = 1;
+    static inline uint64_t s_watchedEpoch = 1;
     static inline std::vector<TransformChangeLog*> s_logs;
 };
 

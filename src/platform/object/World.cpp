@@ -134,6 +134,8 @@ void World::Destroy(GameObject& object) {
 void World::Destroy(Component& component) {
     if (component.m_destroyRequested) return;
     component.m_destroyRequested = true;
+    // Look-ups skip it from now on, so measures kept from what they found are refreshed.
+    Transform::MarkWatchedChanged();
     if (component.GetGameObject().m_destroyRequested) return;  // goes with its object
     m_componentDestroyQueue.push_back(Ref<Component>(component));
 }

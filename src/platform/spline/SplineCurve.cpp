@@ -115,7 +115,21 @@ glm::dvec3 SplineCurve::PositionAt(double distance) const {
 
 glm::dvec3 SplineCurve::DirectionAt(double distance) const {
     if (m_segments.empty() || m_length <= 0.0) return {0.0, 0.0, 1.0};
+    return DirectionAt(distance, Locate(distance));
+}
+
+void SplineCurve::PoseAt(double distance, glm::dvec3& position, glm::dvec3& direction) const {
+    if (m_segments.empty() || m_length <= 0.0) {
+        position = PositionAt(distance);
+        direction = {0.0, 0.0, 1.0};
+        return;
+    }
     Location loc = Locate(distance);
+    position = m_segments[loc.segment].Position(loc.s);
+    direction = DirectionAt(distance, loc);
+}
+
+glm::dvec3 SplineCurve::DirectionAt(double distance, const Location& loc) const {
     glm::dvec3 v = m_segments[loc.segment].Velocity(loc.s);
     double speed = glm::length(v);
     if (speed > 1e-12) return v / speed;

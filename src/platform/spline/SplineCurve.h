@@ -34,6 +34,9 @@ public:
     // Unit tangent; where the curve stands still (repeated points), the direction of the
     // nearest movement, or +z for a curve that never moves.
     glm::dvec3 DirectionAt(double distance) const;
+    // Both of the above at one distance, finding the place on the curve once (a follower
+    // asks for both every frame): the very values the two calls give.
+    void PoseAt(double distance, glm::dvec3& position, glm::dvec3& direction) const;
 
     // Pieces of each segment that the length table measures separately.
     static constexpr int PIECES_PER_SEGMENT = 16;
@@ -53,6 +56,7 @@ private:
     };
 
     Location Locate(double distance) const;
+    glm::dvec3 DirectionAt(double distance, const Location& loc) const;
 
     size_t m_pointCount = 0;
     glm::dvec3 m_single{0.0};  // the only point of a one-point curve

@@ -93,8 +93,14 @@ void SplineFollower::Place() {
     TrackSpline* spline = m_spline.Get();
     if (!spline || spline->PointCount() == 0) return;
     Transform& transform = GetTransform();
-    transform.SetPosition(spline->EvaluatePosition(m_percent));
-    if (m_applyRotation) transform.SetRotation(LookRotation(spline->EvaluateDirection(m_percent), {0, 1, 0}));
+    if (!m_applyRotation) {
+        transform.SetPosition(spline->EvaluatePosition(m_percent));
+        return;
+    }
+    glm::vec3 position, direction;
+    spline->EvaluatePose(m_percent, position, direction);
+    transform.SetPosition(position);
+    transform.SetRotation(LookRotation(direction, {0, 1, 0}));
 }
 
 }  // namespace engine

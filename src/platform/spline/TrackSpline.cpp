@@ -19,6 +19,7 @@ void TrackSpline::Reflect(Reflector<TrackSpline>& r) { r.Field("points", &TrackS
 void TrackSpline::SetPoints(std::vector<glm::vec3> localPoints) {
     m_points = std::move(localPoints);
     m_curveValid = false;
+    Transform::MarkWatchedChanged();
     std::erase_if(m_connections, [&](const auto& entry) { return entry.first >= PointCount(); });
 }
 
@@ -32,6 +33,7 @@ void TrackSpline::SetPoint(int index, const glm::vec3& localPoint) {
     CheckIndex(index);
     m_points[size_t(index)] = localPoint;
     m_curveValid = false;
+    Transform::MarkWatchedChanged();
 }
 
 glm::vec3 TrackSpline::GetPointLocal(int index) const {
@@ -79,6 +81,8 @@ const SplineCurve& TrackSpline::Curve() const {
     return m_curve;
 }
 
+void TrackSpline::OnDestroy() { Transform::MarkWatchedChanged(); }
+
 double TrackSpline::Length() const { return Curve().Length(); }
 
 glm::vec3 TrackSpline::EvaluatePosition(double percent) const {
@@ -91,6 +95,25 @@ glm::vec3 TrackSpline::EvaluateDirection(double percent) const {
     const SplineCurve& curve = Curve();
     if (curve.Length() <= 0.0) return glm::normalize(GetTransform().Forward());
     return glm::normalize(glm::vec3(curve.DirectionAt(ClampPercent(percent) * curve.Length())));
+}
+
+void TrackSpline::EvaluatePose(double percent, glm::vec3& position, glm::vec3& direction) const {
+    if (m_points.empty()) {
+        position = EvaluatePosition(percent);
+        direction = EvaluateDirection(percent);
+        return;
+    }
+    const SplineCurve& curve = Curve();
+    const double distance = ClampPercent(percent) * curve.Length();
+    if (curve.Length() <= 0.0) {
+        position = glm::vec3(curve.PositionAt(distance));
+        direction = glm::normalize(GetTransform().Forward());
+        return;
+    }
+    glm::dvec3 p, d;
+    curve.PoseAt(distance, p, d);
+    position = glm::vec3(p);
+    direction = glm::normalize(glm::vec3(d));
 }
 
 double TrackSpline::DistanceAt(double percent) const { return ClampPercent(percent) * Length(); }

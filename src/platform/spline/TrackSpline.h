@@ -46,6 +46,8 @@ public:
     glm::vec3 EvaluatePosition(double percent) const;
     // Unit world tangent; the object's forward axis for a spline without length.
     glm::vec3 EvaluateDirection(double percent) const;
+    // Both at one percent, for the price of one look-up.
+    void EvaluatePose(double percent, glm::vec3& position, glm::vec3& direction) const;
     // Distance along the spline from its start to `percent`.
     double DistanceAt(double percent) const;
     // Distance between two percents, whichever comes first.
@@ -59,6 +61,9 @@ public:
 
     // The connection at a point, or null (also for an index that is not a point).
     SplineConnection* GetConnection(int pointIndex) const;
+
+    // Measures kept from this spline's length (see Transform::Watch) must hear of its end.
+    void OnDestroy() override;
 
 private:
     friend class SplineConnection;

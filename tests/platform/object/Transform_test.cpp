@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -249,6 +250,70 @@ std::vector<std::string> ChildNames(const Transform& t) {
     std::vector<std::string> names;
     for (int i = 0; i < t.ChildCount(); ++i) names.push_back(t.GetChild(i)->GetGameObject().Name());
     return names;
+}
+
+// The world values as the walk up the chain gives them, read from local values only.
+vec3 WalkedPoint(const Transform& t, vec3 p) {
+    p = t.LocalRotation() * (p * t.LocalScale()) + t.LocalPosition();
+    return t.Parent() ? WalkedPoint(*t.Parent(), p) : p;
+}
+vec3 WalkedPosition(const Transform& t) {
+    return t.Parent() ? WalkedPoint(*t.Parent(), t.LocalPosition()) : t.LocalPosition();
+}
+glm::quat WalkedRotation(const Transform& t) {
+    return t.Parent() ? glm::normalize(WalkedRotation(*t.Parent()) * t.LocalRotation()) : t.LocalRotation();
+}
+vec3 WalkedScale(const Transform& t) { return t.Parent() ? WalkedScale(*t.Parent()) * t.LocalScale() : t.LocalScale(); }
+
+// World values are kept once read: every kind of change above or at an object must show in
+// its next read, bit for bit what the walk gives.
+TEST(TransformTest, KeptWorldValuesFollowEveryChangeUpTheChain) {
+    engine::World world;
+    Transform& root = world.CreateGameObject("Root").GetTransform();
+    Transform& mid = world.CreateGameObject("Mid", &root).GetTransform();
+    Transform& leaf = world.CreateGameObject("Leaf", &mid).GetTransform();
+    Transform& sibling = world.CreateGameObject("Sibling", &mid).GetTransform();
+    Transform& other = world.CreateGameObject("Other").GetTransform();
+    root.SetLocalPosition({1, 2, 3});
+    mid.SetLocalPosition({0, 1, 4});
+    mid.SetLocalRotation(EulerDegrees({0, 30, 0}));
+    leaf.SetLocalPosition({0.5f, 0, 1});
+    sibling.SetLocalPosition({-0.5f, 0, 1});
+    other.SetLocalPosition({-7, 0, 2});
+    other.SetLocalRotation(EulerDegrees({0, -45, 10}));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"root moved", [&] { root.SetLocalPosition({4, 0, -2}); }},
+        {"root turned", [&] { root.SetLocalRotation(EulerDegrees({15, 80, -5})); }},
+        {"root scaled", [&] { root.SetLocalScale({2, 0.5f, 3}); }},
+        {"mid placed in the world", [&] { mid.SetPosition({3, 3, 3}); }},
+        {"mid turned in the world", [&] { mid.SetRotation(EulerDegrees({0, 0, 90})); }},
+        {"mid moved to another parent, keeping its place", [&] { mid.SetParent(&other, true); }},
+        {"the new parent moved", [&] { other.SetLocalPosition({0, 5, 0}); }},
+        {"the old parent moved (no longer above)", [&] { root.SetLocalPosition({9, 9, 9}); }},
+        {"mid back under root, keeping its local values", [&] { mid.SetParent(&root, false); }},
+        {"leaf scaled", [&] { leaf.SetLocalScale({1, 2, 1}); }},
+        {"leaf unparented", [&] { leaf.SetParent(nullptr, true); }},
+        {"mid turned locally", [&] { mid.SetLocalRotation(EulerDegrees({5, 5, 5})); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (Transform* t : {&root, &mid, &leaf, &sibling, &other}) {
+            SCOPED_TRACE(t->GetGameObject().Name());
+            // Twice: the first read may fill what the second reads back.
+            for (int read = 0; read < 2; ++read) {
+                EXPECT_EQ(t->Position(), WalkedPosition(*t));
+                EXPECT_EQ(t->Rotation(), WalkedRotation(*t));
+                EXPECT_EQ(t->LossyScale(), WalkedScale(*t));
+            }
+        }
+    }
 }
 
 TEST(TransformTest, SiblingOrderFollowsCreationAndSiblingIndex) {

@@ -217,6 +217,32 @@ TEST_F(TrackSplineTest, DegenerateSplinesGiveFiniteAnswers) {
     }
 }
 
+// A follower takes position and direction from one look-up; they must be the very values the
+// two separate questions give, or a race would run differently.
+TEST_F(TrackSplineTest, APoseIsExactlyThePositionAndTheDirection) {
+    engine::GameObject& holder = World().CreateGameObject("Holder");
+    holder.GetTransform().SetLocalPosition({3, 4, 5});
+    holder.GetTransform().SetLocalRotation(engine::EulerDegrees({10, 70, 0}));
+    const std::vector<std::vector<glm::vec3>> shapes = {
+        ArcPoints(12.0f, std::numbers::pi * 0.75, 7),
+        {{0, 0, 0}, {1, 0, 3}, {1, 0, 3}, {-2, 1, 8}, {0, 0, 11}},  // a repeated point inside
+        {{0, 0, 0}, {0, 0, 4}, {0, 0, 4}},                           // standing still at the end
+        {{1, 0, 0}},
+        {},
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        TrackSpline& spline = MakeSpline("pose" + std::to_string(i), shapes[i], &holder.GetTransform());
+        for (double p : {-0.5, 0.0, 0.013, 0.25, 0.4999, 0.5, 0.77, 0.999999, 1.0, 2.0, nan}) {
+            glm::vec3 position, direction;
+            spline.EvaluatePose(p, position, direction);
+            EXPECT_EQ(position, spline.EvaluatePosition(p)) << "at " << p;
+            EXPECT_EQ(direction, spline.EvaluateDirection(p)) << "at " << p;
+        }
+    }
+}
+
 TEST_F(TrackSplineTest, ConnectionsAreKnownAtTheirPointsUntilTheyGo) {
     TrackSpline& a = MakeSpline("A", {{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
     TrackSpline& b = MakeSpline("B", {{0, 0, 10}, {0, 0, 20}});

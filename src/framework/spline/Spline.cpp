@@ -1,10 +1,9 @@
 #include "framework/spline/Spline.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -185,7 +184,11 @@ std::unordered_multimap<uint64_t, KeptDistribution>& KeptDistributions() {
 uint64_t KeyOf(const std::vector<glm::vec3>& points) {
     uint64_t key = 1469598103934665603ull;
     for (const glm::vec3& p : points)
-        for (int i = 0; i < 3; ++i) key = (key ^ std::bit_cast<uint32_t>(p[i])) * 1099511628211ull;
+        for (int i = 0; i < 3; ++i) {
+            uint32_t bits;  // by memcpy: the browser build's library has no std::bit_cast
+            std::memcpy(&bits, &p[i], sizeof bits);
+            key = (key ^ bits) * 1099511628211ull;
+        }
     return key;
 }
 // Bit for bit: a point that merely compares equal (0 and -0) may sample differently.

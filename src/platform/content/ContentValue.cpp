@@ -1,7 +1,7 @@
 #include "platform/content/ContentValue.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -121,8 +121,17 @@ namespace {
 using MemberCursor = nlohmann::json::object_t::const_iterator;
 static_assert(sizeof(MemberCursor) == sizeof(const void*) && std::is_trivially_copyable_v<MemberCursor>);
 
-const void* Pack(MemberCursor it) { return std::bit_cast<const void*>(it); }
-MemberCursor Unpack(const void* packed) { return std::bit_cast<MemberCursor>(packed); }
+// Copied byte for byte (the browser build's library has no std::bit_cast).
+const void* Pack(MemberCursor it) {
+    const void* packed;
+    std::memcpy(&packed, &it, sizeof packed);
+    return packed;
+}
+MemberCursor Unpack(const void* packed) {
+    MemberCursor it;
+    std::memcpy(&it, &packed, sizeof it);
+    return it;
+}
 }  // namespace
 
 ContentValue::Iterator::Iterator(ContentValue container, size_t index)

@@ -87,6 +87,11 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
+    // The physics service's first entry for this object, opaque here: kept on the object so
+    // that a sync finds an object's entries where it already reads its transform.
+    void* PhysicsEntries() const { return m_physicsEntries; }
+    void SetPhysicsEntries(void* first) { m_physicsEntries = first; }
+
 private:
     friend class World;
     void PropagateActive(bool wasActive);
@@ -101,6 +106,7 @@ private:
     size_t m_slot = 0;  // in the World's object list
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
+    void* m_physicsEntries = nullptr;
 };
 
 template <class T>

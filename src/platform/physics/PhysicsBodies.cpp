@@ -450,7 +450,7 @@ void PhysicsWorld::Impl::Flush(int depth) {
 void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
     Detach(e);
     e.owner = nullptr;
-    Unlink(e.gameObject, e);
+    Unlink(e);
     if (e.isMesh) std::erase(meshes, &e);
     retired.push_back(SwapRemove(colliders, e.index));
     structureDirty = true;
@@ -458,7 +458,7 @@ void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::RemoveBodyEntry(BodyEntry& b) {
     RemoveBodyFromWorld(b);
-    Unlink(b.gameObject, b);
+    Unlink(b);
     // Dropping a joint takes it off this body's list: walk the list as it empties, in its
     // order, rather than copying it (this runs when a thrown runner is put away mid-race).
     while (!b.joints.empty()) {

@@ -170,13 +170,12 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed)
         while (!stack.empty()) {
             const Transform* t = stack.back();
             stack.pop_back();
-            if (auto it = entriesOf.find(&t->GetGameObject()); it != entriesOf.end())
-                for (Owner* o = it->second; o; o = o->nextOnObject) {
-                    if (o->isBody)
-                        bs.push_back(static_cast<BodyEntry*>(o));
-                    else
-                        cs.push_back(static_cast<ColliderEntry*>(o));
-                }
+            for (Owner* o = EntriesOf(t->GetGameObject()); o; o = o->nextOnObject) {
+                if (o->isBody)
+                    bs.push_back(static_cast<BodyEntry*>(o));
+                else
+                    cs.push_back(static_cast<ColliderEntry*>(o));
+            }
             for (const Transform* child : t->Children()) stack.push_back(child);
         }
     }

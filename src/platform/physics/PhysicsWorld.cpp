@@ -110,7 +110,7 @@ void PhysicsWorld::Add(Collider& collider) {
     entry->id = m_impl->nextId++;
     entry->collider = &collider;
     entry->gameObject = &collider.GetGameObject();
-    m_impl->Link(entry->gameObject, *entry);
+    m_impl->Link(collider.GetGameObject(), *entry);
     entry->isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     entry->index = m_impl->colliders.size();
     collider.SetHandle(entry.get());
@@ -141,7 +141,7 @@ void PhysicsWorld::Add(RigidBody& body) {
     entry->id = m_impl->nextId++;
     entry->body = &body;
     entry->gameObject = &body.GetGameObject();
-    m_impl->Link(entry->gameObject, *entry);
+    m_impl->Link(body.GetGameObject(), *entry);
     entry->index = m_impl->bodies.size();
     body.SetHandle(entry.get());
     m_impl->bodies.push_back(std::move(entry));

@@ -153,24 +153,30 @@ struct PhysicsWorld::Impl {
     // Trigger overlaps seen at the last step, keyed by the two collider entries' ids, sorted.
     using PairKey = std::pair<uint64_t, uint64_t>;
     std::vector<PairKey> overlaps;
-    // The entries of each object, linked through Owner::nextOnObject: a sync of the logged
-    // subtrees finds them without looking at any component.
-    std::unordered_map<const GameObject*, Owner*> entriesOf;
-    void Link(const GameObject* object, Owner& o) {
-        Owner*& head = entriesOf[object];
-        o.nextOnObject = head;
-        head = &o;
+    // The entries of each object, linked through Owner::nextOnObject from the object's own
+    // slot: a sync of the logged subtrees finds them without looking at any component. An
+    // object already gone took its slot with it; its entries have nothing left to unlink.
+    static Owner* EntriesOf(const GameObject& object) { return static_cast<Owner*>(object.PhysicsEntries()); }
+    static void Link(GameObject& object, Owner& o) {
+        o.object = Ref<GameObject>(object);
+        o.nextOnObject = EntriesOf(object);
+        object.SetPhysicsEntries(&o);
     }
-    void Unlink(const GameObject* object, Owner& o) {
-        auto it = entriesOf.find(object);
-        if (it == entriesOf.end()) return;
-        for (Owner** p = &it->second; *p; p = &(*p)->nextOnObject)
+    static void Unlink(Owner& o) {
+        GameObject* object = o.object.Get();
+        o.object.Reset();
+        if (!object) {
+            o.nextOnObject = nullptr;
+            return;
+        }
+        Owner* first = EntriesOf(*object);
+        for (Owner** p = &first; *p; p = &(*p)->nextOnObject)
             if (*p == &o) {
                 *p = o.nextOnObject;
                 break;
             }
+        object->SetPhysicsEntries(first);
         o.nextOnObject = nullptr;
-        if (!it->second) entriesOf.erase(it);
     }
 
     // Scratch buffers kept from frame to frame: a steady frame allocates nothing.

@@ -10,6 +10,12 @@
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
+namespace {
+// A name this long is a heap string: made once with the program, not in the frame of the
+// photo finish (nor at every call).
+const std::string PHOTO_FINISH_STATE_NAME = CameraController::PHOTO_FINISH_STATE;
+}  // namespace
+
 void CameraController::Awake() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_GameOver>(this));
@@ -98,9 +104,7 @@ void CameraController::GameplayEvents_GameOver() {
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
     if (m_animator) {
         m_animator->SetEnabled(true);
-        // A name this long would be a heap string made mid-race at every call.
-        static const std::string photoFinish = PHOTO_FINISH_STATE;
-        m_animator->Play(photoFinish, 0);
+        m_animator->Play(PHOTO_FINISH_STATE_NAME, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
     StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));

@@ -1,5 +1,7 @@
 #include "racers/Runner.h"
 
+#include <algorithm>
+
 #include "core/Helpers.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
@@ -13,6 +15,12 @@ void Runner::Awake() {
     m_splineController = GetComponent<engine::SplineFollower>();
     if (m_floppyBoy) m_animator = m_floppyBoy->GetComponent<engine::Animator>();
     SetRagdollKinematic(true);
+    // The place label switches fonts with the place mid-race.
+    if (m_positionText3D) {
+        size_t longest = 0;
+        for (const auto& font : m_positionTextAssets) longest = std::max(longest, font.path.size());
+        m_positionText3D->ReserveFontPath(longest);
+    }
     // Waiting runners must not idle in step.
     if (m_animator) m_animator->Play("Idle", 0, engine::Rng().Range(0.0f, 1.0f));
 }

@@ -51,6 +51,16 @@ struct Runner : engine::Component {
     }
 };
 
+// Starts one more long wait each frame: ever more routines alive at once, as lane changes
+// pile up in a crowded race.
+struct Crowd : engine::Component {
+    bool starting = false;
+    void Update() override {
+        if (starting) StartRoutine(Hold());
+    }
+    engine::Routine Hold() { co_await engine::WaitSeconds{1000.0f}; }
+};
+
 struct Probe : engine::Component {
     Tally* tally = nullptr;
     void OnTriggerEnter(engine::Collider&) override { ++tally->entered; }
@@ -139,6 +149,33 @@ TEST_F(SteadyFrame, FramesAllocateNothingOnceWarm) {
     EXPECT_GT(m_tally.entered, before.entered);
     EXPECT_GT(m_tally.routinesDone, before.routinesDone);
     EXPECT_GT(m_tally.thrown, before.thrown);
+}
+
+// A frame that has more routines alive than ever before still rarely reaches the heap: the
+// routine frames come in batches that double, so a crowd of hundreds costs a handful of
+// allocations, and the first few dozen at once none beyond the first.
+TEST_F(SteadyFrame, RoutinesAliveAtOnceGrowThePoolInBatches) {
+    for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) Frame(frame);
+    auto& crowd = Make("Crowd", {0, 0, 0}).AddComponent<Crowd>();
+    crowd.starting = true;
+    GetEngine().Tick();
+    const size_t alive = GetEngine().Routines().Count();
+    constexpr int FEW = 16, MANY = 1000;
+    uint64_t few = 0, total = 0;
+    for (int i = 0; i < MANY; ++i) {
+        const uint64_t start = testsupport::Allocations();
+        {
+            testsupport::CountAllocations counting;
+            GetEngine().Tick();
+        }
+        const uint64_t made = testsupport::Allocations() - start;
+        if (i < FEW) few += made;
+        total += made;
+    }
+    ASSERT_GE(GetEngine().Routines().Count(), alive + MANY);
+    EXPECT_EQ(few, 0u);
+    // Ten doublings of the routine table and of the pool hold a thousand more.
+    EXPECT_LE(total, 20u);
 }
 
 }  // namespace

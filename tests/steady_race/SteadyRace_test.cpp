@@ -19,6 +19,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "race/GameStates.h"
+#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace {
@@ -28,11 +29,18 @@ constexpr int MAX_WAIT_FRAMES = 2400;
 // From the start signal on: the first looks, lane changes and shoves of every runner.
 constexpr int WARM_UP_FRAMES = 240;
 constexpr int MEASURED_FRAMES = 600;
+// Far more than level 25 takes the autopilot from the start signal to the line.
+constexpr int MAX_RACE_FRAMES = 60 * 60 * 5;
 
 struct RaceEvents {
     int taps = 0;
     int thrown = 0;
     int placeChanges = 0;
+};
+
+struct Heard {
+    int times = 0;
+    void Hear() { ++times; }
 };
 
 class SteadyRace : public ::testing::Test {
@@ -77,6 +85,17 @@ protected:
         return thrown;
     }
 
+    // Counted while `frame` runs; zero means the heap was left alone.
+    template <typename F>
+    uint64_t Counted(F&& frame) {
+        const uint64_t before = testsupport::Allocations();
+        {
+            testsupport::CountAllocations counting;
+            frame();
+        }
+        return testsupport::Allocations() - before;
+    }
+
     std::filesystem::path m_data;
     std::unique_ptr<engine::Engine> m_game;
     std::unique_ptr<lanerush::Autopilot> m_bot;
@@ -93,13 +112,8 @@ TEST_F(SteadyRace, RacingFramesAllocateNothing) {
     int place = m_manager->PlayerRunner->CurrentPlace();
     uint64_t allocations = 0;
     for (int i = 0; i < MEASURED_FRAMES; ++i) {
-        const uint64_t before = testsupport::Allocations();
         bool tapped = false;
-        {
-            testsupport::CountAllocations counting;
-            tapped = Frame();
-        }
-        const uint64_t made = testsupport::Allocations() - before;
+        const uint64_t made = Counted([&] { tapped = Frame(); });
         EXPECT_EQ(made, 0u) << "frame " << i << " of the race allocated";
         allocations += made;
         ASSERT_TRUE(PlayerRacing()) << "the player's race ended at measured frame " << i;
@@ -117,6 +131,41 @@ TEST_F(SteadyRace, RacingFramesAllocateNothing) {
     RecordProperty("taps", events.taps);
     RecordProperty("thrown", events.thrown);
     RecordProperty("place_changes", events.placeChanges);
+}
+
+// The run-up to the line and the photo finish itself (the camera's slow motion and its first
+// play of the finish state, the last changes of place) are race frames like any other: the
+// frames are counted from the start signal until the player has crossed the line.
+TEST_F(SteadyRace, TheWholeRaceToThePhotoFinishAllocatesNothing) {
+    Heard photo;
+    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&Heard::Hear>(&photo));
+    uint64_t allocations = 0;
+    int frames = 0;
+    int photoFrame = -1;
+    for (; frames < MAX_RACE_FRAMES && !m_manager->PlayerRunner->HasFinishedRace(); ++frames) {
+        // The autopilot takes its look at the whole track as the race starts: the test's
+        // finger, not the game, so that look is left out of the count.
+        if (frames == 0) m_bot->BeforeFrame();
+        const uint64_t made = Counted([&] {
+            if (frames == 0)
+                m_game->Tick();
+            else
+                Frame();
+        });
+        EXPECT_EQ(made, 0u) << "frame " << frames << " after the start allocated" << (photo.times ? ", in the photo finish" : "");
+        allocations += made;
+        if (photo.times && photoFrame < 0) photoFrame = frames;
+        ASSERT_FALSE(m_manager->PlayerRunner->Killed()) << "the player fell at frame " << frames;
+    }
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&Heard::Hear>(&photo));
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_TRUE(m_manager->PlayerRunner->HasFinishedRace()) << "the player never reached the line";
+    EXPECT_EQ(photo.times, 1);
+    // The photo finish comes before the line, so some counted frames ran in its slow motion.
+    EXPECT_GE(photoFrame, 0);
+    EXPECT_LT(photoFrame, frames - 1);
+    RecordProperty("frames", frames);
+    RecordProperty("photo_finish_frame", photoFrame);
 }
 
 }  // namespace

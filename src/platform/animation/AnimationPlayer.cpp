@@ -49,6 +49,7 @@ glm::vec3 ToEulerDegrees(const glm::quat& rotation) {
 
 void AnimationPlayer::SetController(std::shared_ptr<const AnimatorController> controller) {
     m_controller = std::move(controller);
+    MakeRoomForStates();
     for (size_t i = 0; i < m_layers.size(); ++i) {
         LayerState& l = m_layers[i];
         if (l.state.empty()) continue;
@@ -56,6 +57,24 @@ void AnimationPlayer::SetController(std::shared_ptr<const AnimatorController> co
         l.targets.clear();
         l.fresh = true;
         if (l.data && l.time > l.data->length) l.time = l.data->loop ? std::fmod(l.time, l.data->length) : l.data->length;
+    }
+}
+
+// Every layer of the controller gets its slot now, with room for the longest state name and
+// the most tracks any of its states has: entering a state for the first time mid-race (the
+// camera's photo finish) then finds everything in place instead of growing it in the frame.
+void AnimationPlayer::MakeRoomForStates() {
+    if (!m_controller) return;
+    const size_t layers = std::min(m_controller->layers.size(), static_cast<size_t>(MAX_LAYERS));
+    if (m_layers.size() < layers) m_layers.resize(layers);
+    for (size_t i = 0; i < layers; ++i) {
+        size_t name = 0, tracks = 0;
+        for (const AnimatorState& state : m_controller->layers[i].states) {
+            name = std::max(name, state.name.size());
+            tracks = std::max(tracks, state.tracks.size());
+        }
+        m_layers[i].state.reserve(name);
+        m_layers[i].targets.reserve(tracks);
     }
 }
 
@@ -103,7 +122,7 @@ const AnimationPlayer::LayerState* AnimationPlayer::Layer(int layer) const {
 
 bool AnimationPlayer::IsPlaying(const std::string& state) const {
     for (const LayerState& l : m_layers)
-        if (l.state == state && !l.finished) return true;
+        if (!l.state.empty() && l.state == state && !l.finished) return true;
     return false;
 }
 

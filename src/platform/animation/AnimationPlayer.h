@@ -64,7 +64,8 @@ public:
 
     const LayerState* Layer(int layer) const;
     int LayerCount() const { return static_cast<int>(m_layers.size()); }
-    // `state` is current on some layer and, if it does not loop, has not reached its end.
+    // `state` is current on some layer and, if it does not loop, has not reached its end. A
+    // layer in no state (empty name) plays nothing.
     bool IsPlaying(const std::string& state) const;
 
     void SetBool(const std::string& name, bool value) { m_bools[name] = value; }
@@ -81,6 +82,7 @@ private:
     bool ApplyTracks(size_t index, uint64_t run, double sampleTime);
     bool FireEvents(GameObject& owner, size_t index, uint64_t run, double from, double to);
     void ResolveTargets(GameObject& owner, LayerState& layer);
+    void MakeRoomForStates();
     const AnimatorState* FindState(size_t layer, const std::string& state);
     void WarnOnce(const std::string& key, const std::string& message);
 

@@ -12,7 +12,9 @@ class Time;
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(const Time& time) : m_time(time) {}
+    // Room for the routines a crowded race has alive at once, so the table rarely grows in a frame.
+    static constexpr size_t RESERVED = 256;
+    explicit RoutineScheduler(const Time& time) : m_time(time) { m_entries.reserve(RESERVED); }
     ~RoutineScheduler();
 
     RoutineHandle Start(Component& owner, Routine routine);

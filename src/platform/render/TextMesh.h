@@ -14,7 +14,10 @@ public:
     const std::string& Text() const { return m_text; }
     void SetText(std::string text) { m_text = std::move(text); }
     const AssetRef<FontAsset>& Font() const { return m_font; }
+    // Copies the path into the one kept: a label switching between fonts it has room for
+    // (see ReserveFontPath) leaves the heap alone.
     void SetFont(const AssetRef<FontAsset>& font) { m_font = font; }
+    void ReserveFontPath(std::size_t length) { m_font.path.reserve(length); }
     // Height of a line in world units.
     float Size() const { return m_size; }
 

@@ -233,11 +233,13 @@ TEST_F(WaveOutputTest, MusicAndCuesAreHeardAndFocusLossSilencesThemAtOnce) {
     EXPECT_GT(menuMusic, -35.0);
     EXPECT_GT(raceMusic, -35.0);
     EXPECT_LT(r.Peak(0.0, r.Seconds()), 32767) << "the mix clips";
-    // Silent from one mixing period after the focus went, loud again after it came back.
-    EXPECT_EQ(r.Peak(lost + MIX_LATENCY, back - CLOCK_SKEW), 0);
+    // Silent from one mixing period after the focus went, loud again after it came back. The
+    // music's return has been seen up to 25 ms ahead of the note in the file (the two clocks
+    // drift within a run): the silence is checked up to one mixing period before it.
+    EXPECT_EQ(r.Peak(lost + MIX_LATENCY, back - MIX_LATENCY), 0);
     EXPECT_GT(r.Db(back + MIX_LATENCY, back + 0.5), -35.0);
     double silentFrom = lost;
-    for (size_t i = static_cast<size_t>(lost * RATE); i < static_cast<size_t>((back - CLOCK_SKEW) * RATE) && i < r.samples.size(); ++i)
+    for (size_t i = static_cast<size_t>(lost * RATE); i < static_cast<size_t>((back - MIX_LATENCY) * RATE) && i < r.samples.size(); ++i)
         if (r.samples[i] != 0) silentFrom = double(i + 1) / RATE;
     std::cout << "silent " << (silentFrom - lost) * 1000.0 << " ms after the focus loss was handled\n";
     std::cout << "levels: menu music " << menuMusic << " dBFS, race music " << raceMusic << " dBFS, after focus back "

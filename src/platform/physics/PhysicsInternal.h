@@ -99,7 +99,6 @@ struct ColliderEntry : Owner {
     enum class Role { None, Solid, Standalone };
 
     Ref<Collider> collider;
-    const GameObject* gameObject = nullptr;  // the collider's, for the count of entries per object
     size_t index = 0;            // in Impl::colliders
     BodyEntry* owner = nullptr;  // the body it moves with, if any
     Role role = Role::None;
@@ -123,7 +122,6 @@ struct JointEntry;
 
 struct BodyEntry : Owner {
     Ref<RigidBody> body;
-    const GameObject* gameObject = nullptr;
     // The layers of the solids as last synced: a query whose mask misses them all skips the body.
     uint32_t solidLayers = 0;
     size_t index = 0;

@@ -109,7 +109,6 @@ void PhysicsWorld::Add(Collider& collider) {
     entry->isBody = false;
     entry->id = m_impl->nextId++;
     entry->collider = &collider;
-    entry->gameObject = &collider.GetGameObject();
     m_impl->Link(collider.GetGameObject(), *entry);
     entry->isMesh = dynamic_cast<MeshCollider*>(&collider) != nullptr;
     entry->index = m_impl->colliders.size();
@@ -140,7 +139,6 @@ void PhysicsWorld::Add(RigidBody& body) {
     entry->isBody = true;
     entry->id = m_impl->nextId++;
     entry->body = &body;
-    entry->gameObject = &body.GetGameObject();
     m_impl->Link(body.GetGameObject(), *entry);
     entry->index = m_impl->bodies.size();
     body.SetHandle(entry.get());

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri tesseract-ocr xdotool
   desktop-file-utils appstream
+  file dpkg-dev  # the .deb's library dependencies (CPack runs dpkg-shlibdeps)
   vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
 )

@@ -23,7 +23,7 @@ using engine::UIRect;
 using ::testing::HasSubstr;
 
 const std::filesystem::path MAIN_FONT = std::filesystem::path(LANERUSH_TEST_CONTENT_DIR) / "Fonts/DejaVuSans-Bold.ttf";
-const std::filesystem::path MATH_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf";
+const std::filesystem::path CJK_FONT = std::filesystem::path(LANERUSH_TEST_CONTENT_DIR) / "Fonts/NamesCJK.ttf";
 
 struct Utf8Case {
     const char* what;
@@ -97,12 +97,12 @@ TEST(Font, RasterisesGlyphsIntoTheAtlasOnFirstUse) {
 
 TEST(Font, FallbackFilesFillInMissingCharacters) {
     Font alone({MAIN_FONT}, 32.0f, nullptr);
-    Font withFallback({MAIN_FONT, MATH_FONT}, 32.0f, nullptr);
+    Font withFallback({MAIN_FONT, CJK_FONT}, 32.0f, nullptr);
     // A character the main file lacks and the fallback has.
     char32_t found = 0;
     for (char32_t c = 0x2100; c < 0x1F000 && !found; ++c)
         if (!alone.Has(c) && withFallback.FaceOf(c) == 1) found = c;
-    ASSERT_NE(found, 0u) << "the math font should cover characters the bold font does not";
+    ASSERT_NE(found, 0u) << "the names font should cover characters the bold font does not";
 
     const engine::GlyphInfo& fromFallback = withFallback.Glyph(found);
     EXPECT_EQ(fromFallback.face, 1);

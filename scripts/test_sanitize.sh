@@ -19,13 +19,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Without a display the window tests skip here: they run in the main job, and Mesa's own
 # allocations are not this code's to check.
-# Three kinds run in the main job only: the 20-race sim, past its per-test time limit when every
-# access is checked (the soak covers long runs); the wave-file audio tests, which time a real
-# mixing thread that the sanitizers slow down; and the count of allocations over a whole race,
+# Two kinds run in the main job only: the 20-race sim, past its per-test time limit when every
+# access is checked (the soak covers long runs); and the count of allocations over a whole race,
 # since instrumented routine frames are larger and fall in a size class the shipped build has
 # already filled by the photo finish.
 (cd "$BUILD_DIR" && env -u DISPLAY ctest --output-on-failure -j"$JOBS" --timeout 600 \
-  -E 'SimTest.TheBotCompletesTwentyLevelsTheSameWayTwice|WaveOutputTest|SteadyRace.TheWholeRaceToThePhotoFinish')
+  -E 'SimTest.TheBotCompletesTwentyLevelsTheSameWayTwice|SteadyRace.TheWholeRaceToThePhotoFinish')
 
 # Seeds: every shipped content file for the loader; a store the game wrote for the store.
 corpus="$(mktemp -d)"

@@ -16,7 +16,7 @@ struct CommonOptions {
     std::filesystem::path contentDir;  // empty: the installed or source content/
     std::filesystem::path dataDir;     // empty: the user's data directory
     WindowMode window = WindowMode::Default;  // --fullscreen / --windowed, read before any window opens
-    bool audio = false;                // open a sound device (play); sim, track and tests stay silent
+    engine::AudioOutput audio = engine::AudioOutput::Silent;  // play opens the device; sim, track and tests stay silent
 };
 
 std::filesystem::path DefaultContentDir();

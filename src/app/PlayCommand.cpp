@@ -211,7 +211,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
     CommonOptions gameOptions = common;
-    gameOptions.audio = !screenshot && !benchmark;
+    gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
     auto game = BootGame(gameOptions, true, prepare);
     engine::Renderer renderer(game->Resources());
     if (!renderer.Initialise()) {

@@ -157,7 +157,7 @@ int main() {
         lanerush::CommonOptions common;
         common.contentDir = CONTENT_DIR;
         common.dataDir = DATA_DIR;
-        common.audio = true;  // held by the browser until the first touch (page.js)
+        common.audio = engine::AudioOutput::Device;  // held by the browser until the first touch (page.js)
         g_page->game = lanerush::BootGame(common, true);
         g_page->renderer = std::make_unique<engine::Renderer>(g_page->game->Resources());
         if (!g_page->renderer->Initialise()) throw std::runtime_error(g_page->renderer->Error());

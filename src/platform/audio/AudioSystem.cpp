@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,9 @@ struct AudioSystem::Device {
     };
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+#ifdef ALC_SOFT_loopback
+    LPALCRENDERSAMPLESSOFT render = nullptr;  // set on a loopback device only
+#endif
     std::vector<Voice> voices;
     std::map<const AudioClip*, ALuint> buffers;
     uint64_t order = 0;
@@ -47,6 +53,47 @@ struct AudioSystem::Device {
         alcMakeContextCurrent(nullptr);
         if (context) alcDestroyContext(context);
         if (device) alcCloseDevice(device);
+    }
+
+    bool OpenDefault() {
+        device = alcOpenDevice(nullptr);
+        if (!device) {
+            spdlog::warn("audio: no sound device could be opened; the game runs on in silence");
+            return false;
+        }
+        // Mixing updates 120 times a second, so a change made in a frame (a click, the silence
+        // on focus loss) reaches the output within that frame's time rather than a 20-ms period
+        // later.
+        const ALCint attributes[] = {ALC_REFRESH, MIX_REFRESH_HZ, 0};
+        context = alcCreateContext(device, attributes);
+        // The browser's OpenAL refuses any refresh hint; its own mixing period serves there.
+        if (!context) context = alcCreateContext(device, nullptr);
+        return MakeCurrent();
+    }
+
+    bool OpenLoopback() {
+#ifdef ALC_SOFT_loopback
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+            device = open && render ? open(nullptr) : nullptr;
+        }
+        if (device) {
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY, LOOPBACK_RATE, 0};
+            context = alcCreateContext(device, attributes);
+            if (MakeCurrent()) return true;
+        }
+        render = nullptr;
+#endif
+        spdlog::warn("audio: this OpenAL has no loopback device; the game runs on in silence");
+        return false;
+    }
+
+    bool MakeCurrent() {
+        if (context && alcMakeContextCurrent(context)) return true;
+        spdlog::warn("audio: the sound device gave no context; the game runs on in silence");
+        return false;
     }
 
     static VoiceId Id(size_t index, uint32_t generation) { return static_cast<VoiceId>((generation << 8) | (index + 1)); }
@@ -82,29 +129,26 @@ struct AudioSystem::Device {
     }
 };
 
-AudioSystem::AudioSystem(bool openDevice, const Time& time) : m_time(time) {
-    if (!openDevice) return;
+AudioSystem::AudioSystem(AudioOutput output, const Time& time) : m_time(time) {
+    if (output == AudioOutput::Silent) return;
     auto device = std::make_unique<Device>();
-    device->device = alcOpenDevice(nullptr);
-    if (!device->device) {
-        spdlog::warn("audio: no sound device could be opened; the game runs on in silence");
-        return;
-    }
-    // Mixing updates 120 times a second, so a change made in a frame (a click, the silence on
-    // focus loss) reaches the output within that frame's time rather than a 20-ms period later.
-    const ALCint attributes[] = {ALC_REFRESH, MIX_REFRESH_HZ, 0};
-    device->context = alcCreateContext(device->device, attributes);
-    // The browser's OpenAL refuses any refresh hint; its own mixing period serves there.
-    if (!device->context) device->context = alcCreateContext(device->device, nullptr);
-    if (!device->context || !alcMakeContextCurrent(device->context)) {
-        spdlog::warn("audio: the sound device gave no context; the game runs on in silence");
-        return;
-    }
+    if (!(output == AudioOutput::Loopback ? device->OpenLoopback() : device->OpenDefault())) return;
     // Every sound is heard as if at the listener: the game's sources are not placed in space.
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     alListenerf(AL_GAIN, 1.0f);
     device->voices.resize(VOICES);
     m_device = std::move(device);
+}
+
+bool AudioSystem::RenderLoopback(float* out, int frames) {
+#ifdef ALC_SOFT_loopback
+    if (!m_device || !m_device->render || frames <= 0) return false;
+    m_device->render(m_device->device, out, frames);
+    return true;
+#else
+    (void)out, (void)frames;
+    return false;
+#endif
 }
 
 AudioSystem::~AudioSystem() {

@@ -1,8 +1,9 @@
 #pragma once
 // AudioSystem: the engine's sound output, one per engine.
 //
-// With a device (EngineOptions::audio) it plays through OpenAL; without one (a server, CI,
-// `sim`, every test that does not ask) it keeps the same state silently: sources still start,
+// With a device (EngineOptions::audio) it plays through OpenAL, to the system's output or to a
+// loopback device that a test renders step by step; without one (a server, CI, `sim`, every
+// test that does not ask) it keeps the same state silently: sources still start,
 // count as playing for their clip's length (by the engine's unscaled clock) and end, so game
 // code behaves the same either way. A device that cannot be opened leaves the system silent
 // with one warning; the game goes on.
@@ -20,6 +21,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/object/Ref.h"
 
 namespace engine {
@@ -32,12 +34,20 @@ class AudioSystem {
 public:
     using VoiceId = uint32_t;  // 0: no voice
 
-    AudioSystem(bool openDevice, const Time& time);
+    AudioSystem(AudioOutput output, const Time& time);
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool HasDevice() const;
+
+    // The loopback device's format: mono, 32-bit float (full scale ±1, never dithered), at
+    // this rate.
+    static constexpr int LOOPBACK_RATE = 44100;
+    // Mixes the next `frames` samples of a loopback device into `out` (false, and nothing
+    // written, on any other output). Changes made before the call are heard from its first
+    // sample on.
+    bool RenderLoopback(float* out, int frames);
     // The live mixer of a mixer asset; the same one for every call with the same asset.
     AudioMixer& MixerFor(const std::shared_ptr<const AudioMixerData>& data);
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/input/Input.h"
 #include "platform/loop/RoutineScheduler.h"
@@ -30,8 +31,8 @@ struct EngineOptions {
     std::filesystem::path contentDir = "content";
     std::filesystem::path dataDir;  // empty: the store is opened in the default data directory
     bool headless = true;
-    // Open a sound device. Off for sim, track and tests: they run silent unless they ask.
-    bool audio = false;
+    // Silent for sim, track and tests unless they ask; play opens the device.
+    AudioOutput audio = AudioOutput::Silent;
 };
 
 class Engine {

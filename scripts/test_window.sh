@@ -6,19 +6,19 @@ export LIBGL_ALWAYS_SOFTWARE=1
 if [ -n "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null 2>&1; then
   exec "$@"
 fi
-# The first free display number from 90 up; Xvfb's -displayfd tells us which it took.
-fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+# Xvfb takes the first free display number and writes it to -displayfd. The read
+# waits for that, however long a busy machine takes, or ends when Xvfb does.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$fd_file"' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$fd_file" ] && break
-  sleep 0.1
-done
-if [ ! -s "$fd_file" ]; then
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
+number=""
+read -r number <"$fifo" || true
+if [ -z "$number" ]; then
   echo "test_window.sh: Xvfb did not start; window tests will skip" >&2
   "$@"
   exit $?
 fi
-export DISPLAY=":$(head -n1 "$fd_file")"
+export DISPLAY=":$number"
 "$@"

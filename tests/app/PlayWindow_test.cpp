@@ -1,6 +1,7 @@
 // A real window under the test display: a synthetic click (xdotool) on the start screen's
 // button starts the countdown, through the window system, GLFW and the game's event system;
 // losing the focus pauses the game and a click goes on; the screen follows a resized window.
+// On a display of its own, so that the suite's other windows cannot come between.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PrivateDisplay.h"
 #include "support/ScratchDir.h"
 
 namespace {
 
+std::string g_display;  // every command below runs on the test's own display
+
+int OnDisplay(const std::string& command) { return std::system(("DISPLAY=" + g_display + " " + command).c_str()); }
+
 std::string Capture(const std::string& command) {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(("DISPLAY=" + g_display + " " + command).c_str(), "r");
     if (!pipe) return out;
     char buffer[512];
     while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
@@ -27,11 +33,15 @@ std::string Capture(const std::string& command) {
 }
 
 TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    testsupport::PrivateDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot start here (scripts/setup.sh installs it)";
+    g_display = display.Name();
     testsupport::ScratchDir dir("lanerush-window");
     // The game reports its screens and their buttons (window coordinates) on stderr at debug level.
-    std::string command = "exec env SPDLOG_LEVEL=debug timeout 90 " + std::string(LANERUSH_BINARY) +
+    // `timeout` is only a ceiling for a game that never reaches a step: every step waits for
+    // the line that the one before it led to.
+    std::string command = "exec env DISPLAY=" + g_display + " SPDLOG_LEVEL=debug timeout 240 " + std::string(LANERUSH_BINARY) +
                           " play --size 270x480 --data-dir " + (dir.Path() / "data").string() + " 2>&1";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -62,7 +72,7 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
             window.erase(window.find_last_not_of("\n") + 1);
             std::string click = "xdotool mousemove --window " + window + " " + m[1].str() + " " + m[2].str() +
                                 " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1";
-            ASSERT_EQ(std::system(click.c_str()), 0) << click;
+            ASSERT_EQ(OnDisplay(click), 0) << click;
             clicked = true;
         }
         if (clicked && !countdown && text.find("race countdown") != std::string::npos) {
@@ -70,17 +80,17 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
             // Hiding the focused window takes its focus away, as switching to another would.
             std::string away = "xdotool windowfocus --sync " + window + " sleep 0.3 windowunmap --sync " + window +
                                " sleep 0.3 windowmap --sync " + window;
-            ASSERT_EQ(std::system(away.c_str()), 0) << away;
+            ASSERT_EQ(OnDisplay(away), 0) << away;
         }
         if (countdown && !paused && text.find("paused at time scale 1") != std::string::npos) {
             paused = true;
             std::string click = "xdotool mousemove --window " + window + " 135 240 sleep 0.2 click 1";
-            ASSERT_EQ(std::system(click.c_str()), 0) << click;
+            ASSERT_EQ(OnDisplay(click), 0) << click;
         }
         if (paused && !resumed && text.find("going on at time scale 1") != std::string::npos) {
             resumed = true;
             std::string resize = "xdotool windowsize --sync " + window + " 400 300";
-            ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
+            ASSERT_EQ(OnDisplay(resize), 0) << resize;
         }
         if (resumed && text.find("screen size 400x300") != std::string::npos) {
             resized = true;

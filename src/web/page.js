@@ -55,6 +55,11 @@
     });
   };
 
+  // A write-back is running or waiting: the page's tests wait for the saves to be out.
+  Module.lanerushSavesPending = function () {
+    return syncing || syncAgain;
+  };
+
   // Audio runs once the page has had a gesture: a touch's end, a click or a key.
   var audioAllowed = false;
   function audioContexts() {

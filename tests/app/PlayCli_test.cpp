@@ -142,7 +142,7 @@ TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
     // Mesa can be told to offer less than it has. A driver that ignores that opens the game,
     // which `timeout` ends.
-    CliResult r = RunWithEnvironment("MESA_GLES_VERSION_OVERRIDE=2.0 MESA_GL_VERSION_OVERRIDE=2.1 timeout 20", "play");
+    CliResult r = RunWithEnvironment("MESA_GLES_VERSION_OVERRIDE=2.0 MESA_GL_VERSION_OVERRIDE=2.1 timeout 120", "play");
     if (r.exitCode == 124) GTEST_SKIP() << "this driver ignores Mesa's version overrides";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("needs an OpenGL ES 3.0 or OpenGL 3.3 context; the driver offers OpenGL 2."), std::string::npos)

@@ -33,6 +33,9 @@ std::string Capture(const std::string& command) {
 }
 
 TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
+    // Like every window test, it runs where the suite has a display (the sanitizer job has
+    // none: Mesa's own allocations are not this code's to check), but on one of its own.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
     testsupport::PrivateDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot start here (scripts/setup.sh installs it)";

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Boot.h"
+#include "app/GameTypes.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/content/Template.h"
@@ -16,7 +16,7 @@ namespace {
 engine::ResourceStore& Resources() {
     // References in the input ("Prefabs/Obstacle", "Tables/...") resolve against the shipped content.
     static engine::ResourceStore* store = [] {
-        lanerush::RegisterAllTypes();
+        RegisterGameTypes();
         return new engine::ResourceStore(LANERUSH_FUZZ_CONTENT_DIR);
     }();
     return *store;

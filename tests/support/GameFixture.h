@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Boot.h"
+#include "app/GameTypes.h"
 #include "platform/loop/Engine.h"
 #include "support/ScratchDir.h"
 
@@ -17,7 +17,7 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dataDir = MakeTempDir("lanerush-data");
-        lanerush::RegisterAllTypes();
+        RegisterGameTypes();
         Restart();
     }
     void TearDown() override {

@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/loop/Engine.h"
-#include "support/ScratchContent.h"
+#include "support/ScratchEngine.h"
 #include "support/ScratchDir.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/spline/SplineConnection.h"
@@ -36,7 +36,7 @@ inline std::vector<glm::vec3> ArcPoints(float radius, double radians, int count,
     return points;
 }
 
-class SplineFixture : public testsupport::ScratchContentFixture {
+class SplineFixture : public testsupport::ScratchEngineFixture {
 protected:
     void RegisterTypes() override { engine::RegisterSplineComponents(); }
 

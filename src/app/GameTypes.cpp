@@ -1,23 +1,39 @@
 #include "app/GameTypes.h"
 
 #include "audio/AudioTypes.h"
-#include "framework/ToolkitTypes.h"
-
+#include "framework/spline/PatternMovement.h"
+#include "framework/spline/Spline.h"
+#include "framework/spline/SplineDrawer.h"
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
-#include "progression/EconomyTypes.h"
+#include "presentation/Palettes.h"
+#include "presentation/SceneBehaviours.h"
+#include "progression/CounterWidgets.h"
+#include "progression/Experience.h"
 #include "progression/GameProgressManager.h"
+#include "progression/RaceRewards.h"
+#include "progression/ResourcesManager.h"
+#include "progression/SimpleBank.h"
+#include "progression/WidgetSlot.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
+#include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
+#include "racers/RunnerNameTag.h"
 #include "racers/TriggerVolumes.h"
+#include "ranking/RaceScoreAwarder.h"
+#include "ranking/Ranking.h"
+#include "ranking/RankingWidgets.h"
+#include "ranking/ScoreManager.h"
 #include "track/Chunk.h"
 #include "track/ChunkSpline.h"
 #include "track/ScenarioManager.h"
 #include "ui/FTUEController.h"
+#include "ui/RaceClock.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
+#include "ui/UIUtilities.h"
 
 void RegisterGameTypes() {
     engine::RegisterPlatformTypes();
@@ -44,6 +60,43 @@ void RegisterGameTypes() {
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();
-    RegisterToolkitTypes();
-    RegisterEconomyTypes();
+    // The designers' toolkit.
+    registry.Register<VNGameplay::Spline>("Spline");
+    registry.Register<VNGameplay::PatternMovement>("PatternMovement");
+    registry.Register<VNGameplay::Pattern>("Pattern");
+    registry.Register<VNGameplay::PatternDrawer>("PatternDrawer");
+    registry.Register<VNGameplay::SplineDrawer>("SplineDrawer");
+    registry.Register<VNGameplay::SplinePlacer>("SplinePlacer");
+    registry.Register<VNGameplay::ProjectPaletteManager>("ProjectPaletteManager");
+    registry.Register<VNGameplay::RecolourFloor>("RecolourFloor");
+    registry.Register<VNGameplay::RandomBallColour>("RandomBallColour");
+    registry.Register<VNGameplay::KillMePlease>("KillMePlease");
+    registry.Register<VNGameplay::ExecuteOnTrigger>("ExecuteOnTrigger");
+    registry.Register<VNGameplay::MatchBoxCollider>("MatchBoxCollider");
+    registry.Register<VNGameplay::ConfettiBits>("ConfettiBits");
+    registry.Register<VNGameplay::TimerWidget>("TimerWidget");
+    registry.Register<VNGameplay::TextWriter>("TextWriter");
+    registry.Register<VNGameplay::TouchArea>("TouchArea");
+    registry.Register<RaceClock>("RaceClock");
+    // Places, scores, coins and experience, and their widgets.
+    registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
+    registry.Register<VNGameplay::Ranking>("Ranking");
+    registry.Register<VNGameplay::RankingCell>("RankingCell");
+    registry.Register<VNGameplay::RankingWidget>("RankingWidget");
+    registry.Register<VNGameplay::RealTimeRankingWidget>("RealTimeRankingWidget");
+    registry.Register<VNGameplay::ScoreManager>("ScoreManager");
+    registry.Register<VNGameplay::ScoreWidget>("ScoreWidget");
+    registry.Register<VNGameplay::SimpleBank>("SimpleBank");
+    registry.Register<VNGameplay::ResourcesManager>("ResourcesManager");
+    registry.Register<VNGameplay::Experience>("Experience");
+    registry.Register<VNGameplay::ExperienceManager>("ExperienceManager");
+    registry.Register<VNGameplay::CoinWidget>("CoinWidget");
+    registry.Register<VNGameplay::ResourcesWidget>("ResourcesWidget");
+    registry.Register<VNGameplay::ExperienceWidget>("ExperienceWidget");
+    registry.Register<VNGameplay::WidgetSlot>("WidgetSlot");
+    registry.Register<RandomAINameManager>("RandomAINameManager");
+    registry.Register<RunnerNameTag>("RunnerNameTag");
+    registry.Register<RaceScoreAwarder>("RaceScoreAwarder");
+    registry.Register<RaceRewards>("RaceRewards");
+    registry.Register<RewardCountUp>("RewardCountUp");
 }

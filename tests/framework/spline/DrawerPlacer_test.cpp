@@ -69,7 +69,9 @@ TEST_F(DrawerPlacerTest, DrawerSamplesIncludeTheEnd) {
         EXPECT_FLOAT_EQ(line->Width(), 0.25f);
         // Drawn in local space, the line goes where its chunk goes.
         rig.GetTransform().SetPosition({0, 0, 50});
-        if (!world.empty()) EXPECT_NEAR(line->WorldPositions()[0].z, 50.0f, 1e-4f);
+        if (!world.empty()) {
+            EXPECT_NEAR(line->WorldPositions()[0].z, 50.0f, 1e-4f);
+        }
     }
 }
 

@@ -63,7 +63,9 @@ TEST_P(RandomIntTest, StaysInTheHalfOpenRange) {
         if (seen.size() < 64) seen.insert(v);
     }
     int64_t span = min == max ? 1 : hi - lo + 1;
-    if (span <= 16) EXPECT_EQ(static_cast<int64_t>(seen.size()), span) << "some values never came";
+    if (span <= 16) {
+        EXPECT_EQ(static_cast<int64_t>(seen.size()), span) << "some values never came";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RandomIntTest,

@@ -341,7 +341,9 @@ TEST(KeyValueStore, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
         const auto warnings = log.Lines("warning");
         ASSERT_GE(warnings.size(), 1u);
         ASSERT_LE(warnings.size(), 2u);
-        if (warnings.size() == 2) EXPECT_NE(warnings[1].find("recovered"), std::string::npos) << warnings[1];
+        if (warnings.size() == 2) {
+            EXPECT_NE(warnings[1].find("recovered"), std::string::npos) << warnings[1];
+        }
         EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find(aside.string()), std::string::npos) << warnings[0];
 

@@ -129,7 +129,7 @@ const void* Pack(MemberCursor it) {
 }
 MemberCursor Unpack(const void* packed) {
     MemberCursor it;
-    std::memcpy(&it, &packed, sizeof it);
+    std::memcpy(static_cast<void*>(&it), &packed, sizeof it);
     return it;
 }
 }  // namespace

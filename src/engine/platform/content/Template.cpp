@@ -88,7 +88,7 @@ void ParseNode(const Json& j, NodeData& node, BindContext& ctx) {
 // Builds nodes, binds fields and collects the references of one tree.
 class TreeBuilder {
 public:
-    TreeBuilder(World& world, const Template& tmpl, ResourceStore* resources) : m_world(world), m_template(tmpl) {
+    TreeBuilder(World& world, const Template& tmpl, ResourceStore* resources) : m_world(world) {
         m_ctx.file = tmpl.File();
         m_ctx.resources = resources;
     }
@@ -167,7 +167,6 @@ private:
     }
 
     World& m_world;
-    const Template& m_template;
     BindContext m_ctx;
     std::vector<GameObject*> m_built;
     std::vector<std::pair<const Component*, const ComponentData*>> m_checks;

@@ -21,6 +21,14 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
+#include "platform/render/shaders/Flat.frag.h"
+#include "platform/render/shaders/Flat.vert.h"
+#include "platform/render/shaders/Lit.frag.h"
+#include "platform/render/shaders/Lit.vert.h"
+#include "platform/render/shaders/ShadowDepth.frag.h"
+#include "platform/render/shaders/ShadowDepth.vert.h"
+#include "platform/render/shaders/Sky.frag.h"
+#include "platform/render/shaders/Sky.vert.h"
 #include "platform/spline/TrackSpline.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 
@@ -50,150 +58,6 @@ const glm::vec3 AMBIENT_SKY{0.50f, 0.58f, 0.70f};
 const glm::vec3 AMBIENT_GROUND{0.30f, 0.28f, 0.25f};
 const glm::vec4 GROUND_COLOUR{0.40f, 0.66f, 0.34f, 1.0f};
 const glm::vec3 ZENITH{0.20f, 0.42f, 0.78f};
-
-const char* LIT_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vLight;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vLight = uLightViewProjection * world;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* LIT_FS = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vLight;
-uniform vec4 uColor;
-uniform float uGloss;
-uniform int uUnlit;
-uniform vec3 uLightTowards;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform sampler2DShadow uShadow;
-out vec4 fragColor;
-
-float Shadow(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightTowards), 0.0));
-    // One compare-sampled tap: the linear filter blends the four nearest texels already.
-    float s = texture(uShadow, vec3(p.xy, p.z - bias));
-    return 0.25 + 0.75 * s;
-}
-
-void main() {
-    vec3 colour = uColor.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uEye - vWorld);
-        // Meshes are drawn two-sided: light the side that faces the eye.
-        if (dot(n, toEye) < 0.0) n = -n;
-        float shadow = Shadow(n);
-        float diffuse = max(dot(n, uLightTowards), 0.0) * shadow;
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 h = normalize(toEye + uLightTowards);
-        float specular = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, uGloss)) * uGloss * 0.6 * shadow;
-        colour = colour * (ambient + uLightColor * diffuse * 0.75) + uLightColor * specular;
-    }
-    float d = length(vWorld - uEye);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    colour = mix(colour, uFogColor, fog * fog);
-    fragColor = vec4(colour, uColor.a);
-}
-)";
-
-const char* DEPTH_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uLightViewProjection;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
-}
-)";
-
-const char* DEPTH_FS = R"(#version 300 es
-precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-const char* SKY_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-out vec2 vNdc;
-void main() {
-    vNdc = aPosition.xy;
-    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
-}
-)";
-
-const char* SKY_FS = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-out vec4 fragColor;
-void main() {
-    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = smoothstep(0.0, 0.45, dir.y);
-    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
-}
-)";
-
-// Particles and lines: world-space vertices with their own colours, unlit, fogged.
-const char* FLAT_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-    vColor = aColor;
-    vWorld = aPosition;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* FLAT_FS = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-    float d = length(vWorld - uEye);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(vColor.rgb, uFogColor, fog * fog), vColor.a);
-}
-)";
 
 const gl::VertexAttribute MESH_ATTRIBUTES[] = {{0, 3, 0}, {1, 3, 3}};
 const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}};
@@ -355,8 +219,11 @@ bool Renderer::Initialise() {
     State& s = *m_state;
     if (s.initialised) return !s.failed;
     s.initialised = true;
-    bool ok = s.lit.Build("lit", LIT_VS, LIT_FS) && s.depth.Build("shadow depth", DEPTH_VS, DEPTH_FS) &&
-              s.sky.Build("sky", SKY_VS, SKY_FS) && s.flat.Build("flat", FLAT_VS, FLAT_FS);
+    // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
+    bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
+              s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
+              s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
+              s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG);
     if (!ok) {
         for (const gl::GlShader* sh : {&s.lit, &s.depth, &s.sky, &s.flat})
             if (!sh->Error().empty()) s.error = sh->Error();

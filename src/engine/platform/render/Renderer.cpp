@@ -19,6 +19,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Scenery.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
 #include "platform/render/shaders/Flat.frag.h"
@@ -29,7 +30,6 @@
 #include "platform/render/shaders/ShadowDepth.vert.h"
 #include "platform/render/shaders/Sky.frag.h"
 #include "platform/render/shaders/Sky.vert.h"
-#include "platform/spline/TrackSpline.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 
 #if __has_include("platform/render/UIRenderer.h")
@@ -48,9 +48,6 @@ constexpr int SHADOW_SIZE = 1024;
 // Half the side of the square the shadow map covers, centred ahead of the camera.
 constexpr float SHADOW_HALF_EXTENT = 22.0f;
 constexpr float SHADOW_AHEAD = 14.0f;
-constexpr float GROUND_SIZE = 600.0f;
-// The ground lies just under the road so the kerbs stand on it and nothing z-fights.
-constexpr float GROUND_BELOW_ROAD = 0.03f;
 
 const glm::vec3 LIGHT_TOWARDS = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.35f));
 const glm::vec3 LIGHT_COLOUR{1.0f, 0.96f, 0.88f};
@@ -87,50 +84,6 @@ void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::
     }
     mesh.SetVertices(vertices);
     mesh.SetIndices(indices);
-}
-
-// Embankments along both sides of a road: from just under the kerb's outer edge outwards and
-// down, so a road on a rise stands on ground instead of floating; on the flat they dip under
-// the ground at once. In the builder's local space, like the road mesh.
-constexpr float SKIRT_WIDTH = 40.0f;
-constexpr float SKIRT_SLOPE = 0.45f;  // drop per unit outwards
-constexpr float SKIRT_SPACING = 2.0f;
-
-void BuildSkirt(const VolumeMeshBuilder& builder, MeshData& out) {
-    out.Clear();
-    out.indices.resize(1);
-    const TrackSpline* spline = builder.Spline();
-    if (!spline) return;
-    const double length = spline->Length();
-    if (!(length > 0.0)) return;
-    const int n = std::clamp(static_cast<int>(std::ceil(length / SKIRT_SPACING)), 2, 20000);
-    const float half = builder.Width() * 0.5f + builder.EdgeWidth();
-    const glm::mat4 toLocal = builder.GetTransform().WorldToLocalMatrix();
-    const glm::mat3 toLocalDir(toLocal);
-    const glm::vec3 up(0, 1, 0);
-    for (int i = 0; i <= n; ++i) {
-        const double percent = static_cast<double>(i) / n;
-        const glm::vec3 p = spline->EvaluatePosition(percent);
-        glm::vec3 right = glm::cross(up, spline->EvaluateDirection(percent));
-        if (glm::length(right) < 1e-5f) right = glm::vec3(1, 0, 0);
-        right = glm::normalize(right);
-        for (float side : {-1.0f, 1.0f}) {
-            glm::vec3 inner = p + right * (side * half) - up * GROUND_BELOW_ROAD;
-            glm::vec3 outer = inner + right * (side * SKIRT_WIDTH) - up * (SKIRT_WIDTH * SKIRT_SLOPE);
-            glm::vec3 normal = glm::normalize(up + right * (side * SKIRT_SLOPE));
-            for (const glm::vec3& v : {inner, outer}) {
-                out.positions.push_back(glm::vec3(toLocal * glm::vec4(v, 1.0f)));
-                out.normals.push_back(glm::normalize(toLocalDir * normal));
-            }
-        }
-    }
-    auto& idx = out.indices[0];
-    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
-        for (uint32_t side = 0; side < 2; ++side) {
-            uint32_t a = i * 4 + side * 2, b = a + 1, c = a + 4, d = a + 5;
-            idx.insert(idx.end(), {a, b, c, b, d, c});
-        }
-    }
 }
 
 void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
@@ -318,7 +271,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
                 road.mesh.boundsMin = lo;
                 road.mesh.boundsMax = hi;
                 MeshData skirt;
-                BuildSkirt(*builder, skirt);
+                BuildRoadSkirt(*builder, skirt);
                 Upload(skirt, road.skirt.mesh, gl::BufferUsage::Static, road.skirt.slotStarts, road.skirt.slotCounts);
             }
             if (road.skirt.mesh.IndexCount() > 0) s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
@@ -348,13 +301,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         else ++it;
     }
     if (groundY > 1e8f) groundY = 0.0f;
-    {
-        // The ground follows the camera, so it reaches the horizon wherever the race is.
-        glm::vec3 centre = eye + forward * (GROUND_SIZE * 0.3f);
-        glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(centre.x, groundY - GROUND_BELOW_ROAD, centre.z));
-        model = glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
-        s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
-    }
+    s.opaque.push_back({&s.ground, 0, &s.groundMaterial, GroundTilePlacement(eye, forward, groundY), false, 0.0f});
     // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
     // ground comes last in the list, so its batch is drawn last: it lies behind nearly
     // everything, and the depth test spares it the pixels the road and the runners cover.

@@ -121,10 +121,4 @@ bool BuildPrimitive(std::string_view name, MeshData& m) {
     return true;
 }
 
-void BuildGroundTile(MeshData& m) {
-    m.Clear();
-    m.indices.resize(1);
-    Quad(m, {-0.5f, 0, -0.5f}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-}
-
 }  // namespace engine

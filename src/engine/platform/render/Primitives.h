@@ -10,7 +10,5 @@ namespace engine {
 
 // False for a name that is not a built-in (the MeshData is left empty).
 bool BuildPrimitive(std::string_view name, MeshData& out);
-// A flat square of side 1 in the xz plane facing +y (the ground).
-void BuildGroundTile(MeshData& out);
 
 }  // namespace engine

@@ -19,9 +19,17 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Scenery.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
-#include "platform/spline/TrackSpline.h"
+#include "platform/render/shaders/Flat.frag.h"
+#include "platform/render/shaders/Flat.vert.h"
+#include "platform/render/shaders/Lit.frag.h"
+#include "platform/render/shaders/Lit.vert.h"
+#include "platform/render/shaders/ShadowDepth.frag.h"
+#include "platform/render/shaders/ShadowDepth.vert.h"
+#include "platform/render/shaders/Sky.frag.h"
+#include "platform/render/shaders/Sky.vert.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 
 #if __has_include("platform/render/UIRenderer.h")
@@ -40,9 +48,6 @@ constexpr int SHADOW_SIZE = 1024;
 // Half the side of the square the shadow map covers, centred ahead of the camera.
 constexpr float SHADOW_HALF_EXTENT = 22.0f;
 constexpr float SHADOW_AHEAD = 14.0f;
-constexpr float GROUND_SIZE = 600.0f;
-// The ground lies just under the road so the kerbs stand on it and nothing z-fights.
-constexpr float GROUND_BELOW_ROAD = 0.03f;
 
 const glm::vec3 LIGHT_TOWARDS = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.35f));
 const glm::vec3 LIGHT_COLOUR{1.0f, 0.96f, 0.88f};
@@ -50,150 +55,6 @@ const glm::vec3 AMBIENT_SKY{0.50f, 0.58f, 0.70f};
 const glm::vec3 AMBIENT_GROUND{0.30f, 0.28f, 0.25f};
 const glm::vec4 GROUND_COLOUR{0.40f, 0.66f, 0.34f, 1.0f};
 const glm::vec3 ZENITH{0.20f, 0.42f, 0.78f};
-
-const char* LIT_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vLight;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vLight = uLightViewProjection * world;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* LIT_FS = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vLight;
-uniform vec4 uColor;
-uniform float uGloss;
-uniform int uUnlit;
-uniform vec3 uLightTowards;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform sampler2DShadow uShadow;
-out vec4 fragColor;
-
-float Shadow(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightTowards), 0.0));
-    // One compare-sampled tap: the linear filter blends the four nearest texels already.
-    float s = texture(uShadow, vec3(p.xy, p.z - bias));
-    return 0.25 + 0.75 * s;
-}
-
-void main() {
-    vec3 colour = uColor.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uEye - vWorld);
-        // Meshes are drawn two-sided: light the side that faces the eye.
-        if (dot(n, toEye) < 0.0) n = -n;
-        float shadow = Shadow(n);
-        float diffuse = max(dot(n, uLightTowards), 0.0) * shadow;
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 h = normalize(toEye + uLightTowards);
-        float specular = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, uGloss)) * uGloss * 0.6 * shadow;
-        colour = colour * (ambient + uLightColor * diffuse * 0.75) + uLightColor * specular;
-    }
-    float d = length(vWorld - uEye);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    colour = mix(colour, uFogColor, fog * fog);
-    fragColor = vec4(colour, uColor.a);
-}
-)";
-
-const char* DEPTH_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uLightViewProjection;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
-}
-)";
-
-const char* DEPTH_FS = R"(#version 300 es
-precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-const char* SKY_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-out vec2 vNdc;
-void main() {
-    vNdc = aPosition.xy;
-    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
-}
-)";
-
-const char* SKY_FS = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-out vec4 fragColor;
-void main() {
-    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = smoothstep(0.0, 0.45, dir.y);
-    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
-}
-)";
-
-// Particles and lines: world-space vertices with their own colours, unlit, fogged.
-const char* FLAT_VS = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-    vColor = aColor;
-    vWorld = aPosition;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* FLAT_FS = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-    float d = length(vWorld - uEye);
-    float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(vColor.rgb, uFogColor, fog * fog), vColor.a);
-}
-)";
 
 const gl::VertexAttribute MESH_ATTRIBUTES[] = {{0, 3, 0}, {1, 3, 3}};
 const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}};
@@ -223,50 +84,6 @@ void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::
     }
     mesh.SetVertices(vertices);
     mesh.SetIndices(indices);
-}
-
-// Embankments along both sides of a road: from just under the kerb's outer edge outwards and
-// down, so a road on a rise stands on ground instead of floating; on the flat they dip under
-// the ground at once. In the builder's local space, like the road mesh.
-constexpr float SKIRT_WIDTH = 40.0f;
-constexpr float SKIRT_SLOPE = 0.45f;  // drop per unit outwards
-constexpr float SKIRT_SPACING = 2.0f;
-
-void BuildSkirt(const VolumeMeshBuilder& builder, MeshData& out) {
-    out.Clear();
-    out.indices.resize(1);
-    const TrackSpline* spline = builder.Spline();
-    if (!spline) return;
-    const double length = spline->Length();
-    if (!(length > 0.0)) return;
-    const int n = std::clamp(static_cast<int>(std::ceil(length / SKIRT_SPACING)), 2, 20000);
-    const float half = builder.Width() * 0.5f + builder.EdgeWidth();
-    const glm::mat4 toLocal = builder.GetTransform().WorldToLocalMatrix();
-    const glm::mat3 toLocalDir(toLocal);
-    const glm::vec3 up(0, 1, 0);
-    for (int i = 0; i <= n; ++i) {
-        const double percent = static_cast<double>(i) / n;
-        const glm::vec3 p = spline->EvaluatePosition(percent);
-        glm::vec3 right = glm::cross(up, spline->EvaluateDirection(percent));
-        if (glm::length(right) < 1e-5f) right = glm::vec3(1, 0, 0);
-        right = glm::normalize(right);
-        for (float side : {-1.0f, 1.0f}) {
-            glm::vec3 inner = p + right * (side * half) - up * GROUND_BELOW_ROAD;
-            glm::vec3 outer = inner + right * (side * SKIRT_WIDTH) - up * (SKIRT_WIDTH * SKIRT_SLOPE);
-            glm::vec3 normal = glm::normalize(up + right * (side * SKIRT_SLOPE));
-            for (const glm::vec3& v : {inner, outer}) {
-                out.positions.push_back(glm::vec3(toLocal * glm::vec4(v, 1.0f)));
-                out.normals.push_back(glm::normalize(toLocalDir * normal));
-            }
-        }
-    }
-    auto& idx = out.indices[0];
-    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
-        for (uint32_t side = 0; side < 2; ++side) {
-            uint32_t a = i * 4 + side * 2, b = a + 1, c = a + 4, d = a + 5;
-            idx.insert(idx.end(), {a, b, c, b, d, c});
-        }
-    }
 }
 
 void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
@@ -325,6 +142,60 @@ struct Renderer::State {
     std::unique_ptr<UIRenderer> ui;
 #endif
 
+    // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
+    // shadow pass skips what casts no shadow and sets no material.
+    void DrawRuns(const std::vector<Item>& items, bool shadowPass, gl::GlShader& shader) {
+        size_t i = 0;
+        while (i < items.size()) {
+            size_t j = i;
+            instances.clear();
+            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
+                   items[j].slot == items[i].slot) {
+                if (!shadowPass || items[j].castsShadow) AppendMatrix(instances, items[j].model);
+                ++j;
+            }
+            if (!instances.empty()) {
+                const Item& first = items[i];
+                if (!shadowPass) {
+                    const Material& m = *first.material;
+                    shader.Set("uColor", m.color.ToVec4());
+                    shader.Set("uGloss", m.gloss);
+                    shader.Set("uUnlit", m.unlit ? 1 : 0);
+                }
+                auto& mesh = const_cast<gl::GlMesh&>(first.mesh->mesh);
+                mesh.SetInstances(instances);
+                int count = static_cast<int>(instances.size() / INSTANCE_FLOATS);
+                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(first.mesh->slotStarts[first.slot]),
+                               static_cast<int>(first.mesh->slotCounts[first.slot]), count);
+            }
+            i = j;
+        }
+    }
+
+    // The builder's road and its embankments on the GPU, uploaded again when the builder has
+    // built anew; marked as seen this frame.
+    RoadMesh& UploadRoad(const VolumeMeshBuilder& builder) {
+        RoadMesh& road = roads[&builder];
+        road.seen = true;
+        const MeshData& data = builder.Mesh();
+        if (road.revision != builder.Revision() || road.vertices != data.VertexCount()) {
+            Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
+            road.revision = builder.Revision();
+            road.vertices = data.VertexCount();
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const glm::vec3& p : data.positions) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            road.mesh.boundsMin = lo;
+            road.mesh.boundsMax = hi;
+            MeshData skirt;
+            BuildRoadSkirt(builder, skirt);
+            Upload(skirt, road.skirt.mesh, gl::BufferUsage::Static, road.skirt.slotStarts, road.skirt.slotCounts);
+        }
+        return road;
+    }
+
     const Material* LoadMaterial(const std::string& path) {
         if (path.empty()) return &defaultMaterial;
         try {
@@ -355,8 +226,11 @@ bool Renderer::Initialise() {
     State& s = *m_state;
     if (s.initialised) return !s.failed;
     s.initialised = true;
-    bool ok = s.lit.Build("lit", LIT_VS, LIT_FS) && s.depth.Build("shadow depth", DEPTH_VS, DEPTH_FS) &&
-              s.sky.Build("sky", SKY_VS, SKY_FS) && s.flat.Build("flat", FLAT_VS, FLAT_FS);
+    // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
+    bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
+              s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
+              s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
+              s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG);
     if (!ok) {
         for (const gl::GlShader* sh : {&s.lit, &s.depth, &s.sky, &s.flat})
             if (!sh->Error().empty()) s.error = sh->Error();
@@ -383,6 +257,20 @@ bool Renderer::Initialise() {
     return true;
 }
 
+// What every pass of one frame shares: the camera's rectangle of the screen, its view, the
+// fog and the light.
+struct Renderer::Frame {
+    Color background;
+    int vx = 0, vy = 0, vw = 1, vh = 1;
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 eye{0.0f}, forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 fogColour{0.0f};
+    glm::vec2 fog{0.0f};
+    // Where the ground lies: just under the lowest road, or at 0 without one.
+    float groundY = 0.0f;
+    glm::mat4 lightViewProjection{1.0f};
+};
+
 void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     State& s = *m_state;
     gl::ResetDrawCalls();
@@ -391,40 +279,62 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
 
     Camera* camera = world.FindFirstComponent<Camera>();
     const Color background = camera ? camera->Background() : Color{0.55f, 0.78f, 0.95f, 1.0f};
+    ClearScreen(background, framebuffer);
+    if (!camera) {
+        s.stats.drawCalls = gl::DrawCalls();
+        DrawCanvases(world, framebuffer);
+        return;
+    }
+
+    Frame frame = SetUpView(*camera, background, framebuffer);
+    GatherVisible(world, frame);
+    SetUpLight(frame);
+    DrawShadowMap(frame);
+    BeginCameraRect(frame);
+    DrawOpaque(frame);
+    DrawSky(frame);
+    DrawTransparent();
+    DrawParticlesAndLines(world, *camera, frame);
+    // The scene's draws so far; the UI renderer counts its own.
+    s.stats.drawCalls = gl::DrawCalls();
+    DrawLabels(world, framebuffer);
+    EndCameraRect(framebuffer);
+    DrawCanvases(world, framebuffer);
+}
+
+void Renderer::ClearScreen(const Color& background, glm::ivec2 framebuffer) {
     gl::BindDefaultTarget();
     gl::SetScissor(false);
     gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
     gl::SetDepth(true, true);
     gl::Clear(background.r, background.g, background.b, 1.0f);
-    if (!camera) {
-#ifdef LANERUSH_HAS_UI_RENDERER
-        s.stats.drawCalls = gl::DrawCalls();
-        s.ui->DrawCanvases(world, framebuffer);
-        s.stats.drawCalls += s.ui->DrawCalls();
-#else
-        s.stats.drawCalls = gl::DrawCalls();
-#endif
-        return;
-    }
+}
 
+Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& background, glm::ivec2 framebuffer) {
+    State& s = *m_state;
+    Frame f;
+    f.background = background;
     // The camera's rectangle of the screen; the bars around it keep a darker background.
-    const ViewportRect& r = camera->Rect();
+    const ViewportRect& r = camera.Rect();
     // Outward rounding: a bar thinner than a pixel is no bar.
     const float fw = static_cast<float>(framebuffer.x), fh = static_cast<float>(framebuffer.y);
-    int vx = static_cast<int>(std::floor(r.x * fw + 0.01f));
-    int vy = static_cast<int>(std::floor(r.y * fh + 0.01f));
-    int vw = std::max(1, static_cast<int>(std::ceil((r.x + r.width) * fw - 0.01f)) - vx);
-    int vh = std::max(1, static_cast<int>(std::ceil((r.y + r.height) * fh - 0.01f)) - vy);
-    s.view = camera->View();
-    s.projection = camera->Projection(static_cast<float>(vw) / static_cast<float>(vh));
-    const glm::mat4 viewProjection = s.projection * s.view;
-    const glm::vec3 eye = camera->GetTransform().Position();
-    const glm::vec3 forward = camera->GetTransform().Forward();
-    const glm::vec3 fogColour{background.r, background.g, background.b};
-    const float fogEnd = std::min(camera->FarClip(), 140.0f);
-    const glm::vec2 fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
+    f.vx = static_cast<int>(std::floor(r.x * fw + 0.01f));
+    f.vy = static_cast<int>(std::floor(r.y * fh + 0.01f));
+    f.vw = std::max(1, static_cast<int>(std::ceil((r.x + r.width) * fw - 0.01f)) - f.vx);
+    f.vh = std::max(1, static_cast<int>(std::ceil((r.y + r.height) * fh - 0.01f)) - f.vy);
+    s.view = camera.View();
+    s.projection = camera.Projection(static_cast<float>(f.vw) / static_cast<float>(f.vh));
+    f.viewProjection = s.projection * s.view;
+    f.eye = camera.GetTransform().Position();
+    f.forward = camera.GetTransform().Forward();
+    f.fogColour = {background.r, background.g, background.b};
+    const float fogEnd = std::min(camera.FarClip(), 140.0f);
+    f.fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
+    return f;
+}
 
-    // Gather what is visible.
+void Renderer::GatherVisible(World& world, Frame& frame) {
+    State& s = *m_state;
     s.opaque.clear();
     s.transparent.clear();
     for (auto& [builder, road] : s.roads) road.seen = false;
@@ -436,24 +346,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         if (renderer->Mesh().empty()) {
             auto* builder = object.GetComponent<VolumeMeshBuilder>();
             if (!builder || builder->Mesh().VertexCount() == 0) continue;
-            State::RoadMesh& road = s.roads[builder];
-            road.seen = true;
-            const MeshData& data = builder->Mesh();
-            if (road.revision != builder->Revision() || road.vertices != data.VertexCount()) {
-                Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
-                road.revision = builder->Revision();
-                road.vertices = data.VertexCount();
-                glm::vec3 lo(1e9f), hi(-1e9f);
-                for (const glm::vec3& p : data.positions) {
-                    lo = glm::min(lo, p);
-                    hi = glm::max(hi, p);
-                }
-                road.mesh.boundsMin = lo;
-                road.mesh.boundsMax = hi;
-                MeshData skirt;
-                BuildSkirt(*builder, skirt);
-                Upload(skirt, road.skirt.mesh, gl::BufferUsage::Static, road.skirt.slotStarts, road.skirt.slotCounts);
-            }
+            State::RoadMesh& road = s.UploadRoad(*builder);
             if (road.skirt.mesh.IndexCount() > 0) s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
             groundY = std::min(groundY, glm::vec3(model * glm::vec4(road.mesh.boundsMin, 1.0f)).y);
             for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size()); ++slot) {
@@ -469,7 +362,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         const Material* material = ref ? ref.asset.get() : &s.defaultMaterial;
         State::Item item{&it->second, 0, material, model, true, 0.0f};
         if (material->color.a < 0.999f) {
-            item.depth = glm::dot(glm::vec3(model[3]) - eye, forward);
+            item.depth = glm::dot(glm::vec3(model[3]) - frame.eye, frame.forward);
             s.transparent.push_back(item);
         } else {
             s.opaque.push_back(item);
@@ -481,13 +374,8 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         else ++it;
     }
     if (groundY > 1e8f) groundY = 0.0f;
-    {
-        // The ground follows the camera, so it reaches the horizon wherever the race is.
-        glm::vec3 centre = eye + forward * (GROUND_SIZE * 0.3f);
-        glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(centre.x, groundY - GROUND_BELOW_ROAD, centre.z));
-        model = glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
-        s.opaque.push_back({&s.ground, 0, &s.groundMaterial, model, false, 0.0f});
-    }
+    frame.groundY = groundY;
+    s.opaque.push_back({&s.ground, 0, &s.groundMaterial, GroundTilePlacement(frame.eye, frame.forward, groundY), false, 0.0f});
     // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
     // ground comes last in the list, so its batch is drawn last: it lies behind nearly
     // everything, and the depth test spares it the pixels the road and the runners cover.
@@ -498,105 +386,96 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     s.opaque.swap(s.sortedOpaque);
     std::sort(s.transparent.begin(), s.transparent.end(),
               [](const State::Item& a, const State::Item& b) { return a.depth > b.depth; });
+}
 
+void Renderer::SetUpLight(Frame& frame) {
     // Shadow map: a square ahead of the camera, seen from the light.
+    const glm::vec3 eye = frame.eye, forward = frame.forward;
     glm::vec3 focus = eye + glm::normalize(glm::vec3(forward.x, 0.0f, forward.z) + glm::vec3(0, 0, 1e-4f)) * SHADOW_AHEAD;
-    focus.y = groundY;
+    focus.y = frame.groundY;
     const glm::mat4 lightView =
         glm::lookAtLH(focus + LIGHT_TOWARDS * 40.0f, focus, std::abs(LIGHT_TOWARDS.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
     const glm::mat4 lightProjection =
         glm::orthoLH_NO(-SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, -SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, 1.0f, 90.0f);
-    const glm::mat4 lightViewProjection = lightProjection * lightView;
+    frame.lightViewProjection = lightProjection * lightView;
+}
 
-    auto drawRuns = [&](std::vector<State::Item>& items, bool shadowPass, gl::GlShader& shader) {
-        size_t i = 0;
-        while (i < items.size()) {
-            size_t j = i;
-            s.instances.clear();
-            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
-                   items[j].slot == items[i].slot) {
-                if (!shadowPass || items[j].castsShadow) AppendMatrix(s.instances, items[j].model);
-                ++j;
-            }
-            if (!s.instances.empty()) {
-                const State::Item& first = items[i];
-                if (!shadowPass) {
-                    const Material& m = *first.material;
-                    shader.Set("uColor", m.color.ToVec4());
-                    shader.Set("uGloss", m.gloss);
-                    shader.Set("uUnlit", m.unlit ? 1 : 0);
-                }
-                auto& mesh = const_cast<gl::GlMesh&>(first.mesh->mesh);
-                mesh.SetInstances(s.instances);
-                int count = static_cast<int>(s.instances.size() / INSTANCE_FLOATS);
-                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(first.mesh->slotStarts[first.slot]),
-                               static_cast<int>(first.mesh->slotCounts[first.slot]), count);
-            }
-            i = j;
-        }
-    };
+void Renderer::DrawShadowMap(const Frame& frame) {
+    State& s = *m_state;
+    if (!s.shadowMap.IsValid()) return;
+    s.shadowMap.Bind();
+    gl::SetScissor(false);
+    gl::SetDepth(true, true);
+    gl::Clear(0, 0, 0, 0, false, true);
+    gl::SetCull(gl::CullMode::Off);
+    gl::SetPolygonOffset(true, 1.5f, 2.0f);
+    s.depth.Use();
+    s.depth.Set("uLightViewProjection", frame.lightViewProjection);
+    s.DrawRuns(s.opaque, true, s.depth);
+    gl::SetPolygonOffset(false);
+    gl::BindDefaultTarget();
+}
 
-    const bool shadows = s.shadowMap.IsValid();
-    if (shadows) {
-        s.shadowMap.Bind();
-        gl::SetScissor(false);
-        gl::SetDepth(true, true);
-        gl::Clear(0, 0, 0, 0, false, true);
-        gl::SetCull(gl::CullMode::Off);
-        gl::SetPolygonOffset(true, 1.5f, 2.0f);
-        s.depth.Use();
-        s.depth.Set("uLightViewProjection", lightViewProjection);
-        drawRuns(s.opaque, true, s.depth);
-        gl::SetPolygonOffset(false);
-        gl::BindDefaultTarget();
-    }
-
-    gl::SetViewport(vx, vy, vw, vh);
-    gl::SetScissor(true, vx, vy, vw, vh);
+void Renderer::BeginCameraRect(const Frame& frame) {
+    const Color& background = frame.background;
+    gl::SetViewport(frame.vx, frame.vy, frame.vw, frame.vh);
+    gl::SetScissor(true, frame.vx, frame.vy, frame.vw, frame.vh);
     gl::Clear(background.r, background.g, background.b, 1.0f);
     gl::SetCull(gl::CullMode::Off);
+}
 
+void Renderer::DrawOpaque(const Frame& frame) {
+    State& s = *m_state;
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
     s.lit.Use();
-    s.lit.Set("uViewProjection", viewProjection);
-    s.lit.Set("uLightViewProjection", lightViewProjection);
+    s.lit.Set("uViewProjection", frame.viewProjection);
+    s.lit.Set("uLightViewProjection", frame.lightViewProjection);
     s.lit.Set("uLightTowards", LIGHT_TOWARDS);
     s.lit.Set("uLightColor", LIGHT_COLOUR);
     s.lit.Set("uAmbientSky", AMBIENT_SKY);
     s.lit.Set("uAmbientGround", AMBIENT_GROUND);
-    s.lit.Set("uEye", eye);
-    s.lit.Set("uFogColor", fogColour);
-    s.lit.Set("uFog", fog);
+    s.lit.Set("uEye", frame.eye);
+    s.lit.Set("uFogColor", frame.fogColour);
+    s.lit.Set("uFog", frame.fog);
     s.lit.Set("uShadow", 0);
-    if (shadows) s.shadowMap.BindDepthTexture(0);
-    drawRuns(s.opaque, false, s.lit);
+    if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
+    s.DrawRuns(s.opaque, false, s.lit);
+}
 
+void Renderer::DrawSky(const Frame& frame) {
+    State& s = *m_state;
     // The sky after the opaque meshes, at the far plane: it only fills what they left empty.
     gl::SetDepth(true, false);
     s.sky.Use();
-    s.sky.Set("uInverseViewProjection", glm::inverse(viewProjection));
-    s.sky.Set("uHorizon", fogColour);
+    s.sky.Set("uInverseViewProjection", glm::inverse(frame.viewProjection));
+    s.sky.Set("uHorizon", frame.fogColour);
     s.sky.Set("uZenith", ZENITH);
     s.skyMesh.Draw();
     gl::SetDepth(true, true);
+}
 
-    if (!s.transparent.empty()) {
-        gl::SetBlend(gl::BlendMode::Alpha);
-        gl::SetDepth(true, false);
-        s.lit.Use();
-        // Back to front, one at a time: instancing would break the order.
-        for (State::Item& item : s.transparent) {
-            std::vector<State::Item> one{item};
-            drawRuns(one, false, s.lit);
-        }
+void Renderer::DrawTransparent() {
+    State& s = *m_state;
+    if (s.transparent.empty()) return;
+    gl::SetBlend(gl::BlendMode::Alpha);
+    gl::SetDepth(true, false);
+    // The lit program keeps the uniforms the opaque pass gave it.
+    s.lit.Use();
+    // Back to front, one at a time: instancing would break the order.
+    for (State::Item& item : s.transparent) {
+        std::vector<State::Item> one{item};
+        s.DrawRuns(one, false, s.lit);
     }
+}
 
+void Renderer::DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame) {
+    State& s = *m_state;
     // Particles and lines in one stream of camera-facing quads.
     s.flatVertices.clear();
     s.quadOrder.clear();
-    const glm::vec3 camRight = camera->GetTransform().Right();
-    const glm::vec3 camUp = camera->GetTransform().Up();
+    const glm::vec3 camRight = camera.GetTransform().Right();
+    const glm::vec3 camUp = camera.GetTransform().Up();
     auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const Color& col) {
         const glm::vec3 corners[6] = {a, b, c, a, c, d};
         for (const glm::vec3& p : corners) s.flatVertices.insert(s.flatVertices.end(), {p.x, p.y, p.z, col.r, col.g, col.b, col.a});
@@ -625,7 +504,7 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             glm::vec3 a = points[i], b = points[i + 1];
             glm::vec3 along = b - a;
-            glm::vec3 toEye = eye - (a + b) * 0.5f;
+            glm::vec3 toEye = frame.eye - (a + b) * 0.5f;
             glm::vec3 side = glm::cross(along, toEye);
             float len = glm::length(side);
             if (len < 1e-6f) continue;
@@ -633,27 +512,36 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
             quad(a - side, b - side, b + side, a + side, c);
         }
     }
-    if (!s.flatVertices.empty()) {
-        gl::SetBlend(gl::BlendMode::Alpha);
-        gl::SetDepth(true, false);
-        s.flat.Use();
-        s.flat.Set("uViewProjection", viewProjection);
-        s.flat.Set("uEye", eye);
-        s.flat.Set("uFogColor", fogColour);
-        s.flat.Set("uFog", fog);
-        s.flatMesh.SetVertices(s.flatVertices);
-        s.flatMesh.Draw();
-    }
-    s.stats.drawCalls = gl::DrawCalls();
+    if (s.flatVertices.empty()) return;
+    gl::SetBlend(gl::BlendMode::Alpha);
+    gl::SetDepth(true, false);
+    s.flat.Use();
+    s.flat.Set("uViewProjection", frame.viewProjection);
+    s.flat.Set("uEye", frame.eye);
+    s.flat.Set("uFogColor", frame.fogColour);
+    s.flat.Set("uFog", frame.fog);
+    s.flatMesh.SetVertices(s.flatVertices);
+    s.flatMesh.Draw();
+}
+
+void Renderer::DrawLabels([[maybe_unused]] World& world, [[maybe_unused]] glm::ivec2 framebuffer) {
 #ifdef LANERUSH_HAS_UI_RENDERER
+    State& s = *m_state;
     // Labels stand in the camera's rectangle, the canvases over the whole screen.
     s.ui->DrawTextMeshes(world, s.view, s.projection, framebuffer);
 #endif
+}
+
+void Renderer::EndCameraRect(glm::ivec2 framebuffer) {
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
     gl::SetScissor(false);
     gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
+}
+
+void Renderer::DrawCanvases([[maybe_unused]] World& world, [[maybe_unused]] glm::ivec2 framebuffer) {
 #ifdef LANERUSH_HAS_UI_RENDERER
+    State& s = *m_state;
     s.ui->DrawCanvases(world, framebuffer);
     s.stats.drawCalls += s.ui->DrawCalls();
 #endif

@@ -1,10 +1,11 @@
 #pragma once
 // Renderer: draws a World as its first enabled camera sees it, after the frame has run.
 //
-// Sky gradient, then the opaque meshes grouped by material and mesh (one instanced draw per
-// group), the ground on both sides of the road, then the transparent ones back to front,
-// particles and lines. One directional light casts a shadow map; hemisphere ambient and a
-// distance fog towards the camera's background colour finish the look. No GL type leaks out.
+// The opaque meshes grouped by material and mesh (one instanced draw per group), the ground on
+// both sides of the road, the sky gradient where they left the screen empty, then the
+// transparent ones back to front, particles and lines, and the UI over it all. One directional
+// light casts a shadow map; hemisphere ambient and a distance fog towards the camera's
+// background colour finish the look. No GL type leaks out.
 #include <memory>
 #include <string>
 
@@ -12,8 +13,10 @@
 
 namespace engine {
 
+class Camera;
 class ResourceStore;
 class World;
+struct Color;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -44,6 +47,23 @@ public:
 
 private:
     struct State;
+    struct Frame;
+
+    // The passes of Draw, in the order it runs them.
+    void ClearScreen(const Color& background, glm::ivec2 framebuffer);
+    Frame SetUpView(const Camera& camera, const Color& background, glm::ivec2 framebuffer);
+    void GatherVisible(World& world, Frame& frame);
+    void SetUpLight(Frame& frame);
+    void DrawShadowMap(const Frame& frame);
+    void BeginCameraRect(const Frame& frame);
+    void DrawOpaque(const Frame& frame);
+    void DrawSky(const Frame& frame);
+    void DrawTransparent();
+    void DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame);
+    void DrawLabels(World& world, glm::ivec2 framebuffer);
+    void EndCameraRect(glm::ivec2 framebuffer);
+    void DrawCanvases(World& world, glm::ivec2 framebuffer);
+
     std::unique_ptr<State> m_state;
 };
 

@@ -11,92 +11,13 @@
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
 #include "platform/render/gl/GlTexture.h"
+#include "platform/render/shaders/UI.frag.h"
+#include "platform/render/shaders/UI.vert.h"
 #include "platform/render/text/Font.h"
 
 namespace engine {
 
 namespace {
-
-constexpr const char* VERTEX_SHADER = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aOutline;
-layout(location = 4) in vec2 aLocal;
-layout(location = 5) in vec4 aShape;
-layout(location = 6) in vec4 aFill;
-uniform mat4 uMatrix;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vOutline;
-out vec2 vLocal;
-out vec4 vShape;
-out vec4 vFill;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vOutline = aOutline;
-    vLocal = aLocal;
-    vShape = aShape;
-    vFill = aFill;
-    gl_Position = uMatrix * vec4(aPosition, 1.0);
-}
-)";
-
-// One program for every UI quad, so a batch breaks only when a texture changes. The kind
-// (shape.w) picks colour, sprite or distance-field glyph; corners are rounded with the
-// distance to a rounded box, and fills cut by position or angle.
-constexpr const char* FRAGMENT_SHADER = R"(#version 300 es
-precision highp float;
-uniform sampler2D uSprite;
-uniform sampler2D uAtlas;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vOutline;
-in vec2 vLocal;
-in vec4 vShape;
-in vec4 vFill;
-out vec4 fragColor;
-const float PI = 3.14159265;
-void main() {
-    // Both textures are sampled outside any branch, so their derivatives stay defined.
-    vec4 sprite = texture(uSprite, vUv);
-    float field = texture(uAtlas, vUv).r;
-    float soft = max(fwidth(field) * 0.7, 0.004);
-    vec4 color = vColor;
-    if (vShape.w > 1.5) {
-        float inside = smoothstep(0.5 - soft, 0.5 + soft, field);
-        float outer = smoothstep(vFill.z - soft, vFill.z + soft, field);
-        vec4 ink = mix(vOutline, vColor, inside);
-        color = vec4(ink.rgb, ink.a * outer);
-    } else if (vShape.w > 0.5) {
-        color = sprite * vColor;
-    }
-    if (vShape.z > 0.0) {
-        vec2 halfSize = vShape.xy * 0.5;
-        vec2 p = (vLocal - 0.5) * vShape.xy;
-        vec2 q = abs(p) - (halfSize - vShape.z);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-        color.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
-    int method = int(vFill.x + 0.5);
-    if (method > 0) {
-        float t = 0.0;
-        if (method == 1) t = vLocal.x;
-        else if (method == 2) t = vLocal.y;
-        else if (method == 3) t = atan(vLocal.x, vLocal.y) / (0.5 * PI);
-        else if (method == 4) t = atan(vLocal.y, 0.5 - vLocal.x) / PI;
-        else {
-            vec2 v = vLocal - 0.5;
-            float a = atan(v.x, v.y);
-            t = (a < 0.0 ? a + 2.0 * PI : a) / (2.0 * PI);
-        }
-        if (t > vFill.y) discard;
-    }
-    if (color.a <= 0.002) discard;
-    fragColor = color;
-}
-)";
 
 constexpr int STRIDE = 23;
 constexpr gl::VertexAttribute ATTRIBUTES[] = {{0, 3, 0},  {1, 2, 3},  {2, 4, 5}, {3, 4, 9},
@@ -116,7 +37,10 @@ struct UIRenderer::Impl {
     bool Ready() {
         if (failed) return false;
         if (shader.IsValid()) return true;
-        if (!shader.Build("ui", VERTEX_SHADER, FRAGMENT_SHADER)) {
+        // One program for every UI quad, so a batch breaks only when a texture changes. The
+        // kind (shape.w) picks colour, sprite or distance-field glyph; corners are rounded with
+        // the distance to a rounded box, and fills cut by position or angle.
+        if (!shader.Build("ui", shaders::UI_VERT, shaders::UI_FRAG)) {
             spdlog::error("UI drawing is off: {}", shader.Error());
             failed = true;
             return false;

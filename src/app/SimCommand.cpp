@@ -193,7 +193,7 @@ std::vector<int> ReadTapFile(const std::string& path) {
             used = 0;
         }
         if (used != text.size() || value < 0 || value > 100000000)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected a frame number, got '" + text + "'");
+            throw std::runtime_error(fmt::format("{}:{}: expected a frame number, got '{}'", path, number, text));
         frames.push_back(static_cast<int>(value));
     }
     std::sort(frames.begin(), frames.end());

@@ -13,9 +13,11 @@ namespace engine {
 
 namespace {
 
+// Bit for bit on purpose: a snapshot that moved by a sign of zero or to another NaN has moved
+// for Bullet too, and vectors and quaternions of floats have no padding to tell apart.
 template <class T>
 bool Differs(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) != 0;
+    return std::memcmp(&a, &b, sizeof(T)) != 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 }  // namespace

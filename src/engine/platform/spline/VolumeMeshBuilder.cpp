@@ -174,6 +174,7 @@ void VolumeMeshBuilder::BuildMesh(MeshData& mesh, const TrackSpline& splineRef, 
     }
 
     std::vector<Strip> strips;
+    strips.reserve(static_cast<size_t>(std::max(m_laneCount, 0)) + 6);  // the lanes and up to six edge strips
     float half = 0.5f * m_width;
     float laneWidth = m_width / float(m_laneCount);
     float e = m_edgeWidth, h = m_edgeHeight;

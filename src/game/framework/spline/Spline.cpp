@@ -43,8 +43,8 @@ void Spline::CheckContent(engine::BindContext& ctx) const {
 
 void Spline::Awake() {
     InitSpline();
-    if (m_modes.size() != static_cast<size_t>(CurveCount() + 1))
-        m_modes.assign(static_cast<size_t>(CurveCount() + 1), BezierControlPointMode::Free);
+    const size_t modes = static_cast<size_t>(CurveCount()) + 1;
+    if (m_modes.size() != modes) m_modes.assign(modes, BezierControlPointMode::Free);
     if (m_loop && m_points.front() != m_points.back()) SetLoop(true);
     // A table nobody reads would cost a level build a few hundred curve samples per spline.
     if (m_distributedEvaluation) CalculateDistribution();
@@ -346,7 +346,7 @@ void Spline::AddPointAtIndex(int point) {
 
 void Spline::SetPoints(std::vector<glm::vec3> points) {
     m_points = std::move(points);
-    m_modes.resize(static_cast<size_t>(std::max(CurveCount(), 0) + 1), BezierControlPointMode::Free);
+    m_modes.resize(static_cast<size_t>(std::max(CurveCount(), 0)) + 1, BezierControlPointMode::Free);
 }
 
 void Spline::Reset() {

@@ -11,7 +11,7 @@ namespace VNGameplay {
 void LogError(const engine::GameObject& context, const char* message) {
     std::string path = context.Name();
     for (const engine::Transform* t = context.GetTransform().Parent(); t; t = t->Parent())
-        path = t->GetGameObject().Name() + "/" + path;
+        path.insert(0, t->GetGameObject().Name() + "/");
     spdlog::error("{}: {}", path, message);
 }
 

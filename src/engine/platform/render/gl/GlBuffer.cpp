@@ -37,7 +37,8 @@ void Attributes(int strideFloats, std::span<const VertexAttribute> attributes, G
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.location);
         glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, strideFloats * static_cast<int>(sizeof(float)),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset) * sizeof(float)));
+                              // GL takes a buffer offset as a pointer.
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset) * sizeof(float)));  // NOLINT(performance-no-int-to-ptr)
         glVertexAttribDivisor(a.location, divisor);
     }
 }
@@ -125,7 +126,8 @@ void GlMesh::DrawRange(Primitive primitive, int first, int count, int instances)
     glBindVertexArray(m_vao);
     GLenum mode = ToGl(primitive);
     if (m_indexCount > 0) {
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+        // GL takes a buffer offset as a pointer.
+        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));  // NOLINT(performance-no-int-to-ptr)
         if (instances > 0) glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, offset, instances);
         else glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
     } else {

@@ -4,7 +4,8 @@
 // The engine fills them once a frame (Engine::Tick, after Start and before Update) from the
 // frame's Input, after the UI's event system has taken the pointer, so every Update, routine
 // and LateUpdate of the frame reads one answer, whether the events came from a window, the
-// autopilot, a script of taps or a test. Start hooks still see the previous frame's.
+// autopilot, a script of taps or a test. Trigger callbacks and Start hooks, which come
+// earlier in the frame, still see the previous frame's.
 //
 // A tap is a release: the race hears it there. The tap belongs to a button when the press it
 // ends went down on one (the event system took that press, whether or not the release then

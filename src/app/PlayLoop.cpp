@@ -30,16 +30,6 @@ const char* PAUSE_FONT = "Fonts/UI";
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A press over a live button is the screen's, not the race's.
-bool OverButton(engine::World& world, glm::vec2 position) {
-    for (engine::Button* button : world.FindComponents<engine::Button>()) {
-        if (!button->IsInteractable()) continue;
-        if (auto* rect = button->GetComponent<engine::RectTransform>(); rect && rect->ScreenRect().Contains(position))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer, PlayLoopSettings settings)
@@ -96,8 +86,6 @@ void PlayLoop::OnPress(glm::vec2 position) {
         return;
     }
     m_engine.GetInput().QueuePress(position);
-    if (m_settings.recordedTaps && !OverButton(m_engine.GetWorld(), position))
-        m_settings.recordedTaps->push_back(m_engine.GetTime().FrameCount() + 1);
 }
 
 void PlayLoop::FollowScreenSize() {
@@ -123,19 +111,22 @@ void PlayLoop::Step() {
         if (m_settings.tapFrames) {
             const std::vector<int>& taps = *m_settings.tapFrames;
             while (m_nextTap < taps.size() && taps[m_nextTap] <= frame) {
-                if (taps[m_nextTap] == frame) {
-                    m_settings.bot->TapRace();
-                    if (m_settings.recordedTaps) m_settings.recordedTaps->push_back(frame);
-                }
+                if (taps[m_nextTap] == frame) m_settings.bot->TapRace();
                 ++m_nextTap;
             }
         }
-        if (m_settings.bot->BeforeFrame() && m_settings.recordedTaps) m_settings.recordedTaps->push_back(frame);
+        m_settings.bot->BeforeFrame();
     }
     auto start = std::chrono::steady_clock::now();
     m_engine.Tick();
     m_figures.simSeconds += Seconds(std::chrono::steady_clock::now() - start);
     ++m_figures.steps;
+    // Whoever tapped, the frame's controls say whether the race heard it: the release is where
+    // it acts, and a tap that went to a button is the screen's, which a replay's bot presses
+    // for itself.
+    const engine::Controls& controls = m_engine.GetControls();
+    if (m_settings.recordedTaps && controls.GetPointerUp() && !controls.IsButtonTap())
+        m_settings.recordedTaps->push_back(frame);
 }
 
 void PlayLoop::DrawOnly() {

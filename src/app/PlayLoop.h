@@ -33,7 +33,9 @@ struct PlayLoopSettings {
     Autopilot* bot = nullptr;  // presses buttons, and steers when it was made to
     bool botSteers = false;
     const std::vector<int>* tapFrames = nullptr;  // race taps to replay, as `sim --taps`
-    std::vector<int>* recordedTaps = nullptr;     // race taps heard, by frame number
+    // Race taps heard, by frame number: each frame whose release went to no button, from
+    // whichever source, so that `sim --taps` replays them where the race acted on them.
+    std::vector<int>* recordedTaps = nullptr;
 };
 
 class PlayLoop {

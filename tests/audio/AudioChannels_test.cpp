@@ -10,6 +10,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "support/CoreFixture.h"
 
@@ -227,9 +228,11 @@ TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted)
         bool effects;
         std::string tag;
         int clicks;
+        bool offTheButton = false;  // pressed on the screen beside the gear instead
     } cases[] = {{"plain", true, "Untagged", 1},
                  {"tagged", true, VNAudio::AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG, 0},
-                 {"effects off", false, "Untagged", 0}};
+                 {"effects off", false, "Untagged", 0},
+                 {"beside the button", true, "Untagged", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
@@ -243,7 +246,13 @@ TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted)
         Audio()->SetSFXEnabled(c.effects);
         engine::AudioSource& sfx = *Audio()->Manager()->GetAudioSourceForChannel(AudioManager::CHANNEL_SFX);
         EXPECT_EQ(sfx.OneShotsPlaying(), 0);
-        Game().GetInput().QueueTap(gear->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+        const engine::UIRect gearRect = gear->GetComponent<engine::RectTransform>()->ScreenRect();
+        glm::vec2 at = gearRect.Center();
+        if (c.offTheButton) {
+            at.x = gearRect.min.x - 4.0f;
+            ASSERT_EQ(engine::ButtonAtScreenPoint(Game().GetWorld(), at), nullptr);
+        }
+        Game().GetInput().QueueTap(at);
         Frames(1);
         EXPECT_EQ(sfx.OneShotsPlaying(), c.clicks);
     }

@@ -1,6 +1,10 @@
 #include <vector>
 
 #include "ScenarioFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -106,6 +110,63 @@ TEST_F(FrameStep, OpponentsNeverReactToThePointer) {
         Frames(20);
     }
     EXPECT_EQ(dismiss.Count(), 0);
+}
+
+// The race hears a tap where the finger comes up, wherever that is: even a button's tap is
+// a lane change (no screen shows one during play; each that does sets STATE_MENU first).
+struct ReleaseCase {
+    const char* what;
+    bool pressOnButton;
+    bool releaseNextFrame;  // false: press and release in one frame
+    bool releaseOnButton;
+    int clicks;
+};
+
+TEST_F(FrameStep, TheRaceHearsEveryReleaseWhereverItLandsAndOnlyThat) {
+    engine::GameObject& overlay = World().CreateGameObject("TestOverlay");
+    overlay.AddComponent<engine::Canvas>().SetSortingOrder(100);
+    engine::GameObject& pad = World().CreateGameObject("Pad", &overlay.GetTransform());
+    auto& rect = pad.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0.0f, 0.0f};
+    rect.sizeDelta = {200.0f, 200.0f};
+    int clicks = 0;
+    pad.AddComponent<engine::Button>().OnClick = [&clicks] { ++clicks; };
+    Frames(1);
+    const glm::vec2 onButton = rect.ScreenRect().Center();
+    const glm::vec2 elsewhere{540.0f, 900.0f};
+    ASSERT_EQ(engine::ButtonAtScreenPoint(World(), onButton), pad.GetComponent<engine::Button>());
+    ASSERT_EQ(engine::ButtonAtScreenPoint(World(), elsewhere), nullptr);
+
+    const ReleaseCase cases[] = {
+        {"tap elsewhere", false, false, false, 0},
+        {"tap on a button", true, false, true, 1},
+        {"press elsewhere, release later", false, true, false, 0},
+        {"press on a button, release on it later", true, true, true, 1},
+        {"press on a button, release off it later", true, true, false, 0},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        const bool lane = Player().InRightLane();
+        engine::Input& input = Game().GetInput();
+        input.QueuePress(c.pressOnButton ? onButton : elsewhere);
+        if (c.releaseNextFrame) {
+            Frames(1);
+            EXPECT_EQ(Player().InRightLane(), lane) << "moved on the press";
+            EXPECT_FALSE(Player().IsChangingLanes());
+        }
+        input.QueueRelease(c.releaseOnButton ? onButton : elsewhere);
+        Frames(1);
+        EXPECT_NE(Player().InRightLane(), lane) << "the release was not a lane change";
+        EXPECT_EQ(Game().GetControls().IsButtonTap(), c.pressOnButton);
+        EXPECT_EQ(clicks, c.clicks);
+        Frames(20);  // the slide ends
+        const bool settled = Player().InRightLane();
+        input.QueueMove(onButton);
+        Frames(1);
+        EXPECT_EQ(Player().InRightLane(), settled) << "a move changed lanes";
+        EXPECT_FALSE(Player().IsChangingLanes());
+    }
 }
 
 }  // namespace

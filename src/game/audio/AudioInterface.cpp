@@ -8,7 +8,6 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/EventSystem.h"
 
 namespace VNAudio {
 
@@ -38,11 +37,10 @@ void AudioAutoButton::LateUpdate() {
     if (!audio || !audio->SFXEnabled()) return;
     const AudioSoundList* list = audio->SoundList();
     if (!list || !list->AutoButton.HasClip()) return;
-    engine::World& world = GetWorld();
-    if (!world.GetEngine().GetInput().GetPointerDown()) return;
-    engine::EventSystem* events = world.FindFirstComponent<engine::EventSystem>();
-    engine::GameObject* selected = events ? events->SelectedObject() : nullptr;
-    if (!selected || !selected->GetComponent<engine::Selectable>() || selected->CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG)) return;
+    const engine::Controls& controls = GetWorld().GetEngine().GetControls();
+    if (!controls.GetPointerDown()) return;
+    const engine::Button* pressed = controls.PressedButton();
+    if (!pressed || pressed->GetGameObject().CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG)) return;
     audio->PlayOneShotSFX(list->AutoButton, 1.0f, AudioManager::CHANNEL_SFX, 1.0f);
 }
 

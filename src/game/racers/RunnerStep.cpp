@@ -6,7 +6,9 @@
 void Runner::Update() {
     GameManager* game = GameManager::InstanceIfAny();
     if (!game) return;
-    const bool released = GetWorld().GetEngine().GetInput().GetPointerUp();
+    // Every tap counts, wherever it lands: no button is on screen while the race runs or a
+    // prompt waits (each screen with one sets STATE_MENU as it opens).
+    const bool released = GetWorld().GetEngine().GetControls().GetPointerUp();
     if (!m_killed && game->GameState() == STATE_PLAY) {
         if (m_isPlayer) {
             if (released) ChangeLanesAndShove();

@@ -230,13 +230,13 @@ void TouchArea::SendInputEvent(PressType press) {
 }
 
 void TouchArea::Update() {
-    const engine::Input& input = GetWorld().GetEngine().GetInput();
-    if (input.GetPointerDown() && engine::ScreenRect(GetGameObject()).Contains(input.PointerPosition())) {
+    const engine::Controls& controls = GetWorld().GetEngine().GetControls();
+    if (controls.GetPointerDown() && engine::ScreenRect(GetGameObject()).Contains(controls.PointerPosition())) {
         m_pressed = true;
         OnPointerDown();
     }
     // The release belongs to the area that took the press, wherever the finger is by then.
-    if (input.GetPointerUp() && m_pressed) {
+    if (controls.GetPointerUp() && m_pressed) {
         m_pressed = false;
         OnPointerUp();
     }
@@ -245,7 +245,7 @@ void TouchArea::Update() {
 // ---- conversions -----------------------------------------------------------------------
 
 glm::vec2 InputExtension::unescaledMousePosition() {
-    const glm::vec2 pointer = engine::Engine::Current().GetInput().PointerPosition();
+    const glm::vec2 pointer = engine::Engine::Current().GetControls().PointerPosition();
     const float width = static_cast<float>(engine::Camera::ScreenSize().x);
     return width > 0.0f ? pointer / width : glm::vec2(0.0f);
 }

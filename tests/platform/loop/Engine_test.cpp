@@ -126,6 +126,13 @@ TEST_F(EngineTest, InputTurnsQueuedEventsIntoThisFramesState) {
         EXPECT_EQ(in.GetPointerDown(), steps[i].down);
         EXPECT_EQ(in.GetPointerUp(), steps[i].up);
         EXPECT_EQ(in.IsPointerHeld(), steps[i].held);
+        // What the game reads says the same, and with no UI in the world no tap is a button's.
+        const engine::Controls& controls = e.GetControls();
+        EXPECT_EQ(controls.GetPointerDown(), steps[i].down);
+        EXPECT_EQ(controls.GetPointerUp(), steps[i].up);
+        EXPECT_EQ(controls.IsPointerHeld(), steps[i].held);
+        EXPECT_EQ(controls.PointerPosition(), in.PointerPosition());
+        EXPECT_FALSE(controls.IsButtonTap());
     }
     EXPECT_EQ(in.PointerPosition(), glm::vec2(7, 7));
 }

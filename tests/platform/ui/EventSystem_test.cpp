@@ -26,6 +26,17 @@ using enginetest::Log;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// Made before the menu, so its Update comes before every other of the frame: what it reads
+// is what the first game component of a frame would read.
+struct ControlsProbe : engine::Component {
+    void Update() override {
+        seen = GetWorld().GetEngine().GetControls();
+        clicksBefore = Log().size();
+    }
+    engine::Controls seen;
+    size_t clicksBefore = 0;
+};
+
 struct UiProbe : engine::Component {
     void Count() { Log().push_back(GetGameObject().Name()); }
     void Fail() { throw std::runtime_error("handler broke"); }
@@ -97,6 +108,7 @@ protected:
         engine::ComponentRegistry::Global().Register<UiProbe>("UiProbe");
         WriteContent("Prefabs/Menu.json", MENU);
         MakeEngine();
+        m_early = &GetWorld().CreateGameObject("Early").AddComponent<ControlsProbe>();
         auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Menu");
         m_menu = &engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().Resources());
     }
@@ -113,6 +125,7 @@ protected:
     }
 
     GameObject* m_menu = nullptr;
+    ControlsProbe* m_early = nullptr;
 };
 
 struct HitCase {
@@ -269,6 +282,117 @@ TEST_F(EventSystemTest, CanvasesWithAHigherSortingOrderAreHitFirst) {
         Tap(ON_LOWER);
         EXPECT_THAT(Log(), ElementsAre(clicked));
     }
+}
+
+// ---- the frame's controls ----------------------------------------------------------------
+
+struct PointerEvent {
+    enum Kind { Press, Release, Move } kind;
+    glm::vec2 at;
+};
+
+struct ControlsCase {
+    const char* what;
+    std::vector<std::vector<PointerEvent>> frames;  // the events queued before each frame
+    // The last frame's controls:
+    bool down, up, held;
+    const char* pressedButton;
+    bool buttonTap;
+    std::vector<std::string> clicked;  // over all the frames
+};
+
+TEST_F(EventSystemTest, TheFramesControlsSayWhetherItsTapWentToAButton) {
+    using E = PointerEvent;
+    const std::vector<ControlsCase> cases = {
+        {"tap on a button", {{{E::Press, ON_LOWER}, {E::Release, ON_LOWER}}}, true, true, false, "Lower", true, {"Lower"}},
+        {"tap on empty canvas", {{{E::Press, ON_NOTHING}, {E::Release, ON_NOTHING}}}, true, true, false, "(none)", false, {}},
+        {"tap on an image inside a button", {{{E::Press, ON_ICON}, {E::Release, ON_ICON}}}, true, true, false, "Upper", true, {"Upper"}},
+        {"tap on an image over a button", {{{E::Press, ON_SHADE}, {E::Release, ON_SHADE}}}, true, true, false, "(none)", false, {}},
+        {"tap on a button that is not interactable", {{{E::Press, ON_DEAD}, {E::Release, ON_DEAD}}}, true, true, false, "(none)", false, {}},
+        {"press on a button, held", {{{E::Press, ON_LOWER}}}, true, false, true, "Lower", false, {}},
+        {"press on a button, released off it a frame later",
+         {{{E::Press, ON_LOWER}}, {{E::Release, ON_NOTHING}}}, false, true, false, "(none)", true, {}},
+        {"press on a button, released on it a frame later",
+         {{{E::Press, ON_LOWER}}, {{E::Release, ON_LOWER}}}, false, true, false, "(none)", true, {"Lower"}},
+        {"press on empty canvas, released on a button",
+         {{{E::Press, ON_NOTHING}}, {{E::Release, ON_LOWER}}}, false, true, false, "(none)", false, {}},
+        // The frame keeps only the last position, so the release counts as made off the button.
+        {"a button's press released and a new press elsewhere in one frame",
+         {{{E::Press, ON_LOWER}}, {{E::Release, ON_LOWER}, {E::Press, ON_NOTHING}}}, true, true, true, "(none)", true, {}},
+        {"a button's press released and pressed again in one frame",
+         {{{E::Press, ON_LOWER}}, {{E::Release, ON_LOWER}, {E::Press, ON_LOWER}}}, true, true, true, "Lower", true, {"Lower"}},
+        {"a press elsewhere released and a new press on a button in one frame",
+         {{{E::Press, ON_NOTHING}}, {{E::Release, ON_NOTHING}, {E::Press, ON_LOWER}}}, true, true, true, "Lower", false, {}},
+        {"the frame after a tap on a button",
+         {{{E::Press, ON_LOWER}, {E::Release, ON_LOWER}}, {}}, false, false, false, "(none)", false, {"Lower"}},
+        {"a move over a button", {{{E::Move, ON_LOWER}}}, false, false, false, "(none)", false, {}},
+    };
+    for (const ControlsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts with the pointer up and no press pending.
+        GetEngine().GetInput().QueueRelease(ON_NOTHING);
+        GetEngine().Tick();
+        Log().clear();
+        glm::vec2 last = ON_NOTHING;
+        for (const auto& frame : c.frames) {
+            for (const PointerEvent& e : frame) {
+                engine::Input& input = GetEngine().GetInput();
+                if (e.kind == PointerEvent::Press) input.QueuePress(e.at);
+                if (e.kind == PointerEvent::Release) input.QueueRelease(e.at);
+                if (e.kind == PointerEvent::Move) input.QueueMove(e.at);
+                last = e.at;
+            }
+            GetEngine().Tick();
+        }
+        const engine::Controls& controls = GetEngine().GetControls();
+        EXPECT_EQ(controls.GetPointerDown(), c.down);
+        EXPECT_EQ(controls.GetPointerUp(), c.up);
+        EXPECT_EQ(controls.IsPointerHeld(), c.held);
+        EXPECT_EQ(controls.PointerPosition(), last);
+        Button* pressed = controls.PressedButton();
+        EXPECT_EQ(NameAt(pressed ? &pressed->GetGameObject() : nullptr), c.pressedButton);
+        EXPECT_EQ(controls.IsButtonTap(), c.buttonTap);
+        EXPECT_EQ(Log(), c.clicked);
+        // The first Update of the frame already reads this answer, with the click made.
+        EXPECT_EQ(m_early->seen.GetPointerUp(), c.up);
+        EXPECT_EQ(m_early->seen.IsButtonTap(), c.buttonTap);
+        EXPECT_EQ(m_early->seen.PressedButton(), pressed);
+        EXPECT_EQ(m_early->clicksBefore, c.clicked.size()) << "the UI took the pointer before the first Update";
+    }
+}
+
+TEST_F(EventSystemTest, ATapStaysTheButtonsWhenItsButtonIsGoneByTheRelease) {
+    GetEngine().GetInput().QueuePress(ON_LOWER);
+    GetEngine().Tick();
+    GetWorld().Destroy(Child("Lower"));
+    GetEngine().Tick();
+    GetEngine().GetInput().QueueRelease(ON_LOWER);
+    GetEngine().Tick();
+    EXPECT_TRUE(GetEngine().GetControls().IsButtonTap());
+    EXPECT_THAT(Log(), IsEmpty());
+}
+
+TEST_F(EventSystemTest, WithNoEventSystemAtWorkNoTapIsAButtons) {
+    auto* events = m_menu->GetComponent<engine::EventSystem>();
+    // Switched off between a press and its release, it forgets the press.
+    GetEngine().GetInput().QueuePress(ON_LOWER);
+    GetEngine().Tick();
+    ASSERT_EQ(GetEngine().GetControls().PressedButton(), &ButtonOf("Lower"));
+    events->SetEnabled(false);
+    events->SetEnabled(true);
+    GetEngine().GetInput().QueueRelease(ON_LOWER);
+    GetEngine().Tick();
+    EXPECT_TRUE(GetEngine().GetControls().GetPointerUp());
+    EXPECT_FALSE(GetEngine().GetControls().IsButtonTap());
+
+    events->SetEnabled(false);
+    Tap(ON_LOWER);
+    const engine::Controls& controls = GetEngine().GetControls();
+    EXPECT_TRUE(controls.GetPointerDown());
+    EXPECT_TRUE(controls.GetPointerUp());
+    EXPECT_EQ(controls.PressedButton(), nullptr);
+    EXPECT_FALSE(controls.IsButtonTap());
+    EXPECT_THAT(Log(), IsEmpty());
 }
 
 }  // namespace

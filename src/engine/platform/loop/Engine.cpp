@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/ui/EventSystem.h"
 
 namespace engine {
 
@@ -67,6 +68,7 @@ void Engine::Tick(float realDelta) {
     m_input.BeginFrame();
     m_physics->Step(m_time.DeltaTime());
     m_world->RunStarts();
+    m_controls = TakePointer(*m_world, m_input);
     m_world->RunUpdates();
     m_routines->Step();
     m_world->RunLateUpdates();

@@ -1,8 +1,9 @@
 #pragma once
 // Engine: owns the services of one run and advances it one frame per Tick.
 //
-// Frame order (Tick): input → physics step with trigger callbacks → Start → Update →
-// routines → LateUpdate → destructions → pending scene loads come alive → render.
+// Frame order (Tick): input → physics step with trigger callbacks → Start → the UI takes the
+// pointer (clicks; the frame's Controls) → Update → routines → LateUpdate → destructions →
+// pending scene loads come alive → render.
 // Tick never blocks or loops, so a browser's animation callback can drive it.
 //
 // One engine is current at a time (the last one constructed and not yet destroyed); code
@@ -14,6 +15,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/content/ResourceStore.h"
+#include "platform/input/Controls.h"
 #include "platform/input/Input.h"
 #include "platform/loop/RoutineScheduler.h"
 #include "platform/loop/Time.h"
@@ -50,7 +52,10 @@ public:
     RoutineScheduler& Routines() { return *m_routines; }
     ResourceStore& Resources() { return m_resources; }
     SceneManager& Scenes() { return *m_scenes; }
+    // The raw pointer, for whatever feeds it (a window, the autopilot, a script of taps).
     Input& GetInput() { return m_input; }
+    // What this frame's pointer means, once the UI has taken its share: what game code reads.
+    const Controls& GetControls() const { return m_controls; }
     Random& GetRandom() { return m_random; }
     // The key-value store, opened on first use in the data directory.
     KeyValueStore& Store();
@@ -84,6 +89,7 @@ private:
     uint64_t m_epoch;
     Time m_time;
     Input m_input;
+    Controls m_controls;
     Random m_random;
     ResourceStore m_resources;
     std::unique_ptr<KeyValueStore> m_store;

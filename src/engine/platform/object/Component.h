@@ -61,6 +61,8 @@ public:
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     bool IsDestroyed() const { return m_destroyRequested; }
+    // Its Start has run: from then on it takes part in the update phase.
+    bool HasStarted() const { return m_started; }
     // Destroyed itself or with its object: from the request on it gets no more hooks and
     // lookups no longer find it, though it exists until the end of the frame.
     bool IsGoing() const;

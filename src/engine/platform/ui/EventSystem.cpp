@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/loop/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/object/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -70,33 +70,47 @@ Button* ButtonAtScreenPoint(const World& world, glm::vec2 pixels) {
     return nullptr;
 }
 
-void EventSystem::Update() {
-    World& world = GetWorld();
-    if (!world.HasEngine() || world.FindFirstComponent<EventSystem>() != this) return;
-    const Input& input = world.GetEngine().GetInput();
+Controls TakePointer(World& world, const Input& input) {
+    Controls controls;
+    controls.pointerDown = input.GetPointerDown();
+    controls.pointerUp = input.GetPointerUp();
+    controls.pointerHeld = input.IsPointerHeld();
+    controls.pointerPosition = input.PointerPosition();
+    // Most frames have no press or release, and then the UI has nothing to decide: no search.
+    if (!controls.pointerDown && !controls.pointerUp) return controls;
+    EventSystem* events = world.FindFirstComponent<EventSystem>();
+    if (events && events->HasStarted()) events->Take(input, controls);
+    return controls;
+}
+
+void EventSystem::Take(const Input& input, Controls& controls) {
     glm::vec2 position = input.PointerPosition();
     bool down = input.GetPointerDown();
     bool up = input.GetPointerUp();
     // Input keeps only the final state of the frame: down, up and still held means the
     // release of an earlier press came first, then a new press.
     if (down && up && input.IsPointerHeld()) {
-        Release(position);
-        Press(position);
+        Release(position, controls);
+        Press(position, controls);
         return;
     }
-    if (down) Press(position);
-    if (up) Release(position);
+    if (down) Press(position, controls);
+    if (up) Release(position, controls);
 }
 
-void EventSystem::Press(glm::vec2 pixels) {
+void EventSystem::Press(glm::vec2 pixels, Controls& controls) {
     Button* button = ButtonAtScreenPoint(GetWorld(), pixels);
     m_pressed = button;
+    m_pressTaken = button != nullptr;
     m_selected = button ? &button->GetGameObject() : nullptr;
+    controls.pressedButton = button;
 }
 
-void EventSystem::Release(glm::vec2 pixels) {
+void EventSystem::Release(glm::vec2 pixels, Controls& controls) {
     Button* pressed = m_pressed.Get();
+    controls.tapOnButton = m_pressTaken;
     m_pressed.Reset();
+    m_pressTaken = false;
     if (!pressed || ButtonAtScreenPoint(GetWorld(), pixels) != pressed) return;
     // A faulty handler is reported and the frame goes on: the pointer must keep working.
     try {

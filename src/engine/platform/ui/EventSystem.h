@@ -8,16 +8,21 @@
 // sorting order over lower ones. Interactable buttons and images marked as raycast targets
 // take the pointer; a press on an image inside a button goes to that button.
 //
-// Only the first live EventSystem of a world acts, so a second one never doubles a click.
+// The UI takes the pointer before the game: the engine hands each frame's input to
+// TakePointer after Start and before Update, and what it answers becomes the frame's
+// Controls. Only the first live EventSystem of a world acts, so a second one never doubles
+// a click.
 #include <glm/glm.hpp>
 
 #include "platform/content/Reflection.h"
+#include "platform/input/Controls.h"
 #include "platform/object/Component.h"
 #include "platform/object/Ref.h"
 
 namespace engine {
 
 class Button;
+class Input;
 class World;
 
 class EventSystem : public Component {
@@ -27,18 +32,28 @@ public:
     // The button the pointer went down on, which a release over it would click.
     Button* PressedButton() const { return m_pressed.Get(); }
 
-    void Update() override;
-    void OnDisable() override { m_pressed.Reset(); }
+    void OnDisable() override {
+        m_pressed.Reset();
+        m_pressTaken = false;
+    }
 
     static void Reflect(Reflector<EventSystem>&) {}
 
 private:
-    void Press(glm::vec2 pixels);
-    void Release(glm::vec2 pixels);
+    friend Controls TakePointer(World& world, const Input& input);
+    void Take(const Input& input, Controls& controls);
+    void Press(glm::vec2 pixels, Controls& controls);
+    void Release(glm::vec2 pixels, Controls& controls);
 
     Ref<GameObject> m_selected;
     Ref<Button> m_pressed;
+    // The press went down on a button, which may be gone by its release.
+    bool m_pressTaken = false;
 };
+
+// One frame's pointer: the first live, started EventSystem of `world` presses and clicks
+// buttons with it, and the answer is the frame's Controls. The engine calls it once a frame.
+Controls TakePointer(World& world, const Input& input);
 
 // The topmost object under a screen point (pixels, origin bottom left) that takes the
 // pointer, over every active canvas of the world; null when there is none.

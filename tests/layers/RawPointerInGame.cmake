@@ -1,0 +1,26 @@
+# Fails naming every file of the game layer that reaches the raw pointer (engine::Input)
+# instead of the frame's Controls: what a frame's input means is decided once, in the engine,
+# after the UI has taken its share, and a game file reading the raw pointer would hear taps
+# that went to a button, and hear them before that decision.
+#   cmake -DGAME_DIR=<src/game> -P RawPointerInGame.cmake
+if(NOT GAME_DIR OR NOT IS_DIRECTORY "${GAME_DIR}")
+  message(FATAL_ERROR "GAME_DIR '${GAME_DIR}' is not a folder")
+endif()
+file(GLOB_RECURSE files "${GAME_DIR}/*.h" "${GAME_DIR}/*.cpp")
+list(LENGTH files count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no game sources under '${GAME_DIR}'")
+endif()
+set(found "")
+foreach(f ${files})
+  file(STRINGS "${f}" hits REGEX "GetInput[ \t]*\\(|engine::Input[^A-Za-z_]|platform/input/Input\\.h")
+  if(hits)
+    file(RELATIVE_PATH rel "${GAME_DIR}" "${f}")
+    list(APPEND found "${rel}")
+  endif()
+endforeach()
+if(found)
+  list(JOIN found ", " names)
+  message(FATAL_ERROR "the raw pointer is read in the game layer (read the engine's GetControls()): ${names}")
+endif()
+message(STATUS "${count} game files read no raw pointer")

@@ -266,7 +266,7 @@ private:
         }
     }
 
-    static bool Positive(const engine::Json& v) { return v.is_number() && v.get<double>() > 0.0; }
+    static bool Positive(const engine::ContentValue& v) { return v.is_number() && v.get<double>() > 0.0; }
 
     // Sizes the physics and the splines need to be what they claim.
     void CheckComponents(const Template& tmpl) {
@@ -281,7 +281,7 @@ private:
             for (const ComponentData& c : node.components) {
                 if (!c.type) continue;
                 const std::string& type = c.type->name;
-                const engine::Json& f = c.fields;
+                const engine::ContentValue& f = c.fields;
                 auto field = [&](const char* name) { return f.find(name); };
                 if (type == "TrackSpline") {
                     auto points = field("points");
@@ -291,7 +291,7 @@ private:
                     auto size = field("size");
                     bool positive = true;
                     if (size != f.end() && size->is_array())
-                        for (const engine::Json& v : *size) positive = positive && Positive(v);
+                        for (const engine::ContentValue& v : *size) positive = positive && Positive(v);
                     if (!positive)
                         Add(tmpl.File(), c.jsonPath + "/size", "a box size above 0 on every axis");
                 } else if (type == "SphereCollider" || type == "CapsuleCollider") {

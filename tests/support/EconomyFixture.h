@@ -15,7 +15,7 @@ namespace testsupport {
 class EconomyFixture : public GameFixture {
 protected:
     engine::GameObject& Build(const std::string& node) {
-        auto tmpl = engine::Template::Parse(engine::Json::parse(node), "Tests/Node", "node.json", false);
+        auto tmpl = engine::Template::Parse(engine::ContentValue::parse(node), "Tests/Node", "node.json", false);
         m_templates.push_back(tmpl);
         return engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().Resources());
     }

@@ -78,7 +78,7 @@ engine::AnimationCurve Read(const std::string& text) {
     engine::BindContext ctx;
     ctx.file = "curve.json";
     AnimationCurve curve;
-    engine::FieldCodec<AnimationCurve>::Read(engine::Json::parse(text), curve, ctx);
+    engine::FieldCodec<AnimationCurve>::Read(engine::ContentValue::parse(text), curve, ctx);
     return curve;
 }
 

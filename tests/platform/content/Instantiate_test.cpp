@@ -116,7 +116,7 @@ TEST_F(InstantiateTest, AwakeRunsOnceTheWholeTreeIsBound) {
 TEST_F(InstantiateTest, AFailedBuildUnderAParentLeavesNothingBehind) {
     // A template that did not come through the store's checks: its reference is broken.
     auto broken = engine::Template::Parse(
-        engine::Json::parse(R"({ "name": "Half", "children": [ { "name": "Done",
+        engine::ContentValue::parse(R"({ "name": "Half", "children": [ { "name": "Done",
           "components": [ { "type": "InstantiateTestLeaf", "m_root": "#" } ] },
           { "name": "Late", "components": [ { "type": "InstantiateTestLeaf", "m_root": "#Nowhere" } ] } ] })"),
         "Prefabs/Half", "Half.json", false);

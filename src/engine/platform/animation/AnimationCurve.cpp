@@ -71,7 +71,7 @@ struct EnumTraits<WrapMode> {
     }
 };
 
-void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& out, BindContext& ctx) {
+void FieldCodec<AnimationCurve>::Read(const ContentValue& j, AnimationCurve& out, BindContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected a curve: {\"keys\": [[time, value, inTangent, outTangent], ...]}");
     std::vector<Keyframe> keys;
     WrapMode pre = WrapMode::Clamp, post = WrapMode::Clamp;
@@ -85,7 +85,7 @@ void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& out, BindCo
                 if (!it.value().is_array()) ctx.Fail("expected an array of keys");
                 for (size_t i = 0; i < it.value().size(); ++i) {
                     ctx.Child(std::to_string(i), [&] {
-                        const Json& k = it.value()[i];
+                        const ContentValue& k = it.value()[i];
                         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
                             ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
                         float numbers[4] = {0, 0, 0, 0};

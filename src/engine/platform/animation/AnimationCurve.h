@@ -43,7 +43,7 @@ private:
 
 template <>
 struct FieldCodec<AnimationCurve> {
-    static void Read(const Json& j, AnimationCurve& out, BindContext& ctx);
+    static void Read(const ContentValue& j, AnimationCurve& out, BindContext& ctx);
 };
 
 }  // namespace engine

@@ -29,7 +29,7 @@ void AnimatorState::Reflect(Reflector<AnimatorState>& r) {
         .Field("events", &AnimatorState::events);
 }
 
-void FieldCodec<AnimatorState>::Read(const Json& j, AnimatorState& out, BindContext& ctx) {
+void FieldCodec<AnimatorState>::Read(const ContentValue& j, AnimatorState& out, BindContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected a state: {\"name\", \"length\", \"loop\", \"tracks\", \"events\"}");
     ReadFields(RecordInfo<AnimatorState>(), &out, j, ctx);
     std::stable_sort(out.events.begin(), out.events.end(),

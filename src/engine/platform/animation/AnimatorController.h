@@ -46,7 +46,7 @@ struct OptionalNumber {
 
 template <>
 struct FieldCodec<OptionalNumber> {
-    static void Read(const Json& j, OptionalNumber& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, OptionalNumber& out, BindContext& ctx) {
         FieldCodec<float>::Read(j, out.value, ctx);
         out.present = true;
     }
@@ -83,7 +83,7 @@ struct AnimatorState {
 // several of them calls them in the order they happen.
 template <>
 struct FieldCodec<AnimatorState> {
-    static void Read(const Json& j, AnimatorState& out, BindContext& ctx);
+    static void Read(const ContentValue& j, AnimatorState& out, BindContext& ctx);
 };
 
 struct AnimatorTransition {

@@ -125,7 +125,7 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& file) {
     return clip;
 }
 
-void FieldCodec<AudioClipRef>::Read(const Json& j, AudioClipRef& out, BindContext& ctx) {
+void FieldCodec<AudioClipRef>::Read(const ContentValue& j, AudioClipRef& out, BindContext& ctx) {
     out = {};
     if (j.is_null()) return;
     if (!j.is_string()) ctx.Fail("expected the content path of a sound (\"Audio/Clips/Name\")");

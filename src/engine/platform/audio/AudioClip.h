@@ -51,7 +51,7 @@ struct AudioClipRef {
 
 template <>
 struct FieldCodec<AudioClipRef> {
-    static void Read(const Json& j, AudioClipRef& out, BindContext& ctx);
+    static void Read(const ContentValue& j, AudioClipRef& out, BindContext& ctx);
 };
 
 }  // namespace engine

@@ -154,7 +154,4 @@ inline ContentValue::Items ContentValue::items() const { return Items{*this}; }
 inline ContentValue::Iterator ContentValue::begin() const { return Iterator(*this, 0); }
 inline ContentValue::Iterator ContentValue::end() const { return Iterator(*this, size()); }
 
-// The name field codecs were written against; it now names our own value type.
-using Json = ContentValue;
-
 }  // namespace engine

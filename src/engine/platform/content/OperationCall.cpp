@@ -22,7 +22,7 @@ void OperationCall::Reflect(Reflector<OperationCall>& r) {
     r.Field("target", &OperationCall::target).Field("operation", &OperationCall::operation);
 }
 
-void FieldCodec<OperationCall>::Read(const Json& j, OperationCall& out, BindContext& ctx) {
+void FieldCodec<OperationCall>::Read(const ContentValue& j, OperationCall& out, BindContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected a call: {\"target\": \"#path\", \"operation\": \"Type.Operation\"}");
     ReadFields(RecordInfo<OperationCall>(), &out, j, ctx);
     ctx.Child("operation", [&] {

@@ -22,7 +22,7 @@ struct OperationCall {
 
 template <>
 struct FieldCodec<OperationCall> {
-    static void Read(const Json& j, OperationCall& out, BindContext& ctx);
+    static void Read(const ContentValue& j, OperationCall& out, BindContext& ctx);
 };
 
 // Calls each in order.

@@ -18,7 +18,7 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view operation) const {
     return nullptr;
 }
 
-void ReadFields(const TypeInfo& info, void* self, const Json& object, BindContext& ctx,
+void ReadFields(const TypeInfo& info, void* self, const ContentValue& object, BindContext& ctx,
                 std::initializer_list<std::string_view> skip) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string& key = it.key();
@@ -36,7 +36,7 @@ void ReadFields(const TypeInfo& info, void* self, const Json& object, BindContex
     }
 }
 
-void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, BindContext& ctx) {
+void FieldCodec<glm::quat>::Read(const ContentValue& j, glm::quat& out, BindContext& ctx) {
     if (j.is_array() && j.size() == 3) {
         glm::vec3 euler;
         ReadNumbers<3>(j, &euler.x, ctx, "[x, y, z] Euler degrees or [x, y, z, w]");
@@ -59,7 +59,7 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-void FieldCodec<Color>::Read(const Json& j, Color& out, BindContext& ctx) {
+void FieldCodec<Color>::Read(const ContentValue& j, Color& out, BindContext& ctx) {
     const char* what = "a colour: [r, g, b], [r, g, b, a] in 0..1, or \"#RRGGBB[AA]\"";
     if (j.is_string()) {
         std::string s = j.get<std::string>();
@@ -83,7 +83,7 @@ void FieldCodec<Color>::Read(const Json& j, Color& out, BindContext& ctx) {
     out = {channels[0], channels[1], channels[2], channels[3]};
 }
 
-void ParseTreeReference(const Json& j, BindContext& ctx, std::string* path, std::string* component) {
+void ParseTreeReference(const ContentValue& j, BindContext& ctx, std::string* path, std::string* component) {
     const char* what = "a reference inside the tree: \"#Child/Grandchild\", \"#\" for the root, optionally "
                        "\":ComponentType\"";
     if (!j.is_string()) ctx.Fail(std::string("expected ") + what);
@@ -105,7 +105,7 @@ bool ComponentHasTypeName(const Component& component, const std::string& typeNam
     return info && info->isInstance(component);
 }
 
-void FieldCodec<Ref<GameObject>>::Read(const Json& j, Ref<GameObject>& out, BindContext& ctx) {
+void FieldCodec<Ref<GameObject>>::Read(const ContentValue& j, Ref<GameObject>& out, BindContext& ctx) {
     out.Reset();
     if (j.is_null()) return;
     PendingReference ref;

@@ -43,7 +43,7 @@ struct BindContext;
 
 struct FieldInfo {
     std::string name;
-    std::function<void(void* self, const Json& value, BindContext& ctx)> read;
+    std::function<void(void* self, const ContentValue& value, BindContext& ctx)> read;
 };
 
 struct OperationInfo {
@@ -118,7 +118,7 @@ public:
     template <class Owner, class F>
     Reflector& Field(const char* name, F Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>, "the field must belong to the reflected type or a base");
-        m_info.fields.push_back({name, [member](void* self, const Json& value, BindContext& ctx) {
+        m_info.fields.push_back({name, [member](void* self, const ContentValue& value, BindContext& ctx) {
                                      Owner& owner = *static_cast<T*>(self);
                                      FieldCodec<F>::Read(value, owner.*member, ctx);
                                  }});
@@ -157,14 +157,14 @@ const TypeInfo& RecordInfo() {
 
 // Reads a JSON object into the fields of `self` (whose table is `info`); `skip` lists keys
 // that belong to the container rather than to the type ("type", "enabled").
-void ReadFields(const TypeInfo& info, void* self, const Json& object, BindContext& ctx,
+void ReadFields(const TypeInfo& info, void* self, const ContentValue& object, BindContext& ctx,
                 std::initializer_list<std::string_view> skip = {});
 
 // ---- codecs ------------------------------------------------------------------------------
 
 template <>
 struct FieldCodec<bool> {
-    static void Read(const Json& j, bool& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, bool& out, BindContext& ctx) {
         if (!j.is_boolean()) ctx.Fail("expected true or false");
         out = j.get<bool>();
     }
@@ -172,7 +172,7 @@ struct FieldCodec<bool> {
 
 template <>
 struct FieldCodec<float> {
-    static void Read(const Json& j, float& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, float& out, BindContext& ctx) {
         if (!j.is_number()) ctx.Fail("expected a number");
         double v = j.get<double>();
         if (!std::isfinite(v) || std::abs(v) > 3.0e38) ctx.Fail("expected a finite 32-bit number");
@@ -182,7 +182,7 @@ struct FieldCodec<float> {
 
 template <>
 struct FieldCodec<int> {
-    static void Read(const Json& j, int& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, int& out, BindContext& ctx) {
         if (!j.is_number_integer()) ctx.Fail("expected an integer");
         // Read as unsigned, a value above INT64_MAX would wrap to a small negative one.
         if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
@@ -195,14 +195,14 @@ struct FieldCodec<int> {
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(const Json& j, std::string& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, std::string& out, BindContext& ctx) {
         if (!j.is_string()) ctx.Fail("expected a string");
         out = j.get<std::string>();
     }
 };
 
 template <int N>
-inline void ReadNumbers(const Json& j, float* out, BindContext& ctx, const char* what) {
+inline void ReadNumbers(const ContentValue& j, float* out, BindContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
     double values[N];
     const size_t numbers = j.LeadingNumbers(values, N);
@@ -216,19 +216,19 @@ inline void ReadNumbers(const Json& j, float* out, BindContext& ctx, const char*
 
 template <>
 struct FieldCodec<glm::vec2> {
-    static void Read(const Json& j, glm::vec2& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, glm::vec2& out, BindContext& ctx) {
         ReadNumbers<2>(j, &out.x, ctx, "an array of 2 numbers");
     }
 };
 template <>
 struct FieldCodec<glm::vec3> {
-    static void Read(const Json& j, glm::vec3& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, glm::vec3& out, BindContext& ctx) {
         ReadNumbers<3>(j, &out.x, ctx, "an array of 3 numbers");
     }
 };
 template <>
 struct FieldCodec<glm::vec4> {
-    static void Read(const Json& j, glm::vec4& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, glm::vec4& out, BindContext& ctx) {
         ReadNumbers<4>(j, &out.x, ctx, "an array of 4 numbers");
     }
 };
@@ -236,18 +236,18 @@ struct FieldCodec<glm::vec4> {
 // [x, y, z] Euler degrees, or [x, y, z, w] quaternion.
 template <>
 struct FieldCodec<glm::quat> {
-    static void Read(const Json& j, glm::quat& out, BindContext& ctx);
+    static void Read(const ContentValue& j, glm::quat& out, BindContext& ctx);
 };
 
 // [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldCodec<Color> {
-    static void Read(const Json& j, Color& out, BindContext& ctx);
+    static void Read(const ContentValue& j, Color& out, BindContext& ctx);
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static void Read(const Json& j, E& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, E& out, BindContext& ctx) {
         auto entries = EnumTraits<E>::Entries();
         std::string names;
         for (const auto& [name, value] : entries) {
@@ -264,7 +264,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
-    static void Read(const Json& j, std::vector<T>& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, std::vector<T>& out, BindContext& ctx) {
         if (!j.is_array()) ctx.Fail("expected an array");
         // Read in place: references inside the tree remember the address of each element.
         out.assign(j.size(), T{});
@@ -274,7 +274,7 @@ struct FieldCodec<std::vector<T>> {
 
 template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
-    static void Read(const Json& j, std::array<T, N>& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, std::array<T, N>& out, BindContext& ctx) {
         if (!j.is_array() || j.size() != N) ctx.Fail("expected an array of " + std::to_string(N));
         for (size_t i = 0; i < N; ++i) ctx.Child(i, [&] { FieldCodec<T>::Read(j[i], out[i], ctx); });
     }
@@ -282,14 +282,14 @@ struct FieldCodec<std::array<T, N>> {
 
 template <Reflectable T>
 struct FieldCodec<T> {
-    static void Read(const Json& j, T& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, T& out, BindContext& ctx) {
         if (!j.is_object()) ctx.Fail("expected an object");
         ReadFields(RecordInfo<T>(), &out, j, ctx);
     }
 };
 
 // Splits "#Body/Spine:CapsuleCollider" into its path and component type.
-void ParseTreeReference(const Json& j, BindContext& ctx, std::string* path, std::string* component);
+void ParseTreeReference(const ContentValue& j, BindContext& ctx, std::string* path, std::string* component);
 // Whether the component's registered type (or one of its bases) is named `typeName`.
 bool ComponentHasTypeName(const Component& component, const std::string& typeName);
 // The registered component type of that name, or null.
@@ -297,12 +297,12 @@ const TypeInfo* FindComponentType(const std::string& typeName);
 
 template <>
 struct FieldCodec<Ref<GameObject>> {
-    static void Read(const Json& j, Ref<GameObject>& out, BindContext& ctx);
+    static void Read(const ContentValue& j, Ref<GameObject>& out, BindContext& ctx);
 };
 
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-    static void Read(const Json& j, Ref<T>& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, Ref<T>& out, BindContext& ctx) {
         out.Reset();
         if (j.is_null()) return;
         PendingReference ref;

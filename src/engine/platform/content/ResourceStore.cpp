@@ -116,7 +116,7 @@ private:
 
 }  // namespace
 
-Json ResourceStore::ReadJson(const std::filesystem::path& file) {
+ContentValue ResourceStore::ReadJson(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > MAX_FILE_BYTES)
@@ -129,7 +129,7 @@ Json ResourceStore::ReadJson(const std::filesystem::path& file) {
     return ParseJson(buffer.str(), file.string());
 }
 
-Json ResourceStore::ParseJson(const std::string& text, const std::string& file) {
+ContentValue ResourceStore::ParseJson(const std::string& text, const std::string& file) {
     if (text.size() > MAX_FILE_BYTES)
         throw ContentError(file, "/", "a file of at most " + std::to_string(MAX_FILE_BYTES) + " bytes");
     ParseTrail trail(file);
@@ -191,7 +191,7 @@ void ResourceStore::Validate(const Template& tmpl) {
         Instantiate(scratch, tmpl, nullptr, nullptr, nullptr, this);
 }
 
-void FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& out, BindContext& ctx) {
+void FieldCodec<TemplateRef>::Read(const ContentValue& j, TemplateRef& out, BindContext& ctx) {
     out = {};
     if (j.is_null()) return;
     if (!j.is_string()) ctx.Fail("expected the content path of a template");

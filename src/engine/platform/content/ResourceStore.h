@@ -42,7 +42,7 @@ public:
         auto& ofType = m_assets[std::type_index(typeid(T))];
         if (auto it = ofType.find(path); it != ofType.end()) return std::static_pointer_cast<const T>(it->second);
         std::filesystem::path file = Resolve(path);
-        Json document = ReadJson(file);
+        ContentValue document = ReadJson(file);
         auto asset = std::make_shared<T>();
         BindContext ctx;
         ctx.file = file.string();
@@ -66,9 +66,9 @@ public:
     // Parses a JSON file; a syntax error, a key given twice in one object, nesting deeper
     // than MAX_NESTING or a file larger than MAX_FILE_BYTES becomes a ContentError naming the
     // file and, where there is one, the JSON path.
-    static Json ReadJson(const std::filesystem::path& file);
+    static ContentValue ReadJson(const std::filesystem::path& file);
     // The same for text already in memory; `file` is the name the errors give.
-    static Json ParseJson(const std::string& text, const std::string& file);
+    static ContentValue ParseJson(const std::string& text, const std::string& file);
 
 private:
     std::shared_ptr<const Template> LoadTree(const std::string& path, bool scene);
@@ -94,7 +94,7 @@ struct AssetRef {
 
 template <Reflectable T>
 struct FieldCodec<AssetRef<T>> {
-    static void Read(const Json& j, AssetRef<T>& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, AssetRef<T>& out, BindContext& ctx) {
         out = {};
         if (j.is_null()) return;
         if (!j.is_string()) ctx.Fail("expected the content path of a data asset");

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-void ParseTransform(const Json& j, NodeData& node, BindContext& ctx) {
+void ParseTransform(const ContentValue& j, NodeData& node, BindContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected an object with position, rotation and scale");
     for (auto it = j.begin(); it != j.end(); ++it) {
         ctx.Child(it.key(), [&] {
@@ -26,7 +26,7 @@ void ParseTransform(const Json& j, NodeData& node, BindContext& ctx) {
     }
 }
 
-void ParseComponent(const Json& j, ComponentData& data, BindContext& ctx) {
+void ParseComponent(const ContentValue& j, ComponentData& data, BindContext& ctx) {
     data.jsonPath = ctx.jsonPath;
     if (!j.is_object()) ctx.Fail("expected a component object with a \"type\"");
     auto type = j.find("type");
@@ -50,12 +50,12 @@ void ParseComponent(const Json& j, ComponentData& data, BindContext& ctx) {
     }
 }
 
-void ParseNode(const Json& j, NodeData& node, BindContext& ctx) {
+void ParseNode(const ContentValue& j, NodeData& node, BindContext& ctx) {
     node.jsonPath = ctx.jsonPath;
     if (!j.is_object()) ctx.Fail("expected an object node");
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        const Json& value = it.value();
+        const ContentValue& value = it.value();
         ctx.Child(key, [&] {
             if (key == "name")
                 FieldCodec<std::string>::Read(value, node.name, ctx);
@@ -174,7 +174,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Template> Template::Parse(const Json& document, std::string path, std::string file, bool scene) {
+std::shared_ptr<Template> Template::Parse(const ContentValue& document, std::string path, std::string file, bool scene) {
     auto tmpl = std::make_shared<Template>();
     tmpl->m_path = std::move(path);
     tmpl->m_file = std::move(file);

@@ -27,7 +27,7 @@ class Transform;
 struct ComponentData {
     const TypeInfo* type = nullptr;
     bool enabled = true;
-    Json fields;
+    ContentValue fields;
     std::string jsonPath;
     // The keys of `fields` matched to the type's fields once, when the file is parsed, so
     // that each instantiation only reads values. Empty with `bound` false when a key names
@@ -35,7 +35,7 @@ struct ComponentData {
     struct BoundField {
         const FieldInfo* field;
         std::string key;
-        Json value;
+        ContentValue value;
     };
     std::vector<BoundField> boundFields;
     bool bound = false;
@@ -58,7 +58,7 @@ class Template {
 public:
     // `path` is the content-relative name ("Prefabs/Runner", "scenes/START"); `file` the file
     // the errors name.
-    static std::shared_ptr<Template> Parse(const Json& document, std::string path, std::string file, bool scene);
+    static std::shared_ptr<Template> Parse(const ContentValue& document, std::string path, std::string file, bool scene);
 
     const std::string& Path() const { return m_path; }
     const std::string& File() const { return m_file; }
@@ -83,7 +83,7 @@ struct TemplateRef {
 
 template <>
 struct FieldCodec<TemplateRef> {
-    static void Read(const Json& j, TemplateRef& out, BindContext& ctx);
+    static void Read(const ContentValue& j, TemplateRef& out, BindContext& ctx);
 };
 
 class ResourceStore;

@@ -19,7 +19,7 @@ struct PositiveSize {
 
 template <>
 struct FieldCodec<UnitFloat> {
-    static void Read(const Json& j, UnitFloat& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, UnitFloat& out, BindContext& ctx) {
         float v = 0.0f;
         FieldCodec<float>::Read(j, v, ctx);
         if (v < 0.0f || v > 1.0f) ctx.Fail("expected a number from 0 to 1");
@@ -29,7 +29,7 @@ struct FieldCodec<UnitFloat> {
 
 template <>
 struct FieldCodec<PositiveSize> {
-    static void Read(const Json& j, PositiveSize& out, BindContext& ctx) {
+    static void Read(const ContentValue& j, PositiveSize& out, BindContext& ctx) {
         glm::vec2 v{0.0f};
         ReadNumbers<2>(j, &v.x, ctx, "an array of 2 numbers greater than 0");
         if (!(v.x > 0.0f && v.y > 0.0f)) ctx.Fail("expected an array of 2 numbers greater than 0");

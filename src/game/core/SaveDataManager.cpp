@@ -4,7 +4,11 @@
 
 namespace VNCore {
 
-SaveDataManager::SaveDataManager(engine::KeyValueStore& store) : m_store(store), m_buckets(store) {}
+SaveDataManager::SaveDataManager(engine::KeyValueStore& store) : m_store(store), m_buckets(store) {
+    m_store.SetHoldingWrites(true);
+}
+
+SaveDataManager::~SaveDataManager() { m_store.SetHoldingWrites(false); }
 
 std::string SaveDataManager::BucketFor(const std::string& bucketKey) {
     if (bucketKey == "MUSIC_ENABLED" || bucketKey == "SFX_ENABLED" || bucketKey.rfind("SETTING_", 0) == 0) return "Settings";

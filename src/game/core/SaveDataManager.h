@@ -9,8 +9,13 @@
 // Keeping the player's switches apart from progress means a damaged progress bucket never
 // costs the settings, and the other way round.
 //
-// Values set here stay in memory until SaveToDisk (the core's save points: application pause,
-// focus loss, quit, SaveBucketData), which writes all changed buckets in one transaction.
+// While it lives, the engine's key-value store holds every write (the values kept in rows of
+// their own as well as the buckets) until SaveToDisk, the game's save point, which writes them
+// all in one transaction: one sync of the disk, and after a kill either everything as of the
+// last save point or everything as of the one before. Save points: the finish line, a crash
+// out of the race, a tutorial prompt dismissed, a new best score, a settings switch pressed,
+// application pause, focus loss and quit (and the end of the run). When it goes, the store
+// writes through again.
 #include <memory>
 #include <string>
 
@@ -25,6 +30,9 @@ namespace VNCore {
 class SaveDataManager {
 public:
     explicit SaveDataManager(engine::KeyValueStore& store);
+    ~SaveDataManager();
+    SaveDataManager(const SaveDataManager&) = delete;
+    SaveDataManager& operator=(const SaveDataManager&) = delete;
 
     static std::string BucketFor(const std::string& bucketKey);
     static std::string ItemKey(const std::string& bucketKey, const std::string& subKey) { return bucketKey + subKey; }

@@ -41,6 +41,8 @@ void ScoreManager::UpdateScores() {
     if (m_bestScore < m_score) {
         m_bestScore = m_score;
         Store().SetInt(BestKey(m_scorePlacement), m_bestScore);
+        // A new best is made on a result screen, well after the race's own save point.
+        VNCore::Varnel::Save();
     }
     if (m_bestSessionScore < m_score) {
         m_bestSessionScore = m_score;

@@ -1,5 +1,6 @@
 #include "ui/FTUEController.h"
 
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "progression/StoredValueExtension.h"
@@ -30,6 +31,8 @@ void FTUEController::Acknowledge(const char* key) {
     GameManager* game = GameManager::InstanceIfAny();
     if (game) game->SetGameState(STATE_PLAY);
     VNGameplay::StoredValueExtension::SetBool(key, true);
+    // A lesson learnt is saved when the player taps, like a switch pressed.
+    VNCore::Varnel::Save();
     if (game) game->FTUEActive = false;
 }
 

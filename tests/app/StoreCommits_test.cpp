@@ -10,6 +10,8 @@
 #include "app/Autopilot.h"
 #include "app/Boot.h"
 #include "app/CliSupport.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
@@ -44,9 +46,10 @@ protected:
         options.dataDir = m_data;
         uint64_t beforeScene = 0;
         auto prepare = [&](engine::Engine& e) {
-            if (level >= 0) e.Store().SetInt("CurrentLevel", level);
+            if (level >= 0) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, level);
             if (tutorialSeen)
-                for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.Store().SetInt(key, 1);
+                for (const char* key : {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})
+                    VNCore::Varnel::SetBool(key, true);
             beforeScene = e.Store().CommitCount();
         };
         m_game = lanerush::BootGame(options, true, prepare, nullptr);

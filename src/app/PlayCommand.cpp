@@ -19,12 +19,13 @@
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
 #include "app/ValidateCommand.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/media/PngFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/window/Window.h"
 
 namespace lanerush {
@@ -207,7 +208,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
 
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
-        if (options.startLevel) e.Store().SetInt("CurrentLevel", *options.startLevel);
+        if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
     CommonOptions gameOptions = common;

@@ -10,7 +10,8 @@
 
 #include "app/Autopilot.h"
 #include "app/SimEconomy.h"
-#include "platform/store/KeyValueStore.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
@@ -203,7 +204,7 @@ std::vector<int> ReadTapFile(const std::string& path) {
 int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
-        if (options.startLevel) e.Store().SetInt("CurrentLevel", *options.startLevel);
+        if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
     };
     auto game = BootGame(common, true, prepare);
     SimDriver driver(*game, options, out);

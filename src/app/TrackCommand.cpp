@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/store/KeyValueStore.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
@@ -151,7 +152,7 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
     BuiltLevel built;
     CommonOptions isolated = common;
     isolated.dataDir = built.scratch->dir.Path();
-    auto seedLevel = [&](engine::Engine& e) { e.Store().SetInt("CurrentLevel", options.level); };
+    auto seedLevel = [&](engine::Engine&) { VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, options.level); };
     auto overrideMode = [&](const std::vector<engine::GameObject*>& roots) {
         if (!options.mode) return;
         for (engine::GameObject* root : roots)

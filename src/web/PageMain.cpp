@@ -18,15 +18,15 @@
 #include "audio/SimpleHaptics.h"
 #include "app/Boot.h"
 #include "app/PlayLoop.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/BrowserWindow.h"
 #include "platform/window/Window.h"
-#include "progression/GameProgressManager.h"
 #include "race/GameManager.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
@@ -133,7 +133,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
     }
     text = fmt::format(R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"haptics":{},"width":{},"height":{}}})",
                        game.GetTime().FrameCount(), game.GetInput().PressCount(), manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen,
-                       button, game.Store().GetInt(VNGameplay::GameProgressManager::LEVEL_KEY), g_page->loop->IsPaused() ? "true" : "false",
+                       button, VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
                        VNGameplay::SimpleHaptics::Enabled() ? "true" : "false",
                        g_page->window->FramebufferSize().x, g_page->window->FramebufferSize().y);
     return text.c_str();

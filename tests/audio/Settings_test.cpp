@@ -79,6 +79,18 @@ protected:
         Game().GetInput().QueueTap(object->GetComponent<engine::RectTransform>()->ScreenRect().Center());
         Frames(2);
     }
+    // Presses the switch of one row of the panel ("Music", "Sound", "Vibration").
+    void TapSwitchOf(const std::string& row) {
+        for (auto* toggle : Game().GetWorld().FindComponents<VNGameplay::SettingsToggle>()) {
+            if (toggle->GetGameObject().GetTransform().Parent()->GetGameObject().Name() != row) continue;
+            auto* rect = toggle->GetComponent<engine::RectTransform>();
+            ASSERT_NE(rect, nullptr) << row;
+            Game().GetInput().QueueTap(rect->ScreenRect().Center());
+            Frames(2);
+            return;
+        }
+        FAIL() << "no switch in the row " << row;
+    }
     VNGameplay::SettingsPanel* Panel() { return Game().GetWorld().FindFirstComponent<VNGameplay::SettingsPanel>(); }
     bool Shows(const std::string& row, const std::string& state) {
         for (auto* toggle : Game().GetWorld().FindComponents<VNGameplay::SettingsToggle>()) {
@@ -109,6 +121,10 @@ TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
     // Saved when pressed: a kill now would keep it.
     EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite").GetString("save-bucket/Settings").find("\"MUSIC_ENABLED\":{\"int\":0}"),
               std::string::npos);
+    // The vibration switch rides in the same kind of save, though it is kept in a row of its own.
+    TapSwitchOf("Vibration");
+    EXPECT_TRUE(Shows("Vibration", "Off"));
+    EXPECT_EQ(engine::KeyValueStore(m_dataDir / "store.sqlite").GetInt(SimpleHaptics::HAPTICS_KEY, -1), 0);
     Tap("CloseButton");
     EXPECT_EQ(Panel(), nullptr);
 
@@ -119,7 +135,7 @@ TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
     Tap("SettingsButton");
     EXPECT_TRUE(Shows("Music", "Off"));
     EXPECT_TRUE(Shows("Sound", "On"));
-    EXPECT_TRUE(Shows("Vibration", "On"));
+    EXPECT_TRUE(Shows("Vibration", "Off"));
 }
 
 class HapticsTest : public testsupport::CoreFixture {};

@@ -4,7 +4,7 @@
 
 #include "platform/store/KeyValueStore.h"
 #include "progression/GameProgressManager.h"
-#include "progression/StoredValueExtension.h"
+#include "core/StoredValueExtension.h"
 #include "support/GameFixture.h"
 
 using VNGameplay::GameProgressManager;

@@ -27,6 +27,8 @@ protected:
         Frames(1);
     }
     GameScreen* Gameplay() { return dynamic_cast<GameScreen*>(Current()); }
+    // What a relaunch would read: the store file opened afresh, beside the running game's.
+    int OnDisk(const char* key) { return engine::KeyValueStore(Game().Store().File()).GetInt(key, 0); }
 };
 
 TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
@@ -71,6 +73,7 @@ TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
     EXPECT_EQ(Game().GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(m_game->GameState(), STATE_PLAY);
     EXPECT_EQ(Game().Store().GetInt("ChangedLanes", 0), 1);
+    EXPECT_EQ(OnDisk("ChangedLanes"), 1) << "a lesson learnt is saved at the tap";
     EXPECT_NE(Player().InRightLane(), wasRight);  // the acknowledging tap made the move it taught
     EXPECT_FALSE(Gameplay()->Tutorial()->GetGameObject().ActiveSelf());
 }
@@ -124,9 +127,11 @@ TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneCha
         ASSERT_TRUE(m_game->FTUEActive);
         EXPECT_EQ(Gameplay()->Tutorial()->State(), c.state);
         bool lane = Player().InRightLane();
+        EXPECT_EQ(OnDisk(c.key), 0);
         Tap();
         EXPECT_FALSE(m_game->FTUEActive);
         EXPECT_EQ(Game().Store().GetInt(c.key, 0), 1);
+        EXPECT_EQ(OnDisk(c.key), 1) << "a lesson learnt is saved at the tap";
         // The player's step ran first and only dismissed the prompt.
         EXPECT_EQ(Player().InRightLane(), lane);
         Frames(1);

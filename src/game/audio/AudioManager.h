@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/StoredKeys.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Reflection.h"
 #include "platform/object/Ref.h"
@@ -47,8 +48,8 @@ public:
     static constexpr int CHANNEL_MASTER = 0;
     static constexpr int CHANNEL_MUSIC = 1;
     static constexpr int CHANNEL_SFX = 2;
-    static constexpr const char* MUSIC_KEY = "MUSIC_ENABLED";
-    static constexpr const char* SFX_KEY = "SFX_ENABLED";
+    static constexpr const char* MUSIC_KEY = StoredKeys::MUSIC_ENABLED;
+    static constexpr const char* SFX_KEY = StoredKeys::SFX_ENABLED;
 
     using Callback = std::function<void()>;
 

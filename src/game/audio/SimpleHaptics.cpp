@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
+#include "core/Tessary.h"
 #include "platform/haptics/Vibration.h"
 #include "platform/loop/Engine.h"
-#include "platform/store/KeyValueStore.h"
 
 namespace VNGameplay {
 
@@ -30,7 +30,7 @@ bool SimpleHaptics::Enabled() {
     State& s = S();
     if (!s.loadedEnabled) {
         s.loadedEnabled = true;
-        s.enabled = engine::Engine::Current().Store().GetInt(HAPTICS_KEY, 1) == 1;
+        s.enabled = VNCore::Varnel::GetBool(HAPTICS_KEY, true);
         SupportCheck();
     }
     return s.supported && s.enabled;
@@ -38,10 +38,10 @@ bool SimpleHaptics::Enabled() {
 
 void SimpleHaptics::SetEnabled(bool enabled) {
     S().enabled = enabled;
-    engine::Engine::Current().Store().SetInt(HAPTICS_KEY, enabled ? 1 : 0);
+    VNCore::Varnel::SetBool(HAPTICS_KEY, enabled);
 }
 
-bool SimpleHaptics::StoredSwitch() { return engine::Engine::Current().Store().GetInt(HAPTICS_KEY, 1) == 1; }
+bool SimpleHaptics::StoredSwitch() { return VNCore::Varnel::GetBool(HAPTICS_KEY, true); }
 
 void SimpleHaptics::SupportCheck() {
     State& s = S();

@@ -3,10 +3,11 @@
 //
 // Haptics are the device's vibration (engine::Vibrate): a phone's browser has it, a desktop
 // does not, and there Enabled reads false whatever the switch says and triggering has no
-// effect. The switch itself is stored ("HAPTICS" in the key-value store, 1 = on, anything else
-// = off) and read once, on the first read of Enabled in a run.
+// effect. The switch itself is stored (StoredKeys::HAPTICS, 1 = on, anything else = off) and
+// read once, on the first read of Enabled in a run.
 #include <map>
 
+#include "core/StoredKeys.h"
 #include "platform/content/Reflection.h"
 #include "platform/loop/Routine.h"
 #include "platform/object/Component.h"
@@ -26,7 +27,7 @@ private:
 class SimpleHaptics {
 public:
     enum class Type { SELECTION = 0, LIGHT = 1, MEDIUM = 2, HEAVU = 3, NOTIFICATION = 4, SUCCESS = 5, WARNING = 6, FAIL = 7, BURST = 8 };
-    static constexpr const char* HAPTICS_KEY = "HAPTICS";
+    static constexpr const char* HAPTICS_KEY = StoredKeys::HAPTICS;
 
     static bool Enabled();
     static void SetEnabled(bool enabled);

@@ -5,15 +5,11 @@
 #include <spdlog/spdlog.h>
 
 #include "core/SaveDataManager.h"
+#include "core/StoredKeys.h"
 
 namespace VNCore {
 
-namespace {
-const char* LAUNCHES_KEY = "USESTATS_Launches";
-const char* PAUSES_KEY = "USESTATS_Pauses";
-}  // namespace
-
-int64_t UseStatsManager::Read(const std::string& key) const {
+int64_t UseStatsManager::Read(std::string_view key) const {
     if (!m_saveData) return 0;
     const engine::SaveValue* v = m_saveData->GetValue(key, "");
     const int64_t* n = v ? std::get_if<int64_t>(v) : nullptr;
@@ -21,15 +17,15 @@ int64_t UseStatsManager::Read(const std::string& key) const {
 }
 
 void UseStatsManager::NoteLaunch() {
-    if (m_saveData) m_saveData->SetValue(LAUNCHES_KEY, "", Read(LAUNCHES_KEY) + 1);
+    if (m_saveData) m_saveData->SetValue(StoredKeys::USE_STATS_LAUNCHES, "", Read(StoredKeys::USE_STATS_LAUNCHES) + 1);
 }
 
 void UseStatsManager::NotePause() {
-    if (m_saveData) m_saveData->SetValue(PAUSES_KEY, "", Read(PAUSES_KEY) + 1);
+    if (m_saveData) m_saveData->SetValue(StoredKeys::USE_STATS_PAUSES, "", Read(StoredKeys::USE_STATS_PAUSES) + 1);
 }
 
-int64_t UseStatsManager::Launches() const { return Read(LAUNCHES_KEY); }
-int64_t UseStatsManager::Pauses() const { return Read(PAUSES_KEY); }
+int64_t UseStatsManager::Launches() const { return Read(StoredKeys::USE_STATS_LAUNCHES); }
+int64_t UseStatsManager::Pauses() const { return Read(StoredKeys::USE_STATS_PAUSES); }
 
 void ApplicationEventBroadcaster::RaisePause(bool paused) {
     for (auto& f : std::vector(OnPause)) f(paused);

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VNCore {
 
 class SaveDataManager;
 
-// Counts launches and pauses in the save data ("USESTATS_" keys).
+// Counts launches and pauses in the save data (StoredKeys::USE_STATS_LAUNCHES, USE_STATS_PAUSES).
 class UseStatsManager {
 public:
     explicit UseStatsManager(SaveDataManager* saveData) : m_saveData(saveData) {}
@@ -20,7 +21,7 @@ public:
     int64_t Pauses() const;
 
 private:
-    int64_t Read(const std::string& key) const;
+    int64_t Read(std::string_view key) const;
     SaveDataManager* m_saveData;
 };
 

@@ -1,18 +1,26 @@
 #pragma once
-// SaveDataManager: the core's bucketed save data.
+// SaveDataManager: the core's save data, behind the facade (Varnel, core/Tessary.h).
 //
-// Bucket-for-key rule: a bucket key picks its bucket by name alone, so every sub-key of it
-// lands beside it:
-//   "MUSIC_ENABLED", "SFX_ENABLED" and any key starting "SETTING_"  → bucket "Settings"
-//   any key starting "USESTATS_"                                     → bucket "UseStats"
-//   every other key                                                  → bucket "Player"
-// Keeping the player's switches apart from progress means a damaged progress bucket never
-// costs the settings, and the other way round.
+// Where a key lives (the keys themselves: core/StoredKeys.h):
+//   the player's progress and the vibration switch (StoredKeys::OWN_ROWS, and the families
+//   StoredKeys::OWN_ROW_FAMILIES)                          → a row of its own in the store
+//   MUSIC_ENABLED, SFX_ENABLED and any key starting SETTING_ → bucket "Settings"
+//   any key starting USESTATS_                              → bucket "UseStats"
+//   every other key                                         → bucket "Player"
+// A bucket key picks its bucket by name alone, so every sub-key of it lands beside it. Keeping
+// the player's switches apart from progress means a damaged progress bucket never costs the
+// settings, and the other way round.
 //
-// Values set here stay in memory until SaveToDisk (the core's save points: application pause,
-// focus loss, quit, SaveBucketData), which writes all changed buckets in one transaction.
+// While it lives, the engine's key-value store holds every write (the values kept in rows of
+// their own as well as the buckets) until SaveToDisk, the game's save point, which writes them
+// all in one transaction: one sync of the disk, and after a kill either everything as of the
+// last save point or everything as of the one before. Save points: the finish line, a crash
+// out of the race, a tutorial prompt dismissed, a new best score, a settings switch pressed,
+// application pause, focus loss and quit (and the end of the run). When it goes, the store
+// writes through again.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/store/SaveBuckets.h"
 
@@ -25,14 +33,20 @@ namespace VNCore {
 class SaveDataManager {
 public:
     explicit SaveDataManager(engine::KeyValueStore& store);
+    ~SaveDataManager();
+    SaveDataManager(const SaveDataManager&) = delete;
+    SaveDataManager& operator=(const SaveDataManager&) = delete;
 
-    static std::string BucketFor(const std::string& bucketKey);
-    static std::string ItemKey(const std::string& bucketKey, const std::string& subKey) { return bucketKey + subKey; }
+    // Whether the key (a bucket key, before any sub-key) is kept in a row of its own.
+    static bool KeepsOwnRow(std::string_view bucketKey);
+    // The bucket a key's items go to when it is not kept in a row of its own.
+    static std::string BucketFor(std::string_view bucketKey);
+    static std::string ItemKey(std::string_view bucketKey, std::string_view subKey);
 
     // The item of `bucketKey` + `subKey` in the bucket that owns `bucketKey`, or null.
-    const engine::SaveValue* GetValue(const std::string& bucketKey, const std::string& subKey);
-    void SetValue(const std::string& bucketKey, const std::string& subKey, engine::SaveValue value);
-    void DeleteKey(const std::string& bucketKey, const std::string& subKey);
+    const engine::SaveValue* GetValue(std::string_view bucketKey, std::string_view subKey);
+    void SetValue(std::string_view bucketKey, std::string_view subKey, engine::SaveValue value);
+    void DeleteKey(std::string_view bucketKey, std::string_view subKey);
     bool SaveToDisk();
     bool HasUnsavedChanges() const { return m_buckets.HasUnsavedChanges(); }
 

@@ -6,10 +6,13 @@
 #include "audio/AudioManager.h"
 #include "core/CoreServices.h"
 #include "core/SaveDataManager.h"
+#include "core/StoredValueExtension.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace VNCore {
+
+using VNGameplay::StoredValueExtension;
 
 namespace {
 
@@ -97,7 +100,25 @@ void Tessary::AudioAccess::SetMusicEnabled(bool enabled) {
 
 // ---- stored values -------------------------------------------------------------------------
 
-int Tessary::CoreAccess::GetInt(const std::string& bucketKey, int defaultValue, const std::string& subKey) {
+namespace {
+
+bool OwnRow(std::string_view bucketKey) { return SaveDataManager::KeepsOwnRow(bucketKey); }
+
+// Runs `use` on the row's key. The key is made only when there is a sub-key: a key without one
+// is used as it is, so reading it costs no allocation (the tutorial's flags are read at most
+// contacts of a race).
+template <class Use>
+decltype(auto) InRow(std::string_view bucketKey, std::string_view subKey, Use use) {
+    if (subKey.empty()) return use(bucketKey);
+    const std::string row = SaveDataManager::ItemKey(bucketKey, subKey);
+    return use(std::string_view(row));
+}
+
+}  // namespace
+
+int Tessary::CoreAccess::GetInt(std::string_view bucketKey, int defaultValue, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetInt(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -112,7 +133,9 @@ int Tessary::CoreAccess::GetInt(const std::string& bucketKey, int defaultValue, 
     return store.HasKey(item) ? store.GetInt(item, defaultValue) : defaultValue;
 }
 
-int64_t Tessary::CoreAccess::GetLong(const std::string& bucketKey, int64_t defaultValue, const std::string& subKey) {
+int64_t Tessary::CoreAccess::GetLong(std::string_view bucketKey, int64_t defaultValue, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetLong(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     int64_t parsed = 0;
@@ -132,7 +155,9 @@ int64_t Tessary::CoreAccess::GetLong(const std::string& bucketKey, int64_t defau
     return text.empty() ? store.GetInt(item, ClampToInt(defaultValue)) : defaultValue;
 }
 
-float Tessary::CoreAccess::GetFloat(const std::string& bucketKey, float defaultValue, const std::string& subKey) {
+float Tessary::CoreAccess::GetFloat(std::string_view bucketKey, float defaultValue, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetFloat(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -145,8 +170,10 @@ float Tessary::CoreAccess::GetFloat(const std::string& bucketKey, float defaultV
     return store.HasKey(item) ? store.GetFloat(item, defaultValue) : defaultValue;
 }
 
-std::string Tessary::CoreAccess::GetString(const std::string& bucketKey, const std::string& defaultValue,
-                                           const std::string& subKey) {
+std::string Tessary::CoreAccess::GetString(std::string_view bucketKey, const std::string& defaultValue,
+                                           std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetString(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -159,49 +186,67 @@ std::string Tessary::CoreAccess::GetString(const std::string& bucketKey, const s
     return store.HasKey(item) ? store.GetString(item, defaultValue) : defaultValue;
 }
 
-bool Tessary::CoreAccess::GetBool(const std::string& bucketKey, bool defaultValue, const std::string& subKey) {
+bool Tessary::CoreAccess::GetBool(std::string_view bucketKey, bool defaultValue, std::string_view subKey) {
     return GetInt(bucketKey, defaultValue ? 1 : 0, subKey) == 1;
 }
 
-std::vector<std::string> Tessary::CoreAccess::GetList(const std::string& bucketKey, const std::vector<std::string>& defaultValue,
-                                                      const std::string& subKey) {
+std::vector<std::string> Tessary::CoreAccess::GetList(std::string_view bucketKey, const std::vector<std::string>& defaultValue,
+                                                      std::string_view subKey) {
     if (!m_saveDataManager) return defaultValue;
     auto* list = As<engine::SaveList>(m_saveDataManager->GetValue(bucketKey, subKey));
     return list ? *list : defaultValue;
 }
 
-std::map<std::string, std::string> Tessary::CoreAccess::GetDictionary(const std::string& bucketKey,
+std::map<std::string, std::string> Tessary::CoreAccess::GetDictionary(std::string_view bucketKey,
                                                                       const std::map<std::string, std::string>& defaultValue,
-                                                                      const std::string& subKey) {
+                                                                      std::string_view subKey) {
     if (!m_saveDataManager) return defaultValue;
     auto* map = As<engine::SaveDictionary>(m_saveDataManager->GetValue(bucketKey, subKey));
     return map ? *map : defaultValue;
 }
 
-void Tessary::CoreAccess::SetInt(const std::string& bucketKey, int value, const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value));
+void Tessary::CoreAccess::SetInt(std::string_view bucketKey, int value, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::SetInt(row, value); });
+    else if (m_saveDataManager)
+        m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value));
 }
-void Tessary::CoreAccess::SetLong(const std::string& bucketKey, int64_t value, const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, std::to_string(value));
+void Tessary::CoreAccess::SetLong(std::string_view bucketKey, int64_t value, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::SetLong(row, value); });
+    else if (m_saveDataManager)
+        m_saveDataManager->SetValue(bucketKey, subKey, std::to_string(value));
 }
-void Tessary::CoreAccess::SetFloat(const std::string& bucketKey, float value, const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<double>(value));
+void Tessary::CoreAccess::SetFloat(std::string_view bucketKey, float value, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::SetFloat(row, value); });
+    else if (m_saveDataManager)
+        m_saveDataManager->SetValue(bucketKey, subKey, static_cast<double>(value));
 }
-void Tessary::CoreAccess::SetString(const std::string& bucketKey, const std::string& value, const std::string& subKey) {
+void Tessary::CoreAccess::SetString(std::string_view bucketKey, std::string_view value, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::SetString(row, value); });
+    else if (m_saveDataManager)
+        m_saveDataManager->SetValue(bucketKey, subKey, std::string(value));
+}
+void Tessary::CoreAccess::SetBool(std::string_view bucketKey, bool value, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::SetBool(row, value); });
+    else if (m_saveDataManager)
+        m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value ? 1 : 0));
+}
+void Tessary::CoreAccess::SetList(std::string_view bucketKey, const std::vector<std::string>& value, std::string_view subKey) {
     if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
 }
-void Tessary::CoreAccess::SetBool(const std::string& bucketKey, bool value, const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value ? 1 : 0));
-}
-void Tessary::CoreAccess::SetList(const std::string& bucketKey, const std::vector<std::string>& value, const std::string& subKey) {
+void Tessary::CoreAccess::SetDictionary(std::string_view bucketKey, const std::map<std::string, std::string>& value,
+                                        std::string_view subKey) {
     if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
 }
-void Tessary::CoreAccess::SetDictionary(const std::string& bucketKey, const std::map<std::string, std::string>& value,
-                                        const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
-}
-void Tessary::CoreAccess::DeleteKey(const std::string& bucketKey, const std::string& subKey) {
-    if (m_saveDataManager) m_saveDataManager->DeleteKey(bucketKey, subKey);
+void Tessary::CoreAccess::DeleteKey(std::string_view bucketKey, std::string_view subKey) {
+    if (OwnRow(bucketKey))
+        InRow(bucketKey, subKey, [&](std::string_view row) { StoredValueExtension::DeleteKey(row); });
+    else if (m_saveDataManager)
+        m_saveDataManager->DeleteKey(bucketKey, subKey);
 }
 
 bool Tessary::CoreAccess::SaveBucketData() { return m_saveDataManager && m_saveDataManager->SaveToDisk(); }
@@ -227,8 +272,14 @@ bool Tessary::CoreAccess::CheckForConnectionToPlay() const {
 // ---- static shorthands ---------------------------------------------------------------------
 
 namespace {
-Tessary::CoreAccess* Core() { return Tessary::Instance().Core(); }
 Tessary::AudioAccess* Audio() { return Tessary::Instance().Audio(); }
+// The core's access, or before start-up one without services: its buckets answer defaults and
+// drop writes, while the rows of their own are reached as ever.
+Tessary::CoreAccess& Access() {
+    static Tessary::CoreAccess s_beforeStartUp(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Tessary::CoreAccess* core = Tessary::Instance().Core();
+    return core ? *core : s_beforeStartUp;
+}
 }  // namespace
 
 void Varnel::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
@@ -243,43 +294,33 @@ void Varnel::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volum
     if (auto* a = Audio()) a->PlayOneShotSFX(clip, volume, channel, pitch);
 }
 void Varnel::ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText) {
-    if (auto* c = Core()) c->ShowPopUpInfo(closedCallback, overrideBodyText);
+    Access().ShowPopUpInfo(closedCallback, overrideBodyText);
 }
-bool Varnel::Save() { return Core() && Core()->SaveBucketData(); }
-int Varnel::GetInt(const std::string& key, int d, const std::string& sub) { return Core() ? Core()->GetInt(key, d, sub) : d; }
-void Varnel::SetInt(const std::string& key, int v, const std::string& sub) {
-    if (auto* c = Core()) c->SetInt(key, v, sub);
+bool Varnel::Save() { return Access().SaveBucketData(); }
+int Varnel::GetInt(std::string_view key, int d, std::string_view sub) { return Access().GetInt(key, d, sub); }
+void Varnel::SetInt(std::string_view key, int v, std::string_view sub) { Access().SetInt(key, v, sub); }
+float Varnel::GetFloat(std::string_view key, float d, std::string_view sub) { return Access().GetFloat(key, d, sub); }
+void Varnel::SetFloat(std::string_view key, float v, std::string_view sub) { Access().SetFloat(key, v, sub); }
+bool Varnel::GetBool(std::string_view key, bool d, std::string_view sub) { return Access().GetBool(key, d, sub); }
+void Varnel::SetBool(std::string_view key, bool v, std::string_view sub) { Access().SetBool(key, v, sub); }
+int64_t Varnel::GetLong(std::string_view key, int64_t d, std::string_view sub) { return Access().GetLong(key, d, sub); }
+void Varnel::SetLong(std::string_view key, int64_t v, std::string_view sub) { Access().SetLong(key, v, sub); }
+std::string Varnel::GetString(std::string_view key, const std::string& d, std::string_view sub) {
+    return Access().GetString(key, d, sub);
 }
-float Varnel::GetFloat(const std::string& key, float d, const std::string& sub) { return Core() ? Core()->GetFloat(key, d, sub) : d; }
-void Varnel::SetFloat(const std::string& key, float v, const std::string& sub) {
-    if (auto* c = Core()) c->SetFloat(key, v, sub);
+void Varnel::SetString(std::string_view key, std::string_view v, std::string_view sub) { Access().SetString(key, v, sub); }
+std::vector<std::string> Varnel::GetList(std::string_view key, const std::vector<std::string>& d, std::string_view sub) {
+    return Access().GetList(key, d, sub);
 }
-bool Varnel::GetBool(const std::string& key, bool d, const std::string& sub) { return Core() ? Core()->GetBool(key, d, sub) : d; }
-void Varnel::SetBool(const std::string& key, bool v, const std::string& sub) {
-    if (auto* c = Core()) c->SetBool(key, v, sub);
+void Varnel::SetList(std::string_view key, const std::vector<std::string>& v, std::string_view sub) {
+    Access().SetList(key, v, sub);
 }
-int64_t Varnel::GetLong(const std::string& key, int64_t d, const std::string& sub) { return Core() ? Core()->GetLong(key, d, sub) : d; }
-void Varnel::SetLong(const std::string& key, int64_t v, const std::string& sub) {
-    if (auto* c = Core()) c->SetLong(key, v, sub);
+std::map<std::string, std::string> Varnel::GetDictionary(std::string_view key, const std::map<std::string, std::string>& d,
+                                                         std::string_view sub) {
+    return Access().GetDictionary(key, d, sub);
 }
-std::string Varnel::GetString(const std::string& key, const std::string& d, const std::string& sub) {
-    return Core() ? Core()->GetString(key, d, sub) : d;
-}
-void Varnel::SetString(const std::string& key, const std::string& v, const std::string& sub) {
-    if (auto* c = Core()) c->SetString(key, v, sub);
-}
-std::vector<std::string> Varnel::GetList(const std::string& key, const std::vector<std::string>& d, const std::string& sub) {
-    return Core() ? Core()->GetList(key, d, sub) : d;
-}
-void Varnel::SetList(const std::string& key, const std::vector<std::string>& v, const std::string& sub) {
-    if (auto* c = Core()) c->SetList(key, v, sub);
-}
-std::map<std::string, std::string> Varnel::GetDictionary(const std::string& key, const std::map<std::string, std::string>& d,
-                                                         const std::string& sub) {
-    return Core() ? Core()->GetDictionary(key, d, sub) : d;
-}
-void Varnel::SetDictionary(const std::string& key, const std::map<std::string, std::string>& v, const std::string& sub) {
-    if (auto* c = Core()) c->SetDictionary(key, v, sub);
+void Varnel::SetDictionary(std::string_view key, const std::map<std::string, std::string>& v, std::string_view sub) {
+    Access().SetDictionary(key, v, sub);
 }
 
 }  // namespace VNCore

@@ -6,15 +6,24 @@
 // one). The bootstrap fills in both access objects during start-up; before that Core() and
 // Audio() are null, and Varnel's forwarders answer with the defaults.
 //
-// Stored values are addressed by a bucket key and an optional sub-key; the item key is the two
-// joined. A getter looks in the item's bucket first, then in the engine's key-value store
-// (where values stored before buckets existed live), then answers the default. Setters only
-// mark the bucket changed; SaveBucketData and the core's save points write it to disk.
+// Stored values: every value the game keeps goes through here (through Varnel in game code),
+// under a key from core/StoredKeys.h. A value is addressed by a bucket key and an optional
+// sub-key; the item key is the two joined. The key decides where the value lives (see
+// SaveDataManager): the player's progress in a row of its own in the engine's key-value store,
+// the rest in save buckets. For a bucket, a getter looks in the item's bucket first, then in the
+// key-value store (where values stored before buckets existed live), then answers the default.
+// Nothing reaches the disk until a save point (Varnel::Save, and the core's own at pause, focus
+// loss and quit), which writes every change since the last one in one transaction.
+//
+// Before start-up the buckets answer their defaults and drop writes, while the rows of their
+// own read and write as they always have (written through, then: nothing holds them yet).
+// Lists and dictionaries live in buckets only.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -65,26 +74,26 @@ public:
             : m_saveDataManager(saveData), m_useStatsManager(useStats), m_deviceSettingsManager(deviceSettings),
               m_localPushNotification(notifications), m_coreUI(coreUI), m_networkSettingsManager(network) {}
 
-        int GetInt(const std::string& bucketKey, int defaultValue = 0, const std::string& subKey = "");
-        int64_t GetLong(const std::string& bucketKey, int64_t defaultValue = 0, const std::string& subKey = "");
-        float GetFloat(const std::string& bucketKey, float defaultValue = 0.0f, const std::string& subKey = "");
-        std::string GetString(const std::string& bucketKey, const std::string& defaultValue = "", const std::string& subKey = "");
-        bool GetBool(const std::string& bucketKey, bool defaultValue = false, const std::string& subKey = "");
-        std::vector<std::string> GetList(const std::string& bucketKey, const std::vector<std::string>& defaultValue = {},
-                                         const std::string& subKey = "");
-        std::map<std::string, std::string> GetDictionary(const std::string& bucketKey,
+        int GetInt(std::string_view bucketKey, int defaultValue = 0, std::string_view subKey = {});
+        int64_t GetLong(std::string_view bucketKey, int64_t defaultValue = 0, std::string_view subKey = {});
+        float GetFloat(std::string_view bucketKey, float defaultValue = 0.0f, std::string_view subKey = {});
+        std::string GetString(std::string_view bucketKey, const std::string& defaultValue = "", std::string_view subKey = {});
+        bool GetBool(std::string_view bucketKey, bool defaultValue = false, std::string_view subKey = {});
+        std::vector<std::string> GetList(std::string_view bucketKey, const std::vector<std::string>& defaultValue = {},
+                                         std::string_view subKey = {});
+        std::map<std::string, std::string> GetDictionary(std::string_view bucketKey,
                                                          const std::map<std::string, std::string>& defaultValue = {},
-                                                         const std::string& subKey = "");
+                                                         std::string_view subKey = {});
 
-        void SetInt(const std::string& bucketKey, int value, const std::string& subKey = "");
-        void SetLong(const std::string& bucketKey, int64_t value, const std::string& subKey = "");
-        void SetFloat(const std::string& bucketKey, float value, const std::string& subKey = "");
-        void SetString(const std::string& bucketKey, const std::string& value, const std::string& subKey = "");
-        void SetBool(const std::string& bucketKey, bool value, const std::string& subKey = "");
-        void SetList(const std::string& bucketKey, const std::vector<std::string>& value, const std::string& subKey = "");
-        void SetDictionary(const std::string& bucketKey, const std::map<std::string, std::string>& value,
-                           const std::string& subKey = "");
-        void DeleteKey(const std::string& bucketKey, const std::string& subKey = "");
+        void SetInt(std::string_view bucketKey, int value, std::string_view subKey = {});
+        void SetLong(std::string_view bucketKey, int64_t value, std::string_view subKey = {});
+        void SetFloat(std::string_view bucketKey, float value, std::string_view subKey = {});
+        void SetString(std::string_view bucketKey, std::string_view value, std::string_view subKey = {});
+        void SetBool(std::string_view bucketKey, bool value, std::string_view subKey = {});
+        void SetList(std::string_view bucketKey, const std::vector<std::string>& value, std::string_view subKey = {});
+        void SetDictionary(std::string_view bucketKey, const std::map<std::string, std::string>& value,
+                           std::string_view subKey = {});
+        void DeleteKey(std::string_view bucketKey, std::string_view subKey = {});
 
         // Writes all buckets to disk, then the engine's key-value store (which writes every
         // value through already). False when the disk refused; the changes stay for the next try.
@@ -124,8 +133,9 @@ private:
     std::unique_ptr<CoreAccess> m_coreAccess;
 };
 
-// Static shorthands for the facade; each forwards unchanged. Before start-up the getters give
-// their defaults and the rest does nothing.
+// Static shorthands for the facade, the way game code reaches stored values; each forwards
+// unchanged. Before start-up the buckets' getters give their defaults and the rest does nothing,
+// but the rows of their own answer (see above). Save is the game's save point.
 class Varnel {
 public:
     using Callback = Tessary::Callback;
@@ -136,24 +146,24 @@ public:
     static void PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume = 1.0f, int channel = 2, float pitch = 1.0f);
     static void ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText = "");
     static bool Save();
-    static int GetInt(const std::string& key, int defaultValue = 0, const std::string& subKey = "");
-    static void SetInt(const std::string& key, int value, const std::string& subKey = "");
-    static float GetFloat(const std::string& key, float defaultValue = 0.0f, const std::string& subKey = "");
-    static void SetFloat(const std::string& key, float value, const std::string& subKey = "");
-    static bool GetBool(const std::string& key, bool defaultValue = false, const std::string& subKey = "");
-    static void SetBool(const std::string& key, bool value, const std::string& subKey = "");
-    static int64_t GetLong(const std::string& key, int64_t defaultValue = 0, const std::string& subKey = "");
-    static void SetLong(const std::string& key, int64_t value, const std::string& subKey = "");
-    static std::string GetString(const std::string& key, const std::string& defaultValue = "", const std::string& subKey = "");
-    static void SetString(const std::string& key, const std::string& value, const std::string& subKey = "");
-    static std::vector<std::string> GetList(const std::string& key, const std::vector<std::string>& defaultValue = {},
-                                            const std::string& subKey = "");
-    static void SetList(const std::string& key, const std::vector<std::string>& value, const std::string& subKey = "");
-    static std::map<std::string, std::string> GetDictionary(const std::string& key,
+    static int GetInt(std::string_view key, int defaultValue = 0, std::string_view subKey = {});
+    static void SetInt(std::string_view key, int value, std::string_view subKey = {});
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f, std::string_view subKey = {});
+    static void SetFloat(std::string_view key, float value, std::string_view subKey = {});
+    static bool GetBool(std::string_view key, bool defaultValue = false, std::string_view subKey = {});
+    static void SetBool(std::string_view key, bool value, std::string_view subKey = {});
+    static int64_t GetLong(std::string_view key, int64_t defaultValue = 0, std::string_view subKey = {});
+    static void SetLong(std::string_view key, int64_t value, std::string_view subKey = {});
+    static std::string GetString(std::string_view key, const std::string& defaultValue = "", std::string_view subKey = {});
+    static void SetString(std::string_view key, std::string_view value, std::string_view subKey = {});
+    static std::vector<std::string> GetList(std::string_view key, const std::vector<std::string>& defaultValue = {},
+                                            std::string_view subKey = {});
+    static void SetList(std::string_view key, const std::vector<std::string>& value, std::string_view subKey = {});
+    static std::map<std::string, std::string> GetDictionary(std::string_view key,
                                                             const std::map<std::string, std::string>& defaultValue = {},
-                                                            const std::string& subKey = "");
-    static void SetDictionary(const std::string& key, const std::map<std::string, std::string>& value,
-                              const std::string& subKey = "");
+                                                            std::string_view subKey = {});
+    static void SetDictionary(std::string_view key, const std::map<std::string, std::string>& value,
+                              std::string_view subKey = {});
 };
 
 }  // namespace VNCore

@@ -4,7 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/store/KeyValueStore.h"
+#include "core/Tessary.h"
 
 namespace VNGameplay {
 
@@ -77,20 +77,18 @@ void ExperienceManager::Init() {
         return;
     }
     if (m_saveBetweenBoots) {
-        engine::KeyValueStore& store = GetWorld().GetEngine().Store();
-        m_xp->Init(store.GetInt(CURRENT_LEVEL, 0), store.GetInt(CURRENT_XP, 0));
+        m_xp->Init(VNCore::Varnel::GetInt(CURRENT_LEVEL, 0), VNCore::Varnel::GetInt(CURRENT_XP, 0));
     }
 }
 
 void ExperienceManager::GiveXP(int xp) {
     if (!m_xp) return;
-    engine::KeyValueStore& store = GetWorld().GetEngine().Store();
     if (m_xp->GiveXP(xp)) {
         SendLevelUpEvent(m_xp->Level());
-        if (m_saveBetweenBoots) store.SetInt(CURRENT_LEVEL, m_xp->Level());
+        if (m_saveBetweenBoots) VNCore::Varnel::SetInt(CURRENT_LEVEL, m_xp->Level());
     }
     SendXPChangedEvent(m_xp->CurrentXPNormalized());
-    if (m_saveBetweenBoots) store.SetInt(CURRENT_XP, m_xp->CurrentXP());
+    if (m_saveBetweenBoots) VNCore::Varnel::SetInt(CURRENT_XP, m_xp->CurrentXP());
 }
 
 }  // namespace VNGameplay

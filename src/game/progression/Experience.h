@@ -1,7 +1,8 @@
 #pragma once
 // Experience levels: the designers' level table (ExpData), the component that applies awarded
 // XP and detects level-ups (Experience), and the manager that owns one, keeps it in the store
-// under "current_level" / "current_xp" when asked to, and announces XP changes and level-ups.
+// (StoredKeys::EXPERIENCE_LEVEL and EXPERIENCE_XP) when asked to, and announces XP changes and
+// level-ups.
 //
 // An award ends at most one level; a surplus waits for the next award, so the normalised XP
 // may read above 1 until then.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
+#include "core/StoredKeys.h"
 #include "platform/content/ResourceStore.h"
 #include "progression/ValueEvent.h"
 
@@ -60,8 +62,8 @@ private:
 
 class ExperienceManager : public VNCore::MonoSingleton<ExperienceManager> {
 public:
-    static constexpr const char* CURRENT_XP = "current_xp";
-    static constexpr const char* CURRENT_LEVEL = "current_level";
+    static constexpr const char* CURRENT_XP = StoredKeys::EXPERIENCE_XP;
+    static constexpr const char* CURRENT_LEVEL = StoredKeys::EXPERIENCE_LEVEL;
     using FloatDelegate = ValueEvent<float>;
     using IntDelegate = ValueEvent<int>;
     static inline FloatDelegate XPChanged;

@@ -1,19 +1,19 @@
 #include "progression/GameProgressManager.h"
 
-#include "platform/store/KeyValueStore.h"
+#include "core/Tessary.h"
 
 namespace VNGameplay {
 
-void GameProgressManager::Init() { m_currentLevel = GetWorld().GetEngine().Store().GetInt(LEVEL_KEY, 0); }
+void GameProgressManager::Init() { m_currentLevel = VNCore::Varnel::GetInt(LEVEL_KEY, 0); }
 
 void GameProgressManager::LevelCompleted() {
     m_currentLevel += 1;
-    GetWorld().GetEngine().Store().SetInt(LEVEL_KEY, m_currentLevel);
+    VNCore::Varnel::SetInt(LEVEL_KEY, m_currentLevel);
 }
 
 void GameProgressManager::SetLevel(int level) {
     m_currentLevel = level;
-    GetWorld().GetEngine().Store().SetInt(LEVEL_KEY, m_currentLevel);
+    VNCore::Varnel::SetInt(LEVEL_KEY, m_currentLevel);
 }
 
 }  // namespace VNGameplay

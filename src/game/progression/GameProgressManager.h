@@ -1,13 +1,14 @@
 #pragma once
-// The player's level index, 0-based, kept in the store under "CurrentLevel".
+// The player's level index, 0-based, kept in the store under StoredKeys::CURRENT_LEVEL.
 #include "core/MonoSingleton.h"
+#include "core/StoredKeys.h"
 #include "platform/content/Reflection.h"
 
 namespace VNGameplay {
 
 class GameProgressManager : public VNCore::MonoSingleton<GameProgressManager> {
 public:
-    static constexpr const char* LEVEL_KEY = "CurrentLevel";
+    static constexpr const char* LEVEL_KEY = StoredKeys::CURRENT_LEVEL;
 
     static int Level() { return Instance()->m_currentLevel; }
     void LevelCompleted();

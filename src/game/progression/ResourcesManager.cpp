@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "progression/StoredValueExtension.h"
+#include "core/Tessary.h"
 
 namespace VNGameplay {
 
 void ResourcesManager::RegisterResource(const std::string& resourceId) {
     if (m_resourcesValues.contains(resourceId))
         throw std::invalid_argument("resource '" + resourceId + "' is already registered");
-    int64_t value = StoredValueExtension::GetLong(PREFS_RESOURCE + resourceId, 0);
+    int64_t value = VNCore::Varnel::GetLong(PREFS_RESOURCE, 0, resourceId);
     m_resourcesValues.emplace(resourceId, value);
     SendResourceValueChanged(resourceId, value);
 }
@@ -25,7 +25,7 @@ int64_t ResourcesManager::GetResource(const std::string& resourceId) const {
 }
 
 void ResourcesManager::Store(const std::string& resourceId, int64_t value) {
-    StoredValueExtension::SetLong(PREFS_RESOURCE + resourceId, value);
+    VNCore::Varnel::SetLong(PREFS_RESOURCE, value, resourceId);
     m_resourcesValues[resourceId] = value;
     SendResourceValueChanged(resourceId, value);
 }

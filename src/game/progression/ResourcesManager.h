@@ -1,5 +1,5 @@
 #pragma once
-// ResourcesManager: named 64-bit counters, each kept under "Resource_" + its name. A launch
+// ResourcesManager: named 64-bit counters, each kept under StoredKeys::RESOURCE + its name. A launch
 // knows the resources registered (or overridden) during it; asking for any other name throws
 // std::out_of_range, registering a name twice throws std::invalid_argument, and neither
 // changes anything. Sums saturate at the ends of 64 bits instead of wrapping round.
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/MonoSingleton.h"
+#include "core/StoredKeys.h"
 #include "platform/content/Reflection.h"
 #include "progression/ValueEvent.h"
 
@@ -15,7 +16,7 @@ namespace VNGameplay {
 
 class ResourcesManager : public VNCore::MonoSingleton<ResourcesManager> {
 public:
-    static constexpr const char* PREFS_RESOURCE = "Resource_";
+    static constexpr const char* PREFS_RESOURCE = StoredKeys::RESOURCE;
     using StringLongDelegate = ValueEvent<const std::string&, int64_t>;
     static inline StringLongDelegate ResourceValueChanged;
 

@@ -1,11 +1,11 @@
 #include "progression/SimpleBank.h"
 
-#include "progression/StoredValueExtension.h"
+#include "core/Tessary.h"
 
 namespace VNGameplay {
 
 void SimpleBank::Init() {
-    m_money = StoredValueExtension::GetLong(PREFS_BANK, 0);
+    m_money = VNCore::Varnel::GetLong(PREFS_BANK, 0);
     SendMoneyValueChanged(m_money);
 }
 
@@ -27,7 +27,7 @@ bool SimpleBank::Purchase(int64_t cost) {
 }
 
 void SimpleBank::StoreAndSend() {
-    StoredValueExtension::SetLong(PREFS_BANK, m_money);
+    VNCore::Varnel::SetLong(PREFS_BANK, m_money);
     SendMoneyValueChanged(m_money);
 }
 

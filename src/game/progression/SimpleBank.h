@@ -1,10 +1,11 @@
 #pragma once
-// SimpleBank: the coin balance, kept under "Bank" as 64-bit decimal text and announced on
+// SimpleBank: the coin balance, kept under StoredKeys::BANK as 64-bit decimal text and announced on
 // every change (and once when the bank starts, so early listeners see the loaded balance).
 // Sums saturate at the ends of 64 bits instead of wrapping round.
 #include <cstdint>
 
 #include "core/MonoSingleton.h"
+#include "core/StoredKeys.h"
 #include "platform/content/Reflection.h"
 #include "progression/ValueEvent.h"
 
@@ -12,7 +13,7 @@ namespace VNGameplay {
 
 class SimpleBank : public VNCore::MonoSingleton<SimpleBank> {
 public:
-    static constexpr const char* PREFS_BANK = "Bank";
+    static constexpr const char* PREFS_BANK = StoredKeys::BANK;
     using LongDelegate = ValueEvent<int64_t>;
     static inline LongDelegate MoneyValueChanged;
 

@@ -6,10 +6,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/store/KeyValueStore.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "presentation/CameraController.h"
 #include "progression/GameProgressManager.h"
-#include "progression/StoredValueExtension.h"
 #include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
@@ -19,10 +19,9 @@
 
 using VNGameplay::GameProgressManager;
 using VNGameplay::ScenarioManager;
-using VNGameplay::StoredValueExtension;
+using VNCore::Varnel;
 
 namespace {
-constexpr const char* DISPLAY_LEVEL_KEY = "DisplayLevel";
 // The last this many records of the difficulty table are replayed in a loop.
 constexpr int LOOPED_LEVELS = 20;
 constexpr float PLAYER_START = 0.5f;
@@ -36,7 +35,7 @@ constexpr float OPPONENT_GAP_MAX = 20.0f;
 void GameManager::Init() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
-    m_displayLevel = GetWorld().GetEngine().Store().GetInt(DISPLAY_LEVEL_KEY, 1);
+    m_displayLevel = Varnel::GetInt(StoredKeys::DISPLAY_LEVEL, 1);
     if (m_canvas) {
         UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
         GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
@@ -195,9 +194,9 @@ void GameManager::GenerateScenario(bool reset) {
         level, [this] { FinishedLoading_callback(); }, reset);
     m_currentScenarioGenerated = level;
     if (level == 0) {
-        StoredValueExtension::SetBool("AvoidedObstacles", false);
-        StoredValueExtension::SetBool("ChangedLanes", false);
-        StoredValueExtension::SetBool("BumpedAI", false);
+        Varnel::SetBool(StoredKeys::AVOIDED_OBSTACLES, false);
+        Varnel::SetBool(StoredKeys::CHANGED_LANES, false);
+        Varnel::SetBool(StoredKeys::BUMPED_AI, false);
     }
 }
 
@@ -332,9 +331,8 @@ int GameManager::LevelAfter(int level) const {
 // the level-complete screen comes back on the next level. What the game shows and builds moves
 // on with the screen's Next, which then stores the very same values.
 void GameManager::GameplayEvents_LevelComplete() {
-    engine::KeyValueStore& store = GetWorld().GetEngine().Store();
-    store.SetInt(GameProgressManager::LEVEL_KEY, LevelAfter(GameProgressManager::Level()));
-    store.SetInt(DISPLAY_LEVEL_KEY, NextDisplayLevel());
+    Varnel::SetInt(StoredKeys::CURRENT_LEVEL, LevelAfter(GameProgressManager::Level()));
+    Varnel::SetInt(StoredKeys::DISPLAY_LEVEL, NextDisplayLevel());
 }
 
 void GameManager::CompleteRace() {
@@ -352,7 +350,7 @@ int GameManager::NextDisplayLevel() const {
 void GameManager::DEBUG_CompleteRace() {
     GameProgressManager::Instance()->LevelCompleted();
     m_displayLevel = NextDisplayLevel();
-    GetWorld().GetEngine().Store().SetInt(DISPLAY_LEVEL_KEY, m_displayLevel);
+    Varnel::SetInt(StoredKeys::DISPLAY_LEVEL, m_displayLevel);
 }
 
 void GameManager::Reflect(engine::Reflector<GameManager>& r) {

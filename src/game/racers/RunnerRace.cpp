@@ -1,6 +1,7 @@
 // Look-ahead, crashes and the finish: how a race ends for each runner.
 #include <spdlog/spdlog.h>
 
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Colliders.h"
@@ -83,6 +84,8 @@ engine::Routine Runner::DisableBolvo() {
 void Runner::KillRagdoll() {
     m_killed = true;
     GameplayEvents::SendGameOverEvent();
+    // The race is over: what it paid (the coins for opponents thrown) is saved now.
+    VNCore::Varnel::Save();
     ThrowRagdoll();
     StartRoutine(DelayGameOver());
 }
@@ -106,6 +109,9 @@ void Runner::FinishedRace() {
     if (m_isPlayer) {
         StartRoutine(DelayLevelCompletePopup());
         GameplayEvents::SendLevelCompleteEvent();
+        // The finish line is where the level is won: the next level, the coins and the
+        // experience its listeners have just stored go to disk together, now.
+        VNCore::Varnel::Save();
     }
 }
 

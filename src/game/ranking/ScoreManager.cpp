@@ -2,21 +2,14 @@
 
 #include "audio/AudioManager.h"
 #include "core/Tessary.h"
-#include "platform/loop/Engine.h"
-#include "platform/store/KeyValueStore.h"
 
 namespace VNGameplay {
-
-namespace {
-engine::KeyValueStore& Store() { return engine::Engine::Current().Store(); }
-std::string BestKey(const std::string& placement) { return ScoreManager::BEST_SCORE + placement; }
-}  // namespace
 
 void ScoreManager::InternalInit() {
     m_score = 0;
     auto it = m_sessionScoreSave.find(m_scorePlacement);
     m_bestSessionScore = it != m_sessionScoreSave.end() ? it->second : 0;
-    m_bestScore = Store().GetInt(BestKey(m_scorePlacement), 0);
+    m_bestScore = VNCore::Varnel::GetInt(BEST_SCORE, 0, m_scorePlacement);
 }
 
 void ScoreManager::ChangePlacement(const std::string& newPlacement) {
@@ -40,7 +33,9 @@ void ScoreManager::SetScore(int newScore) {
 void ScoreManager::UpdateScores() {
     if (m_bestScore < m_score) {
         m_bestScore = m_score;
-        Store().SetInt(BestKey(m_scorePlacement), m_bestScore);
+        VNCore::Varnel::SetInt(BEST_SCORE, m_bestScore, m_scorePlacement);
+        // A new best is made on a result screen, well after the race's own save point.
+        VNCore::Varnel::Save();
     }
     if (m_bestSessionScore < m_score) {
         m_bestSessionScore = m_score;
@@ -51,7 +46,7 @@ void ScoreManager::UpdateScores() {
 
 int ScoreManager::GetBestScore(const std::string* placement) const {
     if (!placement || *placement == m_scorePlacement) return m_bestScore;
-    return Store().GetInt(BestKey(*placement), 0);
+    return VNCore::Varnel::GetInt(BEST_SCORE, 0, *placement);
 }
 
 void ScoreWidget::Reflect(engine::Reflector<ScoreWidget>& r) {

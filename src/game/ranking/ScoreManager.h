@@ -1,6 +1,6 @@
 #pragma once
 // The score keeper: the score of the game in progress, the best score ever (stored as
-// "bestScore" + placement) and the best of this run, per placement, a name that keeps
+// StoredKeys::BEST_SCORE + placement) and the best of this run, per placement, a name that keeps
 // independent score tables apart. Whoever plays feeds it points; the score widget on the
 // result screen records the result.
 #include <map>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
+#include "core/StoredKeys.h"
 #include "platform/content/OperationCall.h"
 #include "platform/object/Component.h"
 #include "platform/ui/Graphics.h"
@@ -17,9 +18,8 @@ namespace VNGameplay {
 
 class ScoreManager : public VNCore::MonoSingleton<ScoreManager> {
 public:
-    // Spelled this way on purpose: it is part of a stored key.
-    static constexpr const char* DEFAULT = "Detaulf";
-    static constexpr const char* BEST_SCORE = "bestScore";
+    static constexpr const char* DEFAULT = StoredKeys::DEFAULT_PLACEMENT;
+    static constexpr const char* BEST_SCORE = StoredKeys::BEST_SCORE;
     using IntDelegate = ValueEvent<int>;
     using BasicDelegate = ValueEvent<>;
     static inline IntDelegate ScoreChanged;

@@ -1,8 +1,9 @@
 #include "ui/FTUEController.h"
 
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
-#include "progression/StoredValueExtension.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
@@ -29,24 +30,26 @@ void FTUEController::Open(FTUEState state, const char* animation) {
 void FTUEController::Acknowledge(const char* key) {
     GameManager* game = GameManager::InstanceIfAny();
     if (game) game->SetGameState(STATE_PLAY);
-    VNGameplay::StoredValueExtension::SetBool(key, true);
+    VNCore::Varnel::SetBool(key, true);
+    // A lesson learnt is saved when the player taps, like a switch pressed.
+    VNCore::Varnel::Save();
     if (game) game->FTUEActive = false;
 }
 
 void FTUEController::AcknowledgeChangeLanesFTUE() {
-    Acknowledge("ChangedLanes");
+    Acknowledge(StoredKeys::CHANGED_LANES);
     GameManager* game = GameManager::InstanceIfAny();
     if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
     GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeAvoidObstaclesFTUE() {
-    Acknowledge("AvoidedObstacles");
+    Acknowledge(StoredKeys::AVOIDED_OBSTACLES);
     GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeBumpedAIFTUE() {
-    Acknowledge("BumpedAI");
+    Acknowledge(StoredKeys::BUMPED_AI);
     GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
 }
 

@@ -3,7 +3,8 @@
 #include "core/Helpers.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
-#include "progression/StoredValueExtension.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
@@ -57,7 +58,7 @@ void GameScreen::SetPlayerPosition() {
 }
 
 void GameScreen::GameplayEvents_RaceStartedEvent() {
-    if (!VNGameplay::StoredValueExtension::GetBool("ChangedLanes", false)) StartRoutine(DelayFTUE());
+    if (!VNCore::Varnel::GetBool(StoredKeys::CHANGED_LANES, false)) StartRoutine(DelayFTUE());
 }
 
 engine::Routine GameScreen::DelayFTUE() {

@@ -3,12 +3,9 @@
 #include "platform/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "StoreTestSupport.h"
@@ -16,6 +13,8 @@
 namespace engine {
 namespace {
 
+using testing::KillAfterAcks;
+using testing::KilledWriter;
 using testing::ScratchDir;
 
 // Writes the label first and the counter second, then acknowledges; the parent can so check
@@ -44,21 +43,6 @@ std::string PragmaText(const std::filesystem::path& file, const char* pragma) {
     return result;
 }
 
-bool ReadAck(int fd, int& value) {
-    std::size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
-        if (n == 0) return false;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 TEST(KeyValueStoreCrash, AcknowledgedSetsSurviveSigkillAtVariousMoments) {
     struct Timing {
         int acksBeforeKill;
@@ -72,36 +56,11 @@ TEST(KeyValueStoreCrash, AcknowledgedSetsSurviveSigkillAtVariousMoments) {
     for (const auto& timing : timings) {
         SCOPED_TRACE("kill after " + std::to_string(timing.acksBeforeKill) + " acks + " +
                      std::to_string(timing.extraDelayMicros) + "us");
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            WriterChild(file, fds[1]);
-        }
-        ::close(fds[1]);
-
-        int lastAck = 0;
-        int received = 0;
-        bool childStopped = false;
-        while (received < timing.acksBeforeKill) {
-            if (!ReadAck(fds[0], lastAck)) {
-                childStopped = true;
-                break;
-            }
-            ++received;
-        }
-        if (timing.extraDelayMicros) ::usleep(timing.extraDelayMicros);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        // Acknowledgements already in the pipe were sent after their Set returned, so they
-        // count too.
-        for (int ack; ReadAck(fds[0], ack);) lastAck = ack;
-        ::close(fds[0]);
-        ASSERT_FALSE(childStopped) << "writer stopped early, status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const KilledWriter run = KillAfterAcks(timing.acksBeforeKill, timing.extraDelayMicros,
+                                               [&](int ackFd) { WriterChild(file, ackFd); });
+        ASSERT_EQ(run.received, timing.acksBeforeKill) << "writer stopped early";
+        ASSERT_TRUE(run.killed);
+        const int lastAck = run.lastAck;
         ASSERT_GT(lastAck, previous);
         // Looked at before the store reopens it, so this is the state the kill left behind.
         EXPECT_EQ(PragmaText(file, "PRAGMA integrity_check"), "ok");

@@ -135,5 +135,36 @@ TEST_F(StoreUnwritableTest, AFullDiskAtOpenOrLaterIsOneWarningAndTheSessionReads
     }
 }
 
+// Held writes are not lost to a disk that fills up before they are committed: the commit moves
+// the session into memory with them, and they read back for the rest of it.
+TEST_F(StoreUnwritableTest, AFullDiskAtCommitKeepsTheHeldWritesForTheSession) {
+    std::string report = InChild([&] {
+        std::string problems;
+        ::signal(SIGXFSZ, SIG_IGN);
+        NotSavingCounter log;
+        KeyValueStore store(m_file);
+        store.SetHoldingWrites(true);
+        store.SetInt("CurrentLevel", 13);
+        for (int i = 0; i < 50; ++i) store.SetString("note" + std::to_string(i), std::string(5000, 'x'));
+        store.DeleteKey("car");
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        CHILD_EXPECT(store.Commit());
+        CHILD_EXPECT(!store.HasHeldWrites());
+        CHILD_EXPECT(store.GetInt("CurrentLevel", 0) == 13);
+        CHILD_EXPECT(store.GetString("note49").size() == 5000);
+        CHILD_EXPECT(!store.HasKey("car"));
+        CHILD_EXPECT(store.CommitCount() == 0);
+        CHILD_EXPECT(log.Count() == 1);
+        return problems;
+    });
+    EXPECT_EQ(report, "");
+    // Nothing of the failed commit reached the file: it holds the values from before it.
+    KeyValueStore after(m_file);
+    EXPECT_EQ(after.GetInt("CurrentLevel", 0), 12);
+    EXPECT_EQ(after.GetString("car"), "red");
+    EXPECT_FALSE(after.HasKey("note0"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,12 @@
 // int converted: a setting that was written as a whole number and later became fractional must
 // not silently reset. A float is kept as a REAL, so it round-trips exactly; SQLite cannot hold a
 // NaN (it turns it into NULL), so a float row holding NULL reads back as NaN.
+//
+// Held writes wait in a table of the same layout in an attached in-memory database ("held"),
+// a deletion as a row whose kind is NULL. Reads look there first, so the store answers with
+// what was set even before it is committed; Commit moves the rows over in one transaction.
+// Keeping them in SQLite rather than in a container of our own means a held write costs no
+// allocation of the game's heap, which a racing frame must not make.
 #include "platform/store/KeyValueStore.h"
 
 #include <sqlite3.h>
@@ -27,6 +33,12 @@ namespace engine {
 namespace {
 
 enum Kind : int { kKindInt = 1, kKindFloat = 2, kKindString = 3 };
+
+// Moves the held rows into the file's table; run inside a transaction.
+constexpr const char* kApplyHeld =
+    "DELETE FROM main.kv WHERE key IN (SELECT key FROM held.kv WHERE kind IS NULL);"
+    "INSERT OR REPLACE INTO main.kv(key, kind, value) SELECT key, kind, value FROM held.kv WHERE kind IS NOT NULL;"
+    "DELETE FROM held.kv;";
 
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -285,14 +297,20 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
+    sqlite3_stmt* heldSet = nullptr;
+    sqlite3_stmt* heldDel = nullptr;
     bool inMemory = false;
     bool notSavingWarned = false;
-    std::set<std::string> mistypedWarned;
+    bool holding = false;
+    bool anyHeld = false;
+    uint64_t commits = 0;
+    std::set<std::string, std::less<>> mistypedWarned;
 
     // A stored value of another kind than asked for reads as the default; said once per key,
     // since the default may well be a reset of the player's progress.
-    void WarnMistyped(const std::string& key, const char* wanted) {
-        if (!mistypedWarned.insert(key).second) return;
+    void WarnMistyped(std::string_view key, const char* wanted) {
+        if (mistypedWarned.contains(key)) return;
+        mistypedWarned.emplace(key);
         spdlog::warn("KeyValueStore: the stored value of '{}' is not {}; reading the default instead", key, wanted);
     }
     // The statements are shared, and binding from two threads at once would mix their values.
@@ -304,26 +322,30 @@ struct KeyValueStore::Impl {
     ~Impl() { Close(); }
 
     void FinalizeStatements() {
-        for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll}) {
+        for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &heldSet, &heldDel}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
     }
 
-    // Copies every row of `source` that can still be read into this store; returns how many.
-    // Row by row, so that a damaged page elsewhere in the source does not come along.
-    int CopyRows(sqlite3* source) {
+    // Copies every row of `source` that can still be read into this store (into the held
+    // table with `held`); returns how many. Row by row, so that a damaged page elsewhere in the
+    // source does not come along.
+    int CopyRows(sqlite3* source, bool held = false) {
+        sqlite3_stmt* target = held ? heldSet : set;
+        const char* sql = held ? "SELECT key, kind, value FROM held.kv" : "SELECT key, kind, value FROM main.kv";
         sqlite3_stmt* select = nullptr;
-        if (!set || sqlite3_prepare_v2(source, "SELECT key, kind, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
+        if (!target || sqlite3_prepare_v2(source, sql, -1, &select, nullptr) != SQLITE_OK) {
             sqlite3_finalize(select);
             return 0;
         }
         int copied = 0;
         while (sqlite3_step(select) == SQLITE_ROW) {
-            StatementUse use(set);
-            if (sqlite3_bind_value(set, 1, sqlite3_column_value(select, 0)) == SQLITE_OK &&
-                sqlite3_bind_value(set, 2, sqlite3_column_value(select, 1)) == SQLITE_OK &&
-                sqlite3_bind_value(set, 3, sqlite3_column_value(select, 2)) == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE)
+            StatementUse use(target);
+            if (sqlite3_bind_value(target, 1, sqlite3_column_value(select, 0)) == SQLITE_OK &&
+                sqlite3_bind_value(target, 2, sqlite3_column_value(select, 1)) == SQLITE_OK &&
+                sqlite3_bind_value(target, 3, sqlite3_column_value(select, 2)) == SQLITE_OK &&
+                sqlite3_step(target) == SQLITE_DONE)
                 ++copied;
         }
         sqlite3_finalize(select);
@@ -395,7 +417,10 @@ struct KeyValueStore::Impl {
         sqlite3* disk = db;
         db = memory;
         const bool ready = Setup(true).failure == OpenFailure::None;
-        if (ready) CopyRows(disk);
+        if (ready) {
+            CopyRows(disk);
+            CopyRows(disk, true);
+        }
         sqlite3_close_v2(disk);
         return ready;
     }
@@ -437,8 +462,10 @@ struct KeyValueStore::Impl {
         int rc = SQLITE_OK;
         const char* setup[] = {
             "PRAGMA synchronous=FULL",
-            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+            "CREATE TABLE IF NOT EXISTS main.kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
             "value)",
+            "ATTACH DATABASE ':memory:' AS held",
+            "CREATE TABLE held.kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER, value)",
         };
         for (const char* sql : setup) {
             rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -449,12 +476,17 @@ struct KeyValueStore::Impl {
             sqlite3_stmt** stmt;
             const char* sql;
         };
+        // A held row, a deletion included, hides the file's row of the same key.
         const Prepared statements[] = {
-            {&get, "SELECT kind, value FROM kv WHERE key = ?1"},
-            {&set, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"},
-            {&has, "SELECT 1 FROM kv WHERE key = ?1"},
-            {&del, "DELETE FROM kv WHERE key = ?1"},
-            {&delAll, "DELETE FROM kv"},
+            {&get, "SELECT kind, value FROM held.kv WHERE key = ?1 UNION ALL SELECT kind, value FROM main.kv "
+                   "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
+            {&set, "INSERT OR REPLACE INTO main.kv(key, kind, value) VALUES(?1, ?2, ?3)"},
+            {&has, "SELECT kind FROM held.kv WHERE key = ?1 UNION ALL SELECT kind FROM main.kv "
+                   "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
+            {&del, "DELETE FROM main.kv WHERE key = ?1"},
+            {&delAll, "DELETE FROM main.kv"},
+            {&heldSet, "INSERT OR REPLACE INTO held.kv(key, kind, value) VALUES(?1, ?2, ?3)"},
+            {&heldDel, "INSERT OR REPLACE INTO held.kv(key, kind, value) VALUES(?1, NULL, NULL)"},
         };
         for (const auto& p : statements) {
             rc = sqlite3_prepare_v3(db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
@@ -467,12 +499,12 @@ struct KeyValueStore::Impl {
 namespace {
 
 
-bool BindKey(sqlite3_stmt* stmt, const std::string& key) {
+bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
     return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
            SQLITE_OK;
 }
 
-void LogFailure(sqlite3* db, const char* what, const std::string& key) {
+void LogFailure(sqlite3* db, const char* what, std::string_view key) {
     spdlog::error("KeyValueStore: {} '{}' failed: {}", what, key, sqlite3_errmsg(db));
 }
 
@@ -546,14 +578,23 @@ KeyValueStore::KeyValueStore(std::filesystem::path file)
     }
 }
 
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+    if (m_impl->anyHeld) Commit();
+}
 
-int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
+namespace {
+
+// A held deletion reads as no value at all, not as a value of the wrong kind.
+bool HeldDeletion(sqlite3_stmt* row) { return sqlite3_column_type(row, 0) == SQLITE_NULL; }
+
+}  // namespace
+
+int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->get;
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
     if (sqlite3_column_int(stmt, 0) != kKindInt || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
         m_impl->WarnMistyped(key, "a whole number");
         return defaultValue;
@@ -566,12 +607,12 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
     return static_cast<int>(v);
 }
 
-float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->get;
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
     const int kind = sqlite3_column_int(stmt, 0);
     const int type = sqlite3_column_type(stmt, 1);
     if (kind == kKindFloat) {
@@ -585,13 +626,12 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
     return defaultValue;
 }
 
-std::string KeyValueStore::GetString(const std::string& key,
-                                     const std::string& defaultValue) const {
+std::string KeyValueStore::GetString(std::string_view key, const std::string& defaultValue) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->get;
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW) return defaultValue;
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
     if (sqlite3_column_int(stmt, 0) != kKindString || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
         m_impl->WarnMistyped(key, "text");
         return defaultValue;
@@ -603,12 +643,14 @@ namespace {
 
 // Runs one write; a failure of the file (full disk, a folder or file turned read-only) moves
 // the session into memory, warned about once, and the write is made there, so that what the
-// game reads back matches what it wrote.
+// game reads back matches what it wrote. While writes are held, `heldStatement` runs instead,
+// into memory only, and nothing reaches the file.
 template <class Statement, class Bind>
-void RunWrite(KeyValueStore::Impl& impl, const std::filesystem::path& file, Statement statement, const char* what,
-              const std::string& key, Bind bind) {
+void RunWrite(KeyValueStore::Impl& impl, const std::filesystem::path& file, Statement statement,
+              Statement heldStatement, const char* what, std::string_view key, Bind bind) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3_stmt* stmt = impl.*statement;
+        const bool held = impl.holding;
+        sqlite3_stmt* stmt = impl.*(held ? heldStatement : statement);
         if (!stmt) return;
         int rc = SQLITE_OK;
         {
@@ -621,85 +663,149 @@ void RunWrite(KeyValueStore::Impl& impl, const std::filesystem::path& file, Stat
             }
             rc = sqlite3_step(stmt);
         }
-        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_DONE) {
+            if (held) impl.anyHeld = true;
+            else if (!impl.inMemory) ++impl.commits;
+            return;
+        }
         const std::string why = sqlite3_errmsg(impl.db);
-        if (impl.inMemory || !impl.SwitchToMemory(file.string(), why)) {
+        // A held write never touched the file, so its failure says nothing about the file.
+        if (held || impl.inMemory || !impl.SwitchToMemory(file.string(), why)) {
             LogFailure(impl.db, what, key);
             return;
         }
     }
 }
 
-}  // namespace
-
-void KeyValueStore::SetInt(const std::string& key, int value) {
-    std::lock_guard lock(m_impl->mutex);
-    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
-        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK &&
-               sqlite3_bind_int64(s, 3, value) == SQLITE_OK;
-    });
-}
-
-void KeyValueStore::SetFloat(const std::string& key, float value) {
-    std::lock_guard lock(m_impl->mutex);
-    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
-        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindFloat) == SQLITE_OK &&
-               (std::isnan(value) ? sqlite3_bind_null(s, 3) : sqlite3_bind_double(s, 3, static_cast<double>(value))) ==
-                   SQLITE_OK;
-    });
-}
-
-void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-    std::lock_guard lock(m_impl->mutex);
-    RunWrite(*m_impl, m_file, &Impl::set, "saving", key, [&](sqlite3_stmt* s) {
-        return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindString) == SQLITE_OK &&
-               sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
-    });
-}
-
-bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
-    std::lock_guard lock(m_impl->mutex);
-    // One transaction; a file that fails it moves the session into memory (warned once), where
-    // the batch is made again, as a single Set would be.
+// One transaction: what is held, then `body`. A file that fails it moves the session into
+// memory (warned once), where the transaction is made again, as a single Set would be.
+template <class Body>
+bool RunTransaction(KeyValueStore::Impl& impl, const std::filesystem::path& file, const char* what, Body body) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3* db = m_impl->db;
-        sqlite3_stmt* stmt = m_impl->set;
-        if (!db || !stmt) return false;
+        sqlite3* db = impl.db;
+        if (!db || !impl.set) return false;
         bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (auto it = values.begin(); ok && it != values.end(); ++it) {
-            StatementUse use(stmt);
-            ok = BindKey(stmt, it->first) && sqlite3_bind_int(stmt, 2, kKindString) == SQLITE_OK &&
-                 sqlite3_bind_text64(stmt, 3, it->second.data(), it->second.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-                     SQLITE_OK &&
-                 sqlite3_step(stmt) == SQLITE_DONE;
+        if (ok && impl.anyHeld) ok = sqlite3_exec(db, kApplyHeld, nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && body(impl.set);
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            impl.anyHeld = false;
+            if (!impl.inMemory) ++impl.commits;
+            return true;
         }
-        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
         const std::string why = sqlite3_errmsg(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (m_impl->inMemory || !m_impl->SwitchToMemory(m_file.string(), why)) {
-            LogFailure(db, "saving", "a batch");
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (impl.inMemory || !impl.SwitchToMemory(file.string(), why)) {
+            LogFailure(impl.db, "saving", what);
             return false;
         }
     }
     return false;
 }
 
-bool KeyValueStore::HasKey(const std::string& key) const {
+bool BindInt(sqlite3_stmt* s, std::string_view key, int value) {
+    return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK && sqlite3_bind_int64(s, 3, value) == SQLITE_OK;
+}
+
+bool BindFloat(sqlite3_stmt* s, std::string_view key, float value) {
+    return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindFloat) == SQLITE_OK &&
+           (std::isnan(value) ? sqlite3_bind_null(s, 3) : sqlite3_bind_double(s, 3, static_cast<double>(value))) ==
+               SQLITE_OK;
+}
+
+bool BindString(sqlite3_stmt* s, std::string_view key, std::string_view value) {
+    return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindString) == SQLITE_OK &&
+           sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+}
+
+}  // namespace
+
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunWrite(*m_impl, m_file, &Impl::set, &Impl::heldSet, "saving", key,
+             [&](sqlite3_stmt* s) { return BindInt(s, key, value); });
+}
+
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunWrite(*m_impl, m_file, &Impl::set, &Impl::heldSet, "saving", key,
+             [&](sqlite3_stmt* s) { return BindFloat(s, key, value); });
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(m_impl->mutex);
+    RunWrite(*m_impl, m_file, &Impl::set, &Impl::heldSet, "saving", key,
+             [&](sqlite3_stmt* s) { return BindString(s, key, value); });
+}
+
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::lock_guard lock(m_impl->mutex);
+    return RunTransaction(*m_impl, m_file, "a batch", [&](sqlite3_stmt* set) {
+        for (const auto& [key, value] : values) {
+            StatementUse use(set);
+            if (!BindString(set, key, value) || sqlite3_step(set) != SQLITE_DONE) return false;
+        }
+        return true;
+    });
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
     std::lock_guard lock(m_impl->mutex);
     sqlite3_stmt* stmt = m_impl->has;
     if (!stmt) return false;
     StatementUse use(stmt);
-    return BindKey(stmt, key) && sqlite3_step(stmt) == SQLITE_ROW;
+    return BindKey(stmt, key) && sqlite3_step(stmt) == SQLITE_ROW && !HeldDeletion(stmt);
 }
 
-void KeyValueStore::DeleteKey(const std::string& key) {
+void KeyValueStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(m_impl->mutex);
-    RunWrite(*m_impl, m_file, &Impl::del, "deleting", key, [&](sqlite3_stmt* s) { return BindKey(s, key); });
+    RunWrite(*m_impl, m_file, &Impl::del, &Impl::heldDel, "deleting", key,
+             [&](sqlite3_stmt* s) { return BindKey(s, key); });
 }
 
 void KeyValueStore::DeleteAll() {
     std::lock_guard lock(m_impl->mutex);
-    RunWrite(*m_impl, m_file, &Impl::delAll, "deleting", "all keys", [](sqlite3_stmt*) { return true; });
+    if (!m_impl->holding) {
+        RunWrite(*m_impl, m_file, &Impl::delAll, &Impl::delAll, "deleting", "all keys", [](sqlite3_stmt*) { return true; });
+        return;
+    }
+    // Held as a deletion of every key the file has now, over whatever was held before.
+    if (!m_impl->db || sqlite3_exec(m_impl->db,
+                                    "DELETE FROM held.kv;"
+                                    "INSERT INTO held.kv(key, kind, value) SELECT key, NULL, NULL FROM main.kv;",
+                                    nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogFailure(m_impl->db, "deleting", "all keys");
+        return;
+    }
+    m_impl->anyHeld = true;
+}
+
+bool KeyValueStore::SetHoldingWrites(bool hold) {
+    // Writing through while older writes are still held would let those shadow the new ones.
+    if (!hold && !Commit()) return false;
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->holding = hold;
+    return true;
+}
+
+bool KeyValueStore::IsHoldingWrites() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->holding;
+}
+
+bool KeyValueStore::HasHeldWrites() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->anyHeld;
+}
+
+bool KeyValueStore::Commit() {
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->anyHeld) return true;
+    return RunTransaction(*m_impl, m_file, "the held values", [](sqlite3_stmt*) { return true; });
+}
+
+uint64_t KeyValueStore::CommitCount() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->commits;
 }
 
 }  // namespace engine

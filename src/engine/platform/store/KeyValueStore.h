@@ -3,7 +3,10 @@
 //
 // Every Set* is written through before it returns (one autocommitted statement, WAL journal,
 // synchronous=FULL), so a value whose Set returned survives the process being killed at any
-// moment. A file that cannot be opened or read as a store is moved aside (renamed with a
+// moment. While writes are held (SetHoldingWrites), Sets and Deletes wait in memory instead,
+// where reads through this store see them at once, and Commit writes them all in one
+// transaction: after a kill the file holds all of them or none, and the disk is synced once
+// instead of once per value. A file that cannot be opened or read as a store is moved aside (renamed with a
 // ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
 // A sound store that cannot be written (a read-only file or folder, a full disk, at open or
 // at any later write) is never moved aside: its values are read into memory and the session
@@ -14,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,21 +34,37 @@ public:
     // Values keep their kind. Asking for another kind than the one stored gives the default,
     // except that GetFloat reads an int as that number, so a setting can become fractional
     // without resetting.
-    int GetInt(const std::string& key, int defaultValue = 0) const;
-    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
-    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, const std::string& defaultValue = "") const;
 
-    void SetInt(const std::string& key, int value);
-    void SetFloat(const std::string& key, float value);
-    void SetString(const std::string& key, const std::string& value);
-    // Writes several strings in one transaction: after a kill either all of them are stored or
-    // none is. Returns false (with a warning) when the write failed and nothing changed; a store
-    // whose file cannot take it holds the batch in memory for the session, as with every Set.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    // Writes several strings in one transaction, together with whatever is held: after a kill
+    // either all of them are stored or none is. Returns false (with a warning) when the write
+    // failed and nothing changed; a store whose file cannot take it holds the batch in memory
+    // for the session, as with every Set.
     bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
-    bool HasKey(const std::string& key) const;
-    void DeleteKey(const std::string& key);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
     void DeleteAll();
+
+    // Held writes, for callers that save at chosen moments rather than value by value. Turning
+    // holding off commits what is held first (false, still holding, when that failed); so does
+    // the destructor, since an orderly end of the run must not lose what it set. Only a kill
+    // (or a file that cannot be written even into memory) loses held writes.
+    bool SetHoldingWrites(bool hold);
+    bool IsHoldingWrites() const;
+    bool HasHeldWrites() const;
+    // Writes everything held in one transaction (BEGIN IMMEDIATE ... COMMIT); true at once when
+    // nothing is held. A file that fails it moves the session into memory (warned once), where
+    // the writes are made instead; false only when even that failed, and the writes stay held.
+    bool Commit();
+    // Write transactions that reached the file since it was opened: one per written-through
+    // Set or Delete, one per Commit or SetStrings that wrote. Each is one sync of the journal.
+    uint64_t CommitCount() const;
 
     const std::filesystem::path& File() const { return m_file; }
     // The path the unreadable file was moved to at open, if that happened.

@@ -12,7 +12,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Items are tagged by kind, so an int and a float with a whole value stay apart.
-Json Encode(const SaveValue& value) {
+Json EncodeItem(const SaveValue& value) {
     return std::visit(
         [](const auto& v) -> Json {
             using V = std::decay_t<decltype(v)>;
@@ -104,26 +104,35 @@ const SaveValue* SaveBuckets::Find(const std::string& bucket, const std::string&
     return it == b.items.end() ? nullptr : &it->second;
 }
 
+std::string SaveBuckets::Encode(const Bucket& bucket) const {
+    Json items = Json::object();
+    for (const auto& [key, value] : bucket.items) items[key] = EncodeItem(value);
+    return Json{{"version", VERSION}, {"items", items}}.dump();
+}
+
+void SaveBuckets::Changed(const std::string& name, Bucket& bucket) {
+    if (m_store.IsHoldingWrites())
+        m_store.SetString(ROW_PREFIX + name, Encode(bucket));
+    else
+        bucket.changed = true;
+}
+
 void SaveBuckets::Set(const std::string& bucket, const std::string& item, SaveValue value) {
     Bucket& b = Load(bucket);
     b.items[item] = std::move(value);
-    b.changed = true;
+    Changed(bucket, b);
 }
 
 void SaveBuckets::Delete(const std::string& bucket, const std::string& item) {
     Bucket& b = Load(bucket);
-    if (b.items.erase(item)) b.changed = true;
+    if (b.items.erase(item)) Changed(bucket, b);
 }
 
 bool SaveBuckets::Save() {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (auto& [name, bucket] : m_buckets) {
-        if (!bucket.changed) continue;
-        Json items = Json::object();
-        for (const auto& [key, value] : bucket.items) items[key] = Encode(value);
-        rows.emplace_back(ROW_PREFIX + name, Json{{"version", VERSION}, {"items", items}}.dump());
-    }
-    if (rows.empty()) return true;
+    for (auto& [name, bucket] : m_buckets)
+        if (bucket.changed) rows.emplace_back(ROW_PREFIX + name, Encode(bucket));
+    if (rows.empty()) return m_store.Commit();
     if (!m_store.SetStrings(rows)) return false;
     for (auto& [name, bucket] : m_buckets) bucket.changed = false;
     return true;
@@ -132,7 +141,7 @@ bool SaveBuckets::Save() {
 bool SaveBuckets::HasUnsavedChanges() const {
     for (const auto& [name, bucket] : m_buckets)
         if (bucket.changed) return true;
-    return false;
+    return m_store.HasHeldWrites();
 }
 
 }  // namespace engine

@@ -4,10 +4,13 @@
 //
 // A bucket is read from the store the first time one of its items is asked for, and held in
 // memory from then on. Set marks its bucket changed; nothing reaches the file until Save, which
-// writes every changed bucket in one transaction: after a kill at any moment, the file holds
-// either everything as of the last Save that returned or everything as of the one before,
-// never a mix. Each bucket is the store's string "save-bucket/<name>", a JSON object
-// {"version": 1, "items": {...}}.
+// writes every changed bucket in one transaction, together with whatever else the store holds
+// (see KeyValueStore::SetHoldingWrites): after a kill at any moment, the file holds either
+// everything as of the last Save that returned or everything as of the one before, never a
+// mix. Each bucket is the store's string "save-bucket/<name>", a JSON object
+// {"version": 1, "items": {...}}. While the store holds writes, a changed bucket is handed to it
+// at once, so that Save itself encodes nothing: a save point in the middle of a race costs the
+// frame no allocation.
 //
 // A bucket row that cannot be read (not JSON, not that shape, a version from a newer build) is
 // moved aside to "save-bucket/<name>.corrupt-<n>" with a warning, and the bucket starts empty:
@@ -39,8 +42,8 @@ public:
     void Set(const std::string& bucket, const std::string& item, SaveValue value);
     void Delete(const std::string& bucket, const std::string& item);
 
-    // Writes every changed bucket in one transaction; false (changes kept for the next try)
-    // when the store refused.
+    // Writes every changed bucket and everything the store holds in one transaction; false
+    // (changes kept for the next try) when the store refused.
     bool Save();
     bool HasUnsavedChanges() const;
 
@@ -50,6 +53,8 @@ private:
         bool changed = false;
     };
     Bucket& Load(const std::string& name);
+    std::string Encode(const Bucket& bucket) const;
+    void Changed(const std::string& name, Bucket& bucket);
 
     KeyValueStore& m_store;
     std::map<std::string, Bucket> m_buckets;

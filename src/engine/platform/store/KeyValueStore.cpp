@@ -462,8 +462,7 @@ struct KeyValueStore::Impl {
         int rc = SQLITE_OK;
         const char* setup[] = {
             "PRAGMA synchronous=FULL",
-            "CREATE TABLE IF NOT EXISTS main.kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-            "value)",
+            "CREATE TABLE IF NOT EXISTS main.kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
             "ATTACH DATABASE ':memory:' AS held",
             "CREATE TABLE held.kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER, value)",
         };

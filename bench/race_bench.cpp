@@ -29,13 +29,13 @@
 #include <stdexcept>
 
 #include "app/Autopilot.h"
-#include "support/AllocationCounter.h"
 #include "app/Boot.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "racers/Runner.h"
+#include "support/AllocationCounter.h"
 #include "track/ScenarioDifficulty.h"
 #include "track/ScenarioManager.h"
 

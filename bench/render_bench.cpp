@@ -54,7 +54,8 @@ void BM_DrawRaceFrame(benchmark::State& state) {
             engine::gl::Finish();
         }
         state.counters["draw_calls"] = renderer.Stats().drawCalls;
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);

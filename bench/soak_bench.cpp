@@ -96,9 +96,10 @@ void BM_SoakLiveHeap(benchmark::State& state) {
         state.counters["heap_after_warmup_KiB"] = first / 1024.0;
         state.counters["heap_at_end_KiB"] = last / 1024.0;
         state.counters["growth_B_per_race"] = growth;
-        std::printf("soak: %d races, live heap %.1f KiB after %d races, %.1f KiB at the end, %.1f B per race "
-                    "(allowed %.0f)\n",
-                    g_races, first / 1024.0, WARM_UP_RACES, last / 1024.0, growth, ALLOWED_GROWTH_PER_RACE);
+        std::printf(
+            "soak: %d races, live heap %.1f KiB after %d races, %.1f KiB at the end, %.1f B per race "
+            "(allowed %.0f)\n",
+            g_races, first / 1024.0, WARM_UP_RACES, last / 1024.0, growth, ALLOWED_GROWTH_PER_RACE);
         if (growth > ALLOWED_GROWTH_PER_RACE) {
             g_grew = true;
             state.SkipWithError("the live heap grows from race to race");

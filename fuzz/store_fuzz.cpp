@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as the saved-values file, as a damaged disk or a hand-edited save
 // would leave it: the store must open (moving an unusable file aside), answer every read with
 // a value or the default, take writes, and read them back after a reopen.
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/store/KeyValueStore.h"
 
@@ -36,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = Folder() / "store.sqlite";
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec)) std::filesystem::remove_all(entry, ec);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
         engine::KeyValueStore store(file);
         for (const char* key : {"CurrentLevel", "DisplayLevel", "ChangedLanes", "Bank", "bestScoreDetaulf"}) {

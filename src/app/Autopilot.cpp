@@ -128,8 +128,7 @@ bool Autopilot::ShouldChangeLane(const View& view, float reactSeconds) const {
     const float here = view.here;
     const float speed = std::max(view.speed, 1.0f);
     const bool lane = view.rightLane;
-    const bool otherLaneSafe =
-        !ObstacleInLane(!lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
+    const bool otherLaneSafe = !ObstacleInLane(!lane, here - SAFE_BEHIND, here + speed * SAFE_SECONDS + SAFE_MARGIN);
     if (!otherLaneSafe) return false;
     if (ObstacleInLane(lane, here, here + speed * reactSeconds + REACT_MARGIN)) return true;
     for (const auto& [opponentLane, distance] : view.opponents) {

@@ -3,10 +3,9 @@
 // what a player's finger would do: press the screens' buttons, dismiss tutorial prompts,
 // change lane to pass obstacles in its lane, and shove opponents beside it when it is safe.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/object/Ref.h"
 

@@ -42,7 +42,9 @@ std::filesystem::path DefaultContentDir() {
     return LANERUSH_SOURCE_CONTENT_DIR;
 }
 
-void RegisterAllTypes() { RegisterGameTypes(); }
+void RegisterAllTypes() {
+    RegisterGameTypes();
+}
 
 std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless,
                                          const std::function<void(engine::Engine&)>& prepare,
@@ -54,7 +56,8 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engineOptions.headless = headless;
     engineOptions.audio = options.audio;
     std::error_code ec;
-    if (std::filesystem::exists(engineOptions.contentDir, ec) && !std::filesystem::is_directory(engineOptions.contentDir, ec))
+    if (std::filesystem::exists(engineOptions.contentDir, ec) &&
+        !std::filesystem::is_directory(engineOptions.contentDir, ec))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' is not a folder");
     if (!std::filesystem::is_directory(engineOptions.contentDir, ec))
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' does not exist");

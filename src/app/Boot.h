@@ -13,9 +13,9 @@ namespace lanerush {
 enum class WindowMode { Default, Fullscreen, Windowed };
 
 struct CommonOptions {
-    std::filesystem::path contentDir;  // empty: the installed or source content/
-    std::filesystem::path dataDir;     // empty: the user's data directory
-    WindowMode window = WindowMode::Default;  // --fullscreen / --windowed, read before any window opens
+    std::filesystem::path contentDir;                         // empty: the installed or source content/
+    std::filesystem::path dataDir;                            // empty: the user's data directory
+    WindowMode window = WindowMode::Default;                  // --fullscreen / --windowed, read before any window opens
     engine::AudioOutput audio = engine::AudioOutput::Silent;  // play opens the device; sim, track and tests stay silent
 };
 

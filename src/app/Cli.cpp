@@ -1,12 +1,12 @@
 #include "app/Cli.h"
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-
-#include <CLI/CLI.hpp>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include "app/PlayCommand.h"
 #include "app/PreviewCommand.h"
@@ -41,7 +41,9 @@ CLI::Validator FolderOption(bool mustExist) {
 void AddCommonOptions(CLI::App& command, CommonOptions& common) {
     command.add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)")
         ->check(FolderOption(true));
-    command.add_option("--data-dir", common.dataDir, "Folder for saved progress and settings (default: the user's data directory)")
+    command
+        .add_option("--data-dir", common.dataDir,
+                    "Folder for saved progress and settings (default: the user's data directory)")
         ->check(FolderOption(false));
 }
 
@@ -118,8 +120,11 @@ int RunCli(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     CommonOptions common;
-    auto* fullscreen = app.add_flag_callback("--fullscreen", [&] { common.window = WindowMode::Fullscreen; }, "Play full screen");
-    app.add_flag_callback("--windowed", [&] { common.window = WindowMode::Windowed; }, "Play in a window")->excludes(fullscreen);
+    auto* fullscreen = app.add_flag_callback(
+        "--fullscreen", [&] { common.window = WindowMode::Fullscreen; }, "Play full screen");
+    app.add_flag_callback(
+           "--windowed", [&] { common.window = WindowMode::Windowed; }, "Play in a window")
+        ->excludes(fullscreen);
     TrackOptions track;
     std::string mode;
     CLI::App* trackCommand = app.add_subcommand("track", "Build a level's track and print its chunk names");
@@ -136,19 +141,26 @@ int RunCli(int argc, char** argv) {
     int startLevel = -1;
     CLI::App* simCommand = app.add_subcommand("sim", "Run headless races through the real frame loop and screens");
     simCommand->add_option("--races", sim.races, "Number of races (default 1)")->check(CLI::Range(1, 100000));
-    auto* autoplayFlag = simCommand->add_flag("--autoplay", autoplay, "A bot plays: steers round obstacles, shoves, presses the buttons");
-    auto* tapsOption = simCommand->add_option("--taps", tapFile, "A file of frame numbers, one per line, at which to tap")
-                           ->check(CLI::ExistingFile);
-    auto* noInputFlag = simCommand->add_flag("--no-input", noInput, "No taps at all (the screens' buttons are still pressed)");
+    auto* autoplayFlag = simCommand->add_flag("--autoplay", autoplay,
+                                              "A bot plays: steers round obstacles, shoves, presses the buttons");
+    auto* tapsOption =
+        simCommand->add_option("--taps", tapFile, "A file of frame numbers, one per line, at which to tap")
+            ->check(CLI::ExistingFile);
+    auto* noInputFlag =
+        simCommand->add_flag("--no-input", noInput, "No taps at all (the screens' buttons are still pressed)");
     autoplayFlag->excludes(tapsOption)->excludes(noInputFlag);
     tapsOption->excludes(noInputFlag);
     auto* seedOption = simCommand->add_option("--seed", seed, "Seed of the random generator, set once at start-up");
     auto* startLevelOption =
-        simCommand->add_option("--start-level", startLevel, "Store this level index before the game starts")->check(NonNegativeLevel());
-    simCommand->add_option("--max-seconds", sim.maxSeconds, "End a race as a timeout after this many simulated seconds (default 300)")
+        simCommand->add_option("--start-level", startLevel, "Store this level index before the game starts")
+            ->check(NonNegativeLevel());
+    simCommand
+        ->add_option("--max-seconds", sim.maxSeconds,
+                     "End a race as a timeout after this many simulated seconds (default 300)")
         ->check(RaceSeconds());
     simCommand->add_flag("--json", sim.json, "One JSON object per race");
-    simCommand->add_option("--reaction-ms", sim.reactionMs, "The bot sees the race this many milliseconds late (default 0)")
+    simCommand
+        ->add_option("--reaction-ms", sim.reactionMs, "The bot sees the race this many milliseconds late (default 0)")
         ->check(CLI::Range(0.0, 5000.0));
     AddCommonOptions(*simCommand, common);
 
@@ -184,9 +196,12 @@ int RunCli(int argc, char** argv) {
     }
     if (validateCommand->parsed()) return Guarded([&] { return RunValidate(common, std::cout); });
     if (simCommand->parsed()) {
-        if (*tapsOption) sim.input = SimInput::Taps;
-        else if (noInput) sim.input = SimInput::None;
-        else sim.input = SimInput::Autoplay;
+        if (*tapsOption)
+            sim.input = SimInput::Taps;
+        else if (noInput)
+            sim.input = SimInput::None;
+        else
+            sim.input = SimInput::Autoplay;
         if (*seedOption) sim.seed = seed;
         if (*startLevelOption) sim.startLevel = startLevel;
         if (sim.input == SimInput::Taps) {

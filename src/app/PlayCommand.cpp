@@ -1,19 +1,17 @@
 #include "app/PlayCommand.h"
 
 #include <signal.h>
+#include <spdlog/cfg/env.h>
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
-
-#include <CLI/CLI.hpp>
-#include <spdlog/cfg/env.h>
-#include <spdlog/fmt/fmt.h>
-#include <spdlog/spdlog.h>
 
 #include "app/Autopilot.h"
 #include "app/PlayLoop.h"
@@ -35,7 +33,9 @@ namespace {
 // Ctrl-C or a polite kill ends the game the way closing its window does: everyone hears the
 // quit and saves, and the exit code is 0.
 std::atomic<bool> g_stopRequested{false};
-extern "C" void RequestStop(int) { g_stopRequested = true; }
+extern "C" void RequestStop(int) {
+    g_stopRequested = true;
+}
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
@@ -133,21 +133,24 @@ void AddSizeOption(CLI::App& command, glm::ivec2& size, const std::string& descr
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     CLI::App* play = app.add_subcommand("play", "Play in a window (without a display: runs sim --autoplay)");
     play->add_flag("--autoplay", o.autoplay, "The bot plays (a demo to watch)");
-    play->add_option_function<uint32_t>("--seed", [&o](const uint32_t& s) { o.seed = s; }, "Seed of the random generator");
-    play->add_option_function<int>("--start-level", [&o](const int& l) { o.startLevel = l; },
-                                   "Store this level index before the game starts")
+    play->add_option_function<uint32_t>(
+        "--seed", [&o](const uint32_t& s) { o.seed = s; }, "Seed of the random generator");
+    play->add_option_function<int>(
+            "--start-level", [&o](const int& l) { o.startLevel = l; }, "Store this level index before the game starts")
         ->check(CLI::Range(0, 1000000));
     AddSizeOption(*play, o.size, "Window (or picture) size in pixels, WIDTHxHEIGHT (default 540x960)");
     play->add_flag("--fullscreen", o.fullscreen, "Fill the primary monitor");
     auto* shot = play->add_option("--screenshot", o.screenshot, "Write the drawn frame to this PNG and exit");
-    auto* frames = play->add_option_function<int>("--frames", [&o](const int& n) { o.frames = n; },
-                                                  "With --screenshot: the frame to picture (one step per frame)");
+    auto* frames = play->add_option_function<int>(
+        "--frames", [&o](const int& n) { o.frames = n; },
+        "With --screenshot: the frame to picture (one step per frame)");
     shot->needs(frames);
     frames->needs(shot);
     auto* taps = play->add_option("--taps", o.tapFile, "Race taps to replay: frame numbers, one per line (as sim)");
     play->add_option("--record", o.recordFile, "Write the race taps of this run in the --taps format");
-    play->add_option_function<int>("--benchmark-frames", [&o](const int& n) { o.benchmarkFrames = n; },
-                                   "Draw this many frames as fast as possible and print the frame rate")
+    play->add_option_function<int>(
+            "--benchmark-frames", [&o](const int& n) { o.benchmarkFrames = n; },
+            "Draw this many frames as fast as possible and print the frame rate")
         ->check(CLI::PositiveNumber);
     taps->excludes(play->get_option("--autoplay"));
     return play;
@@ -254,7 +257,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         int n = std::max(f.drawnFrames, 1);
         glm::ivec2 fb = window->FramebufferSize();
         std::cout << fmt::format(
-            "{} frames at {}x{} in {:.3f} s: {:.1f} fps; per frame: simulation {:.3f} ms, drawing {:.3f} ms, {:.1f} draw calls\n",
+            "{} frames at {}x{} in {:.3f} s: {:.1f} fps; per frame: simulation {:.3f} ms, drawing {:.3f} ms, {:.1f} "
+            "draw calls\n",
             f.drawnFrames, fb.x, fb.y, wall, f.drawnFrames / std::max(wall, 1e-9), 1000.0 * f.simSeconds / n,
             1000.0 * f.drawSeconds / n, static_cast<double>(f.drawCalls) / n);
         std::cout << "renderer: " << window->ContextDescription() << '\n';
@@ -263,7 +267,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         struct sigaction action {};
         action.sa_handler = RequestStop;
         sigemptyset(&action.sa_mask);
-        struct sigaction oldInt {}, oldTerm {};
+        struct sigaction oldInt {
+        }, oldTerm{};
         sigaction(SIGINT, &action, &oldInt);
         sigaction(SIGTERM, &action, &oldTerm);
         while (true) {

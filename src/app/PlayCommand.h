@@ -2,11 +2,10 @@
 // `lanerush play`: the game in a window, or a picture of it (--screenshot), or a measure of
 // its frame rate (--benchmark-frames). Without a display it plays itself headless.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "app/Boot.h"
 #include "platform/render/gl/GlBuffer.h"

@@ -1,5 +1,7 @@
 #include "app/PlayLoop.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -17,8 +19,6 @@
 #include "race/GameplayEvents.h"
 #include "ui/ScreenManager.h"
 
-#include <spdlog/spdlog.h>
-
 namespace lanerush {
 
 namespace {
@@ -28,19 +28,26 @@ constexpr int PAUSE_SORTING_ORDER = 1000;
 const char* PAUSE_TEXT = "Paused, tap to go on";
 const char* PAUSE_FONT = "Fonts/UI";
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 }  // namespace
 
-PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer, PlayLoopSettings settings)
+PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer,
+                   PlayLoopSettings settings)
     : m_engine(engine), m_window(window), m_renderer(renderer), m_settings(settings) {
     m_window.OnPointer([this](engine::Window::PointerAction action, glm::vec2 position) {
         engine::Input& input = m_engine.GetInput();
         switch (action) {
-            case engine::Window::PointerAction::Press: OnPress(position); break;
+            case engine::Window::PointerAction::Press:
+                OnPress(position);
+                break;
             case engine::Window::PointerAction::Release:
-                if (m_swallowRelease) m_swallowRelease = false;
-                else if (!m_paused) input.QueueRelease(position);
+                if (m_swallowRelease)
+                    m_swallowRelease = false;
+                else if (!m_paused)
+                    input.QueueRelease(position);
                 break;
             case engine::Window::PointerAction::Move:
                 if (!m_paused) input.QueueMove(position);
@@ -67,7 +74,8 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
 }
 
 PlayLoop::~PlayLoop() {
-    GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&PlayLoop::GameplayEvents_RaceCountdownEvent>(this));
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(
+        BasicDelegate::Of<&PlayLoop::GameplayEvents_RaceCountdownEvent>(this));
     m_engine.SetInputStage({});
     m_window.OnPointer({});
     m_window.OnTapKey({});
@@ -75,7 +83,9 @@ PlayLoop::~PlayLoop() {
     m_window.OnIconify({});
 }
 
-glm::ivec2 PlayLoop::DrawSize() const { return m_drawSize ? *m_drawSize : m_window.FramebufferSize(); }
+glm::ivec2 PlayLoop::DrawSize() const {
+    return m_drawSize ? *m_drawSize : m_window.FramebufferSize();
+}
 
 void PlayLoop::OnPress(glm::vec2 position) {
     if (m_paused) {
@@ -153,7 +163,8 @@ bool PlayLoop::RunFrame() {
     if (m_settings.stepPerFrame) {
         if (!m_paused) Step();
     } else {
-        if (m_lastTime >= 0.0) m_accumulator += std::min(now - m_lastTime, static_cast<double>(engine::Time::MAX_REAL_DELTA));
+        if (m_lastTime >= 0.0)
+            m_accumulator += std::min(now - m_lastTime, static_cast<double>(engine::Time::MAX_REAL_DELTA));
         m_lastTime = now;
         int steps = 0;
         while (!m_paused && m_accumulator >= step && steps < MAX_STEPS_PER_FRAME) {
@@ -170,7 +181,9 @@ bool PlayLoop::RunFrame() {
     return true;
 }
 
-void PlayLoop::GameplayEvents_RaceCountdownEvent() { spdlog::debug("race countdown"); }
+void PlayLoop::GameplayEvents_RaceCountdownEvent() {
+    spdlog::debug("race countdown");
+}
 
 // What is on screen and where its button is, in window coordinates: for whoever drives the
 // window from outside (a test's synthetic click), with SPDLOG_LEVEL=debug.
@@ -226,7 +239,8 @@ void PlayLoop::ShowPauseOverlay(bool shown) {
         overlay->AddComponent<engine::CanvasScaler>().SetMatchWidthOrHeight(0.5f);
         // A rectangle of `size` canvas units at `offset` from the centre of its parent, or
         // filling the parent when `size` is zero.
-        auto box = [&world](engine::GameObject& parent, const char* name, glm::vec2 size, glm::vec2 offset) -> engine::GameObject& {
+        auto box = [&world](engine::GameObject& parent, const char* name, glm::vec2 size,
+                            glm::vec2 offset) -> engine::GameObject& {
             engine::GameObject& o = world.CreateGameObject(name, &parent.GetTransform());
             auto& rect = o.AddComponent<engine::RectTransform>();
             const bool fill = size == glm::vec2(0.0f);

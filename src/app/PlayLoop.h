@@ -8,11 +8,10 @@
 // is seen by the first step after it. Losing focus or being minimised pauses the game.
 #include <chrono>
 #include <cstdio>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 class Engine;

@@ -1,11 +1,10 @@
 #include "app/PreviewCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
-
-#include <CLI/CLI.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <iostream>
 
 #include "app/PlayCommand.h"
 #include "platform/loop/Engine.h"
@@ -102,7 +101,8 @@ int RunPreview(const CommonOptions& common, const PreviewOptions& options) {
             Marker(world, manager->PlayerRunner->GetTransform().Position(), marker * 1.3f,
                    MaterialOf(manager->PlayerRunner->GetGameObject()));
         for (const auto& opponent : manager->AIRacers())
-            if (opponent) Marker(world, opponent->GetTransform().Position(), marker, MaterialOf(opponent->GetGameObject()));
+            if (opponent)
+                Marker(world, opponent->GetTransform().Position(), marker, MaterialOf(opponent->GetGameObject()));
     }
     for (Obstacle* obstacle : world.FindComponents<Obstacle>())
         if (engine::GameObject* body = obstacle->Body())

@@ -1,9 +1,8 @@
 #pragma once
 // `lanerush preview LEVEL --out FILE.png`: a map of the level's whole track from above, with
 // the player, the opponents and the obstacles where the level build puts them.
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "app/TrackCommand.h"
 

@@ -1,8 +1,7 @@
 #include "app/SettingsCommand.h"
 
-#include <stdexcept>
-
 #include <CLI/CLI.hpp>
+#include <stdexcept>
 
 #include "audio/SoundToggleWidget.h"
 #include "core/CoreBootstrap.h"
@@ -18,7 +17,8 @@ CLI::App* AddSettingsCommand(CLI::App& app, CommonOptions& common, SettingsOptio
     command->add_option("--sound", options.sound, "Sound effects on or off")->check(onOff);
     command->add_option("--vibration", options.vibration, "Vibration on or off")->check(onOff);
     command->add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)");
-    command->add_option("--data-dir", common.dataDir, "Folder for saved progress and settings (default: the user's data directory)");
+    command->add_option("--data-dir", common.dataDir,
+                        "Folder for saved progress and settings (default: the user's data directory)");
     return command;
 }
 
@@ -37,8 +37,10 @@ int RunSettings(const CommonOptions& common, const SettingsOptions& options, std
     for (const auto& [value, setting] : requested)
         if (!value->empty()) VNGameplay::SetSetting(setting, *value == "on");
     if (!VNCore::Varnel::Save()) throw std::runtime_error("the settings could not be saved");
-    const std::pair<const char*, Setting> shown[] = {{"music", Setting::MUSIC}, {"sound", Setting::SOUND}, {"vibration", Setting::VIBRATION}};
-    for (const auto& [name, setting] : shown) out << name << ": " << (VNGameplay::GetSetting(setting) ? "on" : "off") << '\n';
+    const std::pair<const char*, Setting> shown[] = {
+        {"music", Setting::MUSIC}, {"sound", Setting::SOUND}, {"vibration", Setting::VIBRATION}};
+    for (const auto& [name, setting] : shown)
+        out << name << ": " << (VNGameplay::GetSetting(setting) ? "on" : "off") << '\n';
     return 0;
 }
 

@@ -1,12 +1,12 @@
 #include "app/SimCommand.h"
 
+#include <spdlog/fmt/fmt.h>
+
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
-#include <spdlog/fmt/fmt.h>
 
 #include "app/Autopilot.h"
 #include "app/SimEconomy.h"
@@ -62,26 +62,33 @@ void AppendEconomy(nlohmann::ordered_json& j, const RaceEconomy& e) {
 
 std::string Format(const RaceRecord& r, bool json) {
     if (json) {
-        nlohmann::ordered_json j{{"race", r.race},         {"level", r.level},
-                                 {"display_level", r.displayLevel}, {"chunks", r.chunks},
-                                 {"result", r.result},     {"place", r.place},
-                                 {"opponents", r.opponents}, {"thrown", r.thrown},
-                                 {"taps", r.taps},         {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
+        nlohmann::ordered_json j{{"race", r.race},
+                                 {"level", r.level},
+                                 {"display_level", r.displayLevel},
+                                 {"chunks", r.chunks},
+                                 {"result", r.result},
+                                 {"place", r.place},
+                                 {"opponents", r.opponents},
+                                 {"thrown", r.thrown},
+                                 {"taps", r.taps},
+                                 {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
                                  {"frames", r.frames}};
         AppendEconomy(j, r.economy);
         return j.dump();
     }
     std::string chunks;
     for (const std::string& c : r.chunks) chunks += (chunks.empty() ? "" : " ") + c;
-    return fmt::format("race {}: level {} (display {}) [{}]: {}, place {} of {}, {} thrown, {} taps, {:.3f} s, {} frames",
-                       r.race, r.level, r.displayLevel, chunks, r.result, r.place, r.opponents + 1, r.thrown, r.taps,
-                       r.seconds, r.frames);
+    return fmt::format(
+        "race {}: level {} (display {}) [{}]: {}, place {} of {}, {} thrown, {} taps, {:.3f} s, {} frames", r.race,
+        r.level, r.displayLevel, chunks, r.result, r.place, r.opponents + 1, r.thrown, r.taps, r.seconds, r.frames);
 }
 
 class SimDriver {
 public:
     SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
-        : m_engine(engine), m_options(options), m_out(out),
+        : m_engine(engine),
+          m_options(options),
+          m_out(out),
           m_bot(engine, {true, options.input == SimInput::Autoplay, options.reactionMs / 1000.0}) {}
 
     int Run() {

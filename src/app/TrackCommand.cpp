@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -27,15 +26,22 @@ constexpr int MAX_FRAMES_TO_BUILD = 30;
 
 const char* ModeName(VNGameplay::ScenarioManager::Loader mode) {
     switch (mode) {
-        case VNGameplay::ScenarioManager::LOAD_SIMPLE: return "simple";
-        case VNGameplay::ScenarioManager::SCALE_DIFFICULTY: return "scale";
-        default: return "override";
+        case VNGameplay::ScenarioManager::LOAD_SIMPLE:
+            return "simple";
+        case VNGameplay::ScenarioManager::SCALE_DIFFICULTY:
+            return "scale";
+        default:
+            return "override";
     }
 }
 
-double Rounded(double v) { return std::round(v * 1e5) / 1e5; }
+double Rounded(double v) {
+    return std::round(v * 1e5) / 1e5;
+}
 
-nlohmann::ordered_json Vector(const glm::vec3& v) { return {Rounded(v.x), Rounded(v.y), Rounded(v.z)}; }
+nlohmann::ordered_json Vector(const glm::vec3& v) {
+    return {Rounded(v.x), Rounded(v.y), Rounded(v.z)};
+}
 
 // The store a track build uses: its own, thrown away afterwards, so that building a level
 // never changes the player's progress (building level 0 resets the tutorial flags). A run
@@ -74,7 +80,8 @@ private:
             // the process exists; another user's folders are not ours to remove).
             if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
             struct stat info {};
-            if (::lstat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid() || !S_ISDIR(info.st_mode)) continue;
+            if (::lstat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid() || !S_ISDIR(info.st_mode))
+                continue;
             std::filesystem::remove_all(entry.path(), ec);
         }
     }
@@ -113,7 +120,8 @@ void AddPlacements(nlohmann::ordered_json& track, GameManager& game) {
         entry["lane"] = obstacle->InRightLane() ? "right" : "left";
         obstacles.emplace_back(entry["track_distance"].get<float>(), entry);
     }
-    std::stable_sort(obstacles.begin(), obstacles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(obstacles.begin(), obstacles.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (auto& [distance, entry] : obstacles) list.push_back(std::move(entry));
     track["obstacles"] = list;
@@ -126,12 +134,14 @@ nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader 
         auto* chunkSpline = chunk->GetComponent<ChunkSpline>();
         engine::TrackSpline* spline = chunkSpline ? chunkSpline->Spline() : nullptr;
         nlohmann::ordered_json entry{{"name", chunk->GetGameObject().Name()},
-                             {"length", spline ? Rounded(spline->Length()) : 0.0},
-                             {"start", Vector(chunk->GetTransform().Position())}};
+                                     {"length", spline ? Rounded(spline->Length()) : 0.0},
+                                     {"start", Vector(chunk->GetTransform().Position())}};
         entry["end"] = spline ? Vector(spline->EvaluatePosition(1.0)) : entry["start"];
         chunks.push_back(entry);
     }
-    nlohmann::ordered_json track{{"level", level}, {"mode", ModeName(mode)}, {"chunks", chunks},
+    nlohmann::ordered_json track{{"level", level},
+                                 {"mode", ModeName(mode)},
+                                 {"chunks", chunks},
                                  {"total_length", Rounded(game.GetTotalTrackLength())}};
     AddPlacements(track, game);
     return track;

@@ -1,12 +1,11 @@
 #include "app/ValidateCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <set>
-
-#include <CLI/CLI.hpp>
-#include <glm/glm.hpp>
 
 #include "app/Boot.h"
 #include "core/MonoSingleton.h"
@@ -81,9 +80,10 @@ public:
         for (const auto& [path, tmpl] : m_loaded) CheckComponents(*tmpl);
         std::stable_sort(m_problems.begin(), m_problems.end(),
                          [](const ContentProblem& a, const ContentProblem& b) { return a.file < b.file; });
-        m_problems.erase(std::unique(m_problems.begin(), m_problems.end(),
-                                     [](const ContentProblem& a, const ContentProblem& b) { return a.Text() == b.Text(); }),
-                         m_problems.end());
+        m_problems.erase(
+            std::unique(m_problems.begin(), m_problems.end(),
+                        [](const ContentProblem& a, const ContentProblem& b) { return a.Text() == b.Text(); }),
+            m_problems.end());
         return std::move(m_problems);
     }
 
@@ -163,7 +163,8 @@ private:
         for (const std::string& name : names) {
             const std::string path = "scenes/" + name;
             if (!m_resources.SceneExists(name)) {
-                Add(FileOf(path), "/", "the chunk scene '" + name + "' that the chunk catalogue names; there is no such file");
+                Add(FileOf(path), "/",
+                    "the chunk scene '" + name + "' that the chunk catalogue names; there is no such file");
                 continue;
             }
             auto scene = Load(path, true);
@@ -184,7 +185,8 @@ private:
             if (!FindComponent(*chunkRoot, "ChunkSpline"))
                 Add(scene->File(), chunkRoot->jsonPath + "/components", "a ChunkSpline beside the chunk's Chunk");
             if (!FindInTree(*chunkRoot, "TrackSpline"))
-                Add(scene->File(), chunkRoot->jsonPath, "a TrackSpline under the chunk root, for its ChunkSpline to join");
+                Add(scene->File(), chunkRoot->jsonPath,
+                    "a TrackSpline under the chunk root, for its ChunkSpline to join");
         }
     }
 
@@ -210,7 +212,9 @@ private:
         }
         auto tmpl = Load(value->get<std::string>(), false);
         if (tmpl && !FindComponent(tmpl->Root(), needs))
-            Add(tmpl->File(), "/components", std::string("a root object carrying a component ") + needs + " (" + scene.File() + " builds races from it)");
+            Add(tmpl->File(), "/components",
+                std::string("a root object carrying a component ") + needs + " (" + scene.File() +
+                    " builds races from it)");
     }
 
     void CheckGameScene() {
@@ -292,11 +296,11 @@ private:
                     bool positive = true;
                     if (size != f.end() && size->is_array())
                         for (const engine::ContentValue& v : *size) positive = positive && Positive(v);
-                    if (!positive)
-                        Add(tmpl.File(), c.jsonPath + "/size", "a box size above 0 on every axis");
+                    if (!positive) Add(tmpl.File(), c.jsonPath + "/size", "a box size above 0 on every axis");
                 } else if (type == "SphereCollider" || type == "CapsuleCollider") {
                     auto radius = field("radius");
-                    if (radius != f.end() && !Positive(*radius)) Add(tmpl.File(), c.jsonPath + "/radius", "a radius above 0");
+                    if (radius != f.end() && !Positive(*radius))
+                        Add(tmpl.File(), c.jsonPath + "/radius", "a radius above 0");
                     auto height = field("height");
                     if (height != f.end() && !(height->is_number() && height->get<double>() >= 0.0))
                         Add(tmpl.File(), c.jsonPath + "/height", "a height of 0 or more");
@@ -317,7 +321,9 @@ ContentInvalid::ContentInvalid(std::vector<ContentProblem> problems)
     : std::runtime_error(problems.empty() ? std::string("broken content") : problems.front().Text()),
       m_problems(std::move(problems)) {}
 
-std::vector<ContentProblem> ValidateContent(engine::ResourceStore& resources) { return Checker(resources).Run(); }
+std::vector<ContentProblem> ValidateContent(engine::ResourceStore& resources) {
+    return Checker(resources).Run();
+}
 
 std::vector<ContentProblem> ValidateContent(const std::filesystem::path& contentDir) {
     RegisterAllTypes();
@@ -338,7 +344,8 @@ void ValidateContentOrThrow(const std::filesystem::path& contentDir) {
 
 CLI::App* AddValidateCommand(CLI::App& app, CommonOptions&) {
     // --content and --data-dir come with the other commands' common options, added by the caller.
-    return app.add_subcommand("validate", "Check every scene, template and table of the content; exit 1 on any problem");
+    return app.add_subcommand("validate",
+                              "Check every scene, template and table of the content; exit 1 on any problem");
 }
 
 int RunValidate(const CommonOptions& common, std::ostream& out) {

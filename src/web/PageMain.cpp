@@ -4,20 +4,19 @@
 // writes the saves back after every change this file reports.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include <spdlog/fmt/fmt.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include "app/Autopilot.h"
-#include "audio/SimpleHaptics.h"
 #include "app/Boot.h"
 #include "app/PlayLoop.h"
+#include "audio/SimpleHaptics.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -70,7 +69,9 @@ void PersistIfChanged() {
     std::string stamp = SavesStamp();
     if (stamp == g_page->savedStamp) return;
     g_page->savedStamp = stamp;
-    EM_ASM({ if (Module.lanerushPersist) Module.lanerushPersist(); });
+    EM_ASM({
+        if (Module.lanerushPersist) Module.lanerushPersist();
+    });
 }
 
 void Frame() {
@@ -79,7 +80,9 @@ void Frame() {
     PersistIfChanged();
     if (!g_page->announcedReady) {
         g_page->announcedReady = true;
-        EM_ASM({ if (Module.lanerushReady) Module.lanerushReady(); });
+        EM_ASM({
+            if (Module.lanerushReady) Module.lanerushReady();
+        });
     }
 }
 
@@ -131,11 +134,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
             }
         }
     }
-    text = fmt::format(R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"haptics":{},"width":{},"height":{}}})",
-                       game.GetTime().FrameCount(), game.GetInput().PressCount(), manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen,
-                       button, VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
-                       VNGameplay::SimpleHaptics::Enabled() ? "true" : "false",
-                       g_page->window->FramebufferSize().x, g_page->window->FramebufferSize().y);
+    text = fmt::format(
+        R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"haptics":{},"width":{},"height":{}}})",
+        game.GetTime().FrameCount(), game.GetInput().PressCount(),
+        manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen, button,
+        VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
+        VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
+        g_page->window->FramebufferSize().y);
     return text.c_str();
 }
 
@@ -165,14 +170,20 @@ int main() {
         lanerush::PlayLoopSettings settings;
         // `?autoplay`: the bot plays, as `lanerush play --autoplay` (a demo, and the page's tests).
         if (PageOption("autoplay")) {
-            g_page->bot = std::make_unique<lanerush::Autopilot>(*g_page->game, lanerush::Autopilot::Settings{true, true});
+            g_page->bot =
+                std::make_unique<lanerush::Autopilot>(*g_page->game, lanerush::Autopilot::Settings{true, true});
             settings.bot = g_page->bot.get();
         }
-        g_page->loop = std::make_unique<lanerush::PlayLoop>(*g_page->game, *g_page->window, *g_page->renderer, settings);
+        g_page->loop =
+            std::make_unique<lanerush::PlayLoop>(*g_page->game, *g_page->window, *g_page->renderer, settings);
         g_page->savedStamp = SavesStamp();
     } catch (const std::exception& e) {
         spdlog::error("{}", e.what());
-        EM_ASM({ if (Module.lanerushFailed) Module.lanerushFailed(UTF8ToString($0)); }, e.what());
+        EM_ASM(
+            {
+                if (Module.lanerushFailed) Module.lanerushFailed(UTF8ToString($0));
+            },
+            e.what());
         return 1;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);

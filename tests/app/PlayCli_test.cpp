@@ -1,10 +1,10 @@
 // `lanerush play` as a player sees it: pictures made with --screenshot, read region by region
 // from the materials' colours, and the command's answers to bad input.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "app/CliSupport.h"
 #include "platform/media/PngFile.h"
@@ -18,16 +18,32 @@ using testsupport::Picture;
 using testsupport::RunLanerush;
 
 // Lit and fogged versions of the materials' colours.
-bool Sky(int r, int g, int b) { return b > 170 && b > r + 40 && g > r; }
-bool Road(int r, int g, int b) { return r > 45 && r < 160 && b > r && b - r < 60 && std::abs(r - g) < 30; }
-bool Ground(int r, int g, int b) { return g > r + 30 && g > b + 30; }
-bool Obstacle(int r, int g, int b) { return r > 150 && g > 40 && g < 150 && b < 70 && r - g > 60; }
-bool PlayerShirt(int r, int g, int b) { return r > 190 && g > 190 && b > 190; }
-bool Skin(int r, int g, int b) { return r > 150 && g > 100 && b > 50 && r - b > 50 && r > g && g > b; }
+bool Sky(int r, int g, int b) {
+    return b > 170 && b > r + 40 && g > r;
+}
+bool Road(int r, int g, int b) {
+    return r > 45 && r < 160 && b > r && b - r < 60 && std::abs(r - g) < 30;
+}
+bool Ground(int r, int g, int b) {
+    return g > r + 30 && g > b + 30;
+}
+bool Obstacle(int r, int g, int b) {
+    return r > 150 && g > 40 && g < 150 && b < 70 && r - g > 60;
+}
+bool PlayerShirt(int r, int g, int b) {
+    return r > 190 && g > 190 && b > 190;
+}
+bool Skin(int r, int g, int b) {
+    return r > 150 && g > 100 && b > 50 && r - b > 50 && r > g && g > b;
+}
 
-bool BlueShirt(int r, int g, int b) { return r < 110 && g > 90 && g < 190 && b > 170 && b - g > 40; }
+bool BlueShirt(int r, int g, int b) {
+    return r < 110 && g > 90 && g < 190 && b > 170 && b - g > 40;
+}
 
-bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+bool HaveDisplay() {
+    return std::getenv("DISPLAY") != nullptr;
+}
 
 class PlayScreenshot : public ::testing::Test {
 protected:
@@ -36,8 +52,8 @@ protected:
     }
     // A picture of frame `frame` of a seeded autoplayed run at 270x480.
     CliResult Shoot(const std::string& file, int frame, const std::string& extra = "") {
-        return RunLanerush("play --autoplay --seed 1 --size 270x480 --frames " + std::to_string(frame) + " --screenshot " +
-                           (m_dir.Path() / file).string() + " " + extra);
+        return RunLanerush("play --autoplay --seed 1 --size 270x480 --frames " + std::to_string(frame) +
+                           " --screenshot " + (m_dir.Path() / file).string() + " " + extra);
     }
     testsupport::ScratchDir m_dir{"lanerush-play"};
 };
@@ -81,8 +97,8 @@ TEST_F(PlayScreenshot, TheSameRunGivesTheSamePictureAndRecordsTapsThatSimReplays
     Picture pa, pb, pc;
     ASSERT_TRUE(pa.Load((m_dir.Path() / "a.png").string()));
     // Replaying the recorded taps without the bot's steering gives the very same frame.
-    CliResult b = RunLanerush("play --seed 1 --size 270x480 --frames 240 --screenshot " + (m_dir.Path() / "b.png").string() +
-                              " --taps " + (m_dir.Path() / "taps.txt").string());
+    CliResult b = RunLanerush("play --seed 1 --size 270x480 --frames 240 --screenshot " +
+                              (m_dir.Path() / "b.png").string() + " --taps " + (m_dir.Path() / "taps.txt").string());
     ASSERT_EQ(b.exitCode, 0) << b.err;
     ASSERT_TRUE(pb.Load((m_dir.Path() / "b.png").string()));
     EXPECT_TRUE(pa.rgba == pb.rgba) << "a replay of the recorded taps pictures the same frame";
@@ -135,7 +151,8 @@ TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("no window can be opened here"), std::string::npos) << r.err;
     std::regex race(R"(race [123]: level \d+)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), race), std::sregex_iterator()), 3) << r.out;
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), race), std::sregex_iterator()), 3)
+        << r.out;
 }
 
 TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {
@@ -145,7 +162,8 @@ TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {
     CliResult r = RunWithEnvironment("MESA_GLES_VERSION_OVERRIDE=2.0 MESA_GL_VERSION_OVERRIDE=2.1 timeout 120", "play");
     if (r.exitCode == 124) GTEST_SKIP() << "this driver ignores Mesa's version overrides";
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("needs an OpenGL ES 3.0 or OpenGL 3.3 context; the driver offers OpenGL 2."), std::string::npos)
+    EXPECT_NE(r.err.find("needs an OpenGL ES 3.0 or OpenGL 3.3 context; the driver offers OpenGL 2."),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
 }

@@ -1,14 +1,15 @@
 // The window loop with a real (hidden) window over the game: pointer events reach the next
 // fixed step in screen pixels from the bottom left, a pause stops the clock and shows its
 // overlay, and going on restores the pace that was in force, whatever it was.
-#include <algorithm>
-#include <cstdlib>
+#include "app/PlayLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/Autopilot.h"
 #include "app/Boot.h"
-#include "app/PlayLoop.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -190,8 +191,8 @@ struct TapSourceCase {
     bool bot;
     int scriptTapIn;
     std::function<void()> act;  // ends with the step that takes the release
-    bool onButton;    // where the release lands
-    bool sameFrame;   // pressed in the release's step too
+    bool onButton;              // where the release lands
+    bool sameFrame;             // pressed in the release's step too
     bool buttonTap;
 };
 
@@ -202,8 +203,10 @@ TEST_F(PlayLoopTaps, EverySourceOfATapFillsTheFramesControlsAlikeAndOnlyTheRaces
              Press(StartButton());
              Release(StartButton());
              Steps(1);
-         }, true, true, true},
-        {"a click elsewhere", false, 0, [this] {
+         },
+         true, true, true},
+        {"a click elsewhere", false, 0,
+         [this] {
              Press(Elsewhere());
              Release(Elsewhere());
              Steps(1);
@@ -219,7 +222,8 @@ TEST_F(PlayLoopTaps, EverySourceOfATapFillsTheFramesControlsAlikeAndOnlyTheRaces
          [this] {
              m_game->GetInput().QueueTap(StartButton());
              Steps(1);
-         }, true, true, true},
+         },
+         true, true, true},
         {"two clicks elsewhere within one step", false, 0,
          [this] {
              for (int i = 0; i < 2; ++i) {
@@ -235,14 +239,16 @@ TEST_F(PlayLoopTaps, EverySourceOfATapFillsTheFramesControlsAlikeAndOnlyTheRaces
              Steps(3);
              Release(Elsewhere());
              Steps(1);
-         }, false, false, false},
+         },
+         false, false, false},
         {"a press on the start button dragged off it", false, 0,
          [this] {
              Press(StartButton());
              Steps(2);
              Release(Elsewhere());
              Steps(1);
-         }, false, false, true},
+         },
+         false, false, true},
     };
     for (const TapSourceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,7 +266,8 @@ TEST_F(PlayLoopTaps, EverySourceOfATapFillsTheFramesControlsAlikeAndOnlyTheRaces
         EXPECT_NEAR(controls.PointerPosition().y, at.y, 0.5f);
         EXPECT_EQ(controls.IsButtonTap(), c.buttonTap);
         // The record holds the step the race heard the tap in, once, and no tap of a button's.
-        const std::vector<int> heard = c.buttonTap ? std::vector<int>{} : std::vector<int>{m_game->GetTime().FrameCount()};
+        const std::vector<int> heard =
+            c.buttonTap ? std::vector<int>{} : std::vector<int>{m_game->GetTime().FrameCount()};
         EXPECT_EQ(m_recorded, heard);
     }
 }

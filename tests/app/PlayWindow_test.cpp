@@ -2,6 +2,7 @@
 // button starts the countdown, through the window system, GLFW and the game's event system;
 // losing the focus pauses the game and a click goes on; the screen follows a resized window.
 // On a display of its own, so that the suite's other windows cannot come between.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <regex>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "support/PrivateDisplay.h"
 #include "support/ScratchDir.h"
 
@@ -20,7 +19,9 @@ namespace {
 
 std::string g_display;  // every command below runs on the test's own display
 
-int OnDisplay(const std::string& command) { return std::system(("DISPLAY=" + g_display + " " + command).c_str()); }
+int OnDisplay(const std::string& command) {
+    return std::system(("DISPLAY=" + g_display + " " + command).c_str());
+}
 
 std::string Capture(const std::string& command) {
     std::string out;
@@ -36,7 +37,8 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     // Like every window test, it runs where the suite has a display (the sanitizer job has
     // none: Mesa's own allocations are not this code's to check), but on one of its own.
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
     testsupport::PrivateDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot start here (scripts/setup.sh installs it)";
     g_display = display.Name();
@@ -44,8 +46,9 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     // The game reports its screens and their buttons (window coordinates) on stderr at debug level.
     // `timeout` is only a ceiling for a game that never reaches a step: every step waits for
     // the line that the one before it led to.
-    std::string command = "exec env DISPLAY=" + g_display + " SPDLOG_LEVEL=debug timeout 240 " + std::string(LANERUSH_BINARY) +
-                          " play --size 270x480 --data-dir " + (dir.Path() / "data").string() + " 2>&1";
+    std::string command = "exec env DISPLAY=" + g_display + " SPDLOG_LEVEL=debug timeout 240 " +
+                          std::string(LANERUSH_BINARY) + " play --size 270x480 --data-dir " +
+                          (dir.Path() / "data").string() + " 2>&1";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();

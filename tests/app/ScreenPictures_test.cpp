@@ -19,15 +19,31 @@ namespace {
 using testsupport::Picture;
 
 // The screens' own colours (tools/gen_content.py), with room for anti-aliasing and blending.
-bool Gold(int r, int g, int b) { return r > 220 && g > 170 && g < 235 && b < 120; }
-bool Orange(int r, int g, int b) { return r > 200 && g > 100 && g < 175 && b < 80; }
-bool FadedOrange(int r, int g, int b) { return r > 120 && r - g > 40 && g - b > 20; }
-bool Green(int r, int g, int b) { return g > 150 && r < 110 && b > 100 && b < 180; }
-bool Red(int r, int g, int b) { return r > 220 && g < 120 && b < 110; }
-bool Navy(int r, int g, int b) { return r < 70 && g < 75 && b > 40 && b < 110 && b > r; }
-bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
+bool Gold(int r, int g, int b) {
+    return r > 220 && g > 170 && g < 235 && b < 120;
+}
+bool Orange(int r, int g, int b) {
+    return r > 200 && g > 100 && g < 175 && b < 80;
+}
+bool FadedOrange(int r, int g, int b) {
+    return r > 120 && r - g > 40 && g - b > 20;
+}
+bool Green(int r, int g, int b) {
+    return g > 150 && r < 110 && b > 100 && b < 180;
+}
+bool Red(int r, int g, int b) {
+    return r > 220 && g < 120 && b < 110;
+}
+bool Navy(int r, int g, int b) {
+    return r < 70 && g < 75 && b > 40 && b < 110 && b > r;
+}
+bool White(int r, int g, int b) {
+    return r > 225 && g > 225 && b > 225;
+}
 
-bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+bool HaveDisplay() {
+    return std::getenv("DISPLAY") != nullptr;
+}
 
 std::string ReadWords(const std::filesystem::path& png) {
     // One thread: tesseract's thread pool only slows it down beside the other tests.

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/CliSupport.h"
 
@@ -125,13 +124,14 @@ TEST_F(SimTest, BadInputIsRefusedWithOneLine) {
     EXPECT_NE(bad.err.find("bad.txt:2"), std::string::npos) << bad.err;
     const std::string folder = m_data.string();
     const std::string file = taps.string();
-    const std::vector<std::string> cases{
-        "--autoplay --no-input", "--races 0", "--max-seconds -1", "--start-level -3", "--max-seconds nan",
-        "--max-seconds inf", "--max-seconds 1e400", "--taps " + folder, "--taps ''", "--content ''",
-        "--content " + file, "--content " + folder + "/none", "--data-dir ''", "--data-dir " + file};
+    const std::vector<std::string> cases{"--autoplay --no-input", "--races 0",         "--max-seconds -1",
+                                         "--start-level -3",      "--max-seconds nan", "--max-seconds inf",
+                                         "--max-seconds 1e400",   "--taps " + folder,  "--taps ''",
+                                         "--content ''",          "--content " + file, "--content " + folder + "/none",
+                                         "--data-dir ''",         "--data-dir " + file};
     for (const std::string& arguments : cases) {
-        CliResult r = arguments.rfind("--data-dir", 0) == 0 ? RunLanerush("sim --json " + arguments, {}, false)
-                                                             : Sim(arguments);
+        CliResult r =
+            arguments.rfind("--data-dir", 0) == 0 ? RunLanerush("sim --json " + arguments, {}, false) : Sim(arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments;
         EXPECT_TRUE(r.out.empty()) << arguments;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;

@@ -48,7 +48,8 @@ protected:
         auto prepare = [&](engine::Engine& e) {
             if (level >= 0) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, level);
             if (tutorialSeen)
-                for (const char* key : {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})
+                for (const char* key :
+                     {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})
                     VNCore::Varnel::SetBool(key, true);
             beforeScene = e.Store().CommitCount();
         };

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/CliSupport.h"
 #include "support/GameFixture.h"
@@ -15,7 +13,9 @@ namespace {
 
 using testsupport::CliResult;
 
-CliResult RunLanerush(const std::string& arguments) { return testsupport::RunLanerush(arguments); }
+CliResult RunLanerush(const std::string& arguments) {
+    return testsupport::RunLanerush(arguments);
+}
 
 TEST(TrackCommand, PrintsTheChunkNamesOfALevel) {
     struct Case {

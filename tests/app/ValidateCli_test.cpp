@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/CliSupport.h"
 
@@ -15,8 +14,12 @@ namespace fs = std::filesystem;
 using testsupport::CliResult;
 using testsupport::RunLanerush;
 
-nlohmann::ordered_json ReadJson(const fs::path& file) { return nlohmann::ordered_json::parse(std::ifstream(file)); }
-void WriteJson(const fs::path& file, const nlohmann::ordered_json& j) { std::ofstream(file) << j.dump(2); }
+nlohmann::ordered_json ReadJson(const fs::path& file) {
+    return nlohmann::ordered_json::parse(std::ifstream(file));
+}
+void WriteJson(const fs::path& file, const nlohmann::ordered_json& j) {
+    std::ofstream(file) << j.dump(2);
+}
 
 // A copy of the shipped content, changed by each case.
 class ValidateTest : public ::testing::Test {
@@ -54,15 +57,17 @@ struct Breakage {
 
 TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
     auto eraseType = [](nlohmann::ordered_json& components, const char* type) {
-        components.erase(std::remove_if(components.begin(), components.end(),
-                                        [&](const auto& c) { return c["type"] == type; }),
-                         components.end());
+        components.erase(
+            std::remove_if(components.begin(), components.end(), [&](const auto& c) { return c["type"] == type; }),
+            components.end());
     };
     const std::vector<Breakage> cases{
         {"missing chunk", [](ValidateTest& t) { fs::remove(t.m_content / "scenes/B12.json"); }, "scenes/B12.json",
          ": /: the chunk scene 'B12'"},
         {"chunk without Chunk",
-         [&](ValidateTest& t) { t.Edit("scenes/JS03.json", [&](auto& j) { eraseType(j["objects"][0]["components"], "Chunk"); }); },
+         [&](ValidateTest& t) {
+             t.Edit("scenes/JS03.json", [&](auto& j) { eraseType(j["objects"][0]["components"], "Chunk"); });
+         },
          "scenes/JS03.json", ": /objects: a root object carrying a Chunk"},
         {"chunk without ChunkSpline",
          [&](ValidateTest& t) {
@@ -80,11 +85,14 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
          "scenes/Game.json", "/components/0: each manager once in a scene; this is a second ScenarioManager"},
         {"no game manager",
          [](ValidateTest& t) {
-             t.Edit("scenes/Game.json", [&](auto& j) { t.Object(j, "GameManager")["components"] = nlohmann::json::array(); });
+             t.Edit("scenes/Game.json",
+                    [&](auto& j) { t.Object(j, "GameManager")["components"] = nlohmann::json::array(); });
          },
          "scenes/Game.json", ": /objects: an object carrying the GameManager"},
         {"runner template without Runner",
-         [&](ValidateTest& t) { t.Edit("Prefabs/Runner.json", [&](auto& j) { eraseType(j["components"], "Runner"); }); },
+         [&](ValidateTest& t) {
+             t.Edit("Prefabs/Runner.json", [&](auto& j) { eraseType(j["components"], "Runner"); });
+         },
          "Prefabs/Runner.json", ": /components"},
         {"no difficulty table",
          [](ValidateTest& t) {

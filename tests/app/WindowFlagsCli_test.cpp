@@ -15,8 +15,8 @@ using testsupport::RunLanerush;
 // contradiction is a usage error wherever the flags stand, and either flag leaves the other
 // commands as they are.
 TEST(WindowFlags, FullscreenAndWindowedTogetherAreAUsageError) {
-    for (const char* arguments : {"--fullscreen --windowed", "--windowed --fullscreen play", "play --fullscreen --windowed",
-                                  "--fullscreen play --windowed"}) {
+    for (const char* arguments : {"--fullscreen --windowed", "--windowed --fullscreen play",
+                                  "play --fullscreen --windowed", "--fullscreen play --windowed"}) {
         CliResult r = RunLanerush(arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments;
         EXPECT_NE(r.err.find("excludes"), std::string::npos) << arguments << ": " << r.err;
@@ -39,7 +39,8 @@ TEST(WindowFlags, EitherFlagIsAcceptedBeforeAndAfterPlay) {
 std::string DrawnSize(const std::string& arguments) {
     CliResult r = RunLanerush(arguments + " play --benchmark-frames 2 --size 300x500");
     std::smatch m;
-    if (r.exitCode != 0 || !std::regex_search(r.out, m, std::regex(R"(frames at (\d+x\d+))"))) return "failed: " + r.err;
+    if (r.exitCode != 0 || !std::regex_search(r.out, m, std::regex(R"(frames at (\d+x\d+))")))
+        return "failed: " + r.err;
     return m[1].str();
 }
 

@@ -22,7 +22,8 @@ using VNAudio::AudioManager;
 AudioClipReference Clip(float seconds, float volume = 1.0f) {
     AudioClipReference ref;
     ref.audioClip.path = "test";
-    ref.audioClip.clip = std::make_shared<engine::AudioClip>("tone", 1, 22050, std::vector<int16_t>(size_t(seconds * 22050), 1000));
+    ref.audioClip.clip =
+        std::make_shared<engine::AudioClip>("tone", 1, 22050, std::vector<int16_t>(size_t(seconds * 22050), 1000));
     ref.volume = volume;
     return ref;
 }
@@ -59,8 +60,10 @@ TEST_F(AudioChannelsTest, SwitchesPickTheSnapshotAndNeverStopPlaybackOrCallbacks
         bool music, sfx;
         const char* snapshot;
         float musicGain, sfxGain;
-    } cases[] = {{true, true, "All", 0.5f, 0.5f}, {true, false, "Music", 0.5f, 0.0f},
-                 {false, true, "SFX", 0.0f, 0.5f}, {false, false, "None", 0.0f, 0.0f}};
+    } cases[] = {{true, true, "All", 0.5f, 0.5f},
+                 {true, false, "Music", 0.5f, 0.0f},
+                 {false, true, "SFX", 0.0f, 0.5f},
+                 {false, false, "None", 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.snapshot);
         Audio()->SetMusicEnabled(c.music);

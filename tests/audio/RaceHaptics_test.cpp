@@ -22,7 +22,9 @@ constexpr int COMPLETE_MS = 30;  // the level completed
 constexpr int CRASH_MS = 80;
 
 std::vector<int> g_buzzes;
-void Feel(int ms) { g_buzzes.push_back(ms); }
+void Feel(int ms) {
+    g_buzzes.push_back(ms);
+}
 
 int Count(int ms) {
     int n = 0;

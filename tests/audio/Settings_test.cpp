@@ -119,7 +119,9 @@ TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
     EXPECT_TRUE(Shows("Music", "Off"));
     EXPECT_FALSE(Shows("Music", "On"));
     // Saved when pressed: a kill now would keep it.
-    EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite").GetString("save-bucket/Settings").find("\"MUSIC_ENABLED\":{\"int\":0}"),
+    EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite")
+                  .GetString("save-bucket/Settings")
+                  .find("\"MUSIC_ENABLED\":{\"int\":0}"),
               std::string::npos);
     // The vibration switch rides in the same kind of save, though it is kept in a row of its own.
     TapSwitchOf("Vibration");

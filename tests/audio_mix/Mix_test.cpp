@@ -105,7 +105,8 @@ protected:
             game.Tick();
             if (game.GetInput().GetPointerDown() && !r.frames.count("press")) {
                 r.frames["press"] = frame;
-                auto* sfx = VNCore::Tessary::Instance().Audio()->Manager()->GetAudioSourceForChannel(VNAudio::AudioManager::CHANNEL_SFX);
+                auto* sfx = VNCore::Tessary::Instance().Audio()->Manager()->GetAudioSourceForChannel(
+                    VNAudio::AudioManager::CHANNEL_SFX);
                 r.counts["clicks_in_press_frame"] = sfx->OneShotsPlaying();
             }
             EXPECT_TRUE(game.Audio().RenderLoopback(r.samples.data() + Recording::At(frame), STEP_SAMPLES));
@@ -129,7 +130,8 @@ TEST_F(MixTest, MusicAndCuesAreHeardAndFocusLossSilencesThemInItsFrame) {
         if (rec.frames.count("started") && !rec.frames.count("focus_lost") && frame >= rec.frames["started"] + 36) {
             rec.frames["focus_lost"] = frame;
             game.GetWorld().SendApplicationFocus(false);
-        } else if (rec.frames.count("focus_lost") && !rec.frames.count("focus_back") && frame >= rec.frames["focus_lost"] + 30) {
+        } else if (rec.frames.count("focus_lost") && !rec.frames.count("focus_back") &&
+                   frame >= rec.frames["focus_lost"] + 30) {
             rec.frames["focus_back"] = frame;
             game.GetWorld().SendApplicationFocus(true);
         }

@@ -1,8 +1,9 @@
+#include "core/MonoSingleton.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "core/MonoSingleton.h"
 #include "platform/content/ComponentRegistry.h"
 #include "support/GameFixture.h"
 

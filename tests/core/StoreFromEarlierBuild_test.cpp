@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/CliSupport.h"
 #include "audio/SimpleHaptics.h"
@@ -30,8 +29,9 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         m_engine.reset();
-        std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "data/store-before-save-points.sqlite",
-                                   m_dataDir / "store.sqlite");
+        std::filesystem::copy_file(
+            std::filesystem::path(__FILE__).parent_path() / "data/store-before-save-points.sqlite",
+            m_dataDir / "store.sqlite");
         Restart();
     }
 };
@@ -45,7 +45,8 @@ TEST_F(StoreFromEarlierBuildTest, EveryValueReadsBackAsItWasStored) {
     EXPECT_EQ(VNGameplay::SimpleBank::Instance()->Money(), 335);
     EXPECT_EQ(VNGameplay::ExperienceManager::Instance()->Level(), 2);
     EXPECT_EQ(VNGameplay::ExperienceManager::Instance()->CurrentXP(), 500);
-    const std::pair<std::string, int> bests[] = {{"Level0", 1262}, {"Level1", 1411}, {"Level2", 1664}, {"Level3", 1457}, {"Level4", 0}};
+    const std::pair<std::string, int> bests[] = {
+        {"Level0", 1262}, {"Level1", 1411}, {"Level2", 1664}, {"Level3", 1457}, {"Level4", 0}};
     for (const auto& [placement, best] : bests)
         EXPECT_EQ(VNGameplay::ScoreManager::Instance()->GetBestScore(&placement), best) << placement;
     for (const char* lesson : {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})

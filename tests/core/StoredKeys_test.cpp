@@ -1,6 +1,8 @@
 // The stored keys: each written through the facade under the name, kind and place that every
 // build has used, and none of them spelled out in the sources but in core/StoredKeys.h, where a
 // typo would otherwise be a new empty key. Only the facade reaches the store.
+#include "core/StoredKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +13,6 @@
 #include <sstream>
 
 #include "core/SaveDataManager.h"
-#include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "support/CoreFixture.h"
 #include "support/SqliteClient.h"
@@ -118,8 +119,8 @@ TEST(StoredKeysInOnePlace, NoKeyIsSpelledOutInTheSourcesButInItsHeader) {
     for (const auto& file : Sources("", {"game/core/StoredKeys.h"}))
         for (const auto& [line, literal] : Lex(ReadText(file)).strings)
             if (spellings.contains(literal))
-                found.push_back(std::filesystem::relative(file, SourceDir()).string() + ":" + std::to_string(line) + ": \"" +
-                                literal + "\"");
+                found.push_back(std::filesystem::relative(file, SourceDir()).string() + ":" + std::to_string(line) +
+                                ": \"" + literal + "\"");
     EXPECT_TRUE(found.empty()) << "name the constant of core/StoredKeys.h instead:\n" << testing::PrintToString(found);
 }
 
@@ -139,9 +140,10 @@ TEST(StoredKeysInOnePlace, OnlyTheFacadeInCoreReachesTheStore) {
 // The lexer the two tests above rely on: literals found, comments and literals kept out of the
 // code, raw strings and character literals handled.
 TEST(StoredKeysInOnePlace, TheSourceScanTellsLiteralsFromCommentsAndCode) {
-    const Lexed lexed = Lex("int a = f(\"CurrentLevel\"); // \"Bank\" in a comment\n"
-                            "/* \"HAPTICS\"\n */ char q = '\"'; auto r = R\"(raw \"x\")\"; Store();\n"
-                            "auto s = \"esc\\\"aped\"; int d = 1'000;\n");
+    const Lexed lexed =
+        Lex("int a = f(\"CurrentLevel\"); // \"Bank\" in a comment\n"
+            "/* \"HAPTICS\"\n */ char q = '\"'; auto r = R\"(raw \"x\")\"; Store();\n"
+            "auto s = \"esc\\\"aped\"; int d = 1'000;\n");
     std::vector<std::pair<int, std::string>> expected = {{1, "CurrentLevel"}, {3, "raw \"x\""}, {4, "esc\"aped"}};
     EXPECT_EQ(lexed.strings, expected);
     EXPECT_NE(lexed.code.find("Store()"), std::string::npos);

@@ -28,7 +28,8 @@ struct ResourceHeard {
 class BankTest : public testsupport::EconomyFixture {
 protected:
     void Listen() {
-        SimpleBank::MoneyValueChanged.Subscribe(SimpleBank::LongDelegate::Of<&testsupport::Heard<int64_t>::On>(&m_money));
+        SimpleBank::MoneyValueChanged.Subscribe(
+            SimpleBank::LongDelegate::Of<&testsupport::Heard<int64_t>::On>(&m_money));
         ResourcesManager::ResourceValueChanged.Subscribe(
             ResourcesManager::StringLongDelegate::Of<&ResourceHeard::On>(&m_resources));
     }

@@ -1,3 +1,5 @@
+#include "progression/CounterWidgets.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/ui/Graphics.h"
-#include "progression/CounterWidgets.h"
 #include "progression/Experience.h"
 #include "progression/ResourcesManager.h"
 #include "progression/SimpleBank.h"
@@ -21,8 +22,13 @@ TEST(NumberText, ThousandsAreGroupedWithCommas) {
         int64_t value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},       {999, "999"},         {1000, "1,000"},       {-1000, "-1,000"},
-                          {1234567, "1,234,567"}, {-12, "-12"}, {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
+    const Case cases[] = {{0, "0"},
+                          {999, "999"},
+                          {1000, "1,000"},
+                          {-1000, "-1,000"},
+                          {1234567, "1,234,567"},
+                          {-12, "-12"},
+                          {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
     for (const Case& c : cases) EXPECT_EQ(VNGameplay::FormatGrouped(c.value), c.text) << c.value;
 }
 
@@ -78,8 +84,7 @@ TEST_F(CounterTest, CoinsCountInShrinkingStepsBothWays) {
     Panel();
     EXPECT_EQ(Coins().text, "100 coins") << "a new widget shows the balance without counting";
     SimpleBank::Instance()->AddMoney(50);
-    EXPECT_EQ(CountCoins(),
-              Texts({100, 112, 121, 128, 133, 137, 140, 142, 144, 145, 146, 147, 148, 149, 150}));
+    EXPECT_EQ(CountCoins(), Texts({100, 112, 121, 128, 133, 137, 140, 142, 144, 145, 146, 147, 148, 149, 150}));
     SimpleBank::Instance()->OverrideMoney(100);
     EXPECT_EQ(CountCoins(), Texts({150, 138, 129, 122, 117, 113, 110, 108, 106, 105, 104, 103, 102, 101, 100}));
 }
@@ -111,7 +116,8 @@ TEST_F(CounterTest, TheXPBarFillsUpInStepsAndDropsAtOnce) {
     EXPECT_EQ(LevelText("Experience/Level"), "LV 1 ");
     EXPECT_EQ(LevelText("Experience/NextLevel"), "LV 2 ");
     manager.GiveXP(400);
-    std::vector<float> expected{0.2f, 0.3f, 0.375f, 0.4313f, 0.4734f, 0.5051f, 0.5288f, 0.5488f, 0.5688f, 0.5888f, 0.6f};
+    std::vector<float> expected{0.2f,    0.3f,    0.375f,  0.4313f, 0.4734f, 0.5051f,
+                                0.5288f, 0.5488f, 0.5688f, 0.5888f, 0.6f};
     std::vector<float> shown = FillBar();
     ASSERT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], expected[i], 1e-4) << i;

@@ -1,3 +1,5 @@
+#include "progression/Experience.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/store/KeyValueStore.h"
-#include "progression/Experience.h"
 #include "support/EconomyFixture.h"
 #include "support/ScratchDir.h"
 
@@ -40,7 +41,8 @@ protected:
     ExperienceManager& Manager(bool save) {
         std::string node = R"({"name": "ExperienceManager", "components": [
             {"type": "Experience", "m_xpData": "Tables/Experience"},
-            {"type": "ExperienceManager", "m_saveBetweenBoots": )" + std::string(save ? "true" : "false") + "}]}";
+            {"type": "ExperienceManager", "m_saveBetweenBoots": )" +
+                           std::string(save ? "true" : "false") + "}]}";
         return *Build(node).GetComponent<ExperienceManager>();
     }
 };

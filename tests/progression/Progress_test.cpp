@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "core/StoredValueExtension.h"
 #include "platform/store/KeyValueStore.h"
 #include "progression/GameProgressManager.h"
-#include "core/StoredValueExtension.h"
 #include "support/GameFixture.h"
 
 using VNGameplay::GameProgressManager;
@@ -34,8 +34,11 @@ TEST_F(ProgressTest, BooleansAreTrueOnlyForAStoredOne) {
         bool expected;
     };
     const Case cases[] = {
-        {"one", 1, false, true}, {"zero", 0, true, false}, {"two", 2, true, false},
-        {"minus one", -1, true, true}, {"absent with false", -1, false, false},
+        {"one", 1, false, true},
+        {"zero", 0, true, false},
+        {"two", 2, true, false},
+        {"minus one", -1, true, true},
+        {"absent with false", -1, false, false},
     };
     for (const Case& c : cases) {
         std::string key = std::string("flag ") + c.name;

@@ -1,3 +1,5 @@
+#include "race/GameplayEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/Helpers.h"
-#include "race/GameplayEvents.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ TEST_F(EventsTest, SubscriptionsFromManyThreadsAreAllKept) {
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < EACH; ++i) event.Subscribe(BasicDelegate::Of<&Listener::Hear>(&listeners[static_cast<size_t>(t)]));
-            for (int i = 0; i < EACH / 2; ++i) event.Unsubscribe(BasicDelegate::Of<&Listener::Hear>(&listeners[static_cast<size_t>(t)]));
+            for (int i = 0; i < EACH; ++i)
+                event.Subscribe(BasicDelegate::Of<&Listener::Hear>(&listeners[static_cast<size_t>(t)]));
+            for (int i = 0; i < EACH / 2; ++i)
+                event.Unsubscribe(BasicDelegate::Of<&Listener::Hear>(&listeners[static_cast<size_t>(t)]));
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(event.Count(), static_cast<size_t>(THREADS * EACH / 2));
@@ -100,9 +103,9 @@ TEST_F(EventsTest, SubscriptionsFromManyThreadsAreAllKept) {
 
 TEST(Ordinal, EndingsFollowTheLastTwoDigits) {
     const std::pair<int, const char*> cases[] = {
-        {1, "Place: 1st"},   {2, "Place: 2nd"},   {3, "Place: 3rd"},    {4, "Place: 4th"},    {11, "Place: 11th"},
-        {12, "Place: 12th"}, {13, "Place: 13th"}, {21, "Place: 21st"},  {22, "Place: 22nd"},  {101, "Place: 101st"},
-        {111, "Place: 111th"}, {0, "Place: 0th"}, {-1, "Place: -1th"}, {-11, "Place: -11th"}, {1013, "Place: 1013th"},
+        {1, "Place: 1st"},     {2, "Place: 2nd"},   {3, "Place: 3rd"},   {4, "Place: 4th"},     {11, "Place: 11th"},
+        {12, "Place: 12th"},   {13, "Place: 13th"}, {21, "Place: 21st"}, {22, "Place: 22nd"},   {101, "Place: 101st"},
+        {111, "Place: 111th"}, {0, "Place: 0th"},   {-1, "Place: -1th"}, {-11, "Place: -11th"}, {1013, "Place: 1013th"},
     };
     for (const auto& [position, text] : cases) EXPECT_EQ(Helpers::GetOrdinalPosition(position, "", "Place: "), text);
     EXPECT_EQ(Helpers::GetOrdinalPosition(2, "x", "P"), "P2xnd");

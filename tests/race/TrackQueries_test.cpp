@@ -1,6 +1,6 @@
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
@@ -68,11 +68,9 @@ TEST_F(TrackQueriesTest, DistancesAndChunkPositionsConvertBothWays) {
         float relative;
     };
     const Case cases[] = {
-        {45, 1, 0.3f},  // inside the middle chunk
-        {80, 2, 0.0f},  // exactly at a chunk's end: the next chunk's start
-        {30, 1, 0.0f},
-        {0, 0, 0.0f},
-        {-6, 0, -0.2f},  // before the track: chunk 0 at a negative position
+        {45, 1, 0.3f},                                       // inside the middle chunk
+        {80, 2, 0.0f},                                       // exactly at a chunk's end: the next chunk's start
+        {30, 1, 0.0f},        {0, 0, 0.0f}, {-6, 0, -0.2f},  // before the track: chunk 0 at a negative position
         {119.5f, 2, 0.9875f},
     };
     for (const Case& c : cases) {
@@ -128,15 +126,27 @@ TEST_F(TrackQueriesTest, AnswersFollowEveryChangeToTheTrack) {
     };
     const std::vector<Step> steps = {
         {"as laid", [] {}, {30, 50, 40}},
-        {"points of a spline", [&] { m_splines[1]->SetPoints({{0, 0, 0}, {0, 0, 70}}); }, {30, 70, 40}},
-        {"scale of a chunk", [&] { roots[0]->GetTransform().SetLocalScale({1, 1, 2}); }, {60, 70, 40}},
+        {"points of a spline",
+         [&] {
+             m_splines[1]->SetPoints({{0, 0, 0}, {0, 0, 70}});
+         },
+         {30, 70, 40}},
+        {"scale of a chunk",
+         [&] {
+             roots[0]->GetTransform().SetLocalScale({1, 1, 2});
+         },
+         {60, 70, 40}},
         {"a chunk moved under a scaled parent",
          [&] {
              holder.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
              roots[2]->GetTransform().SetParent(&holder.GetTransform(), false);
          },
          {60, 70, 20}},
-        {"the new parent scaled again", [&] { holder.GetTransform().SetLocalScale({0.25f, 0.25f, 0.25f}); }, {60, 70, 10}},
+        {"the new parent scaled again",
+         [&] {
+             holder.GetTransform().SetLocalScale({0.25f, 0.25f, 0.25f});
+         },
+         {60, 70, 10}},
         {"a chunk given another spline",
          [&] { roots[1]->GetComponent<ChunkSpline>()->SetSpline(&straySpline); },
          {60, 25, 10}},

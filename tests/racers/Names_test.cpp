@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -31,9 +30,15 @@ std::vector<uint32_t> CodePoints(const std::string& text) {
     return out;
 }
 
-bool IsHan(uint32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
-bool IsHiragana(uint32_t cp) { return cp >= 0x3040 && cp <= 0x309F; }
-bool IsHangul(uint32_t cp) { return cp >= 0xAC00 && cp <= 0xD7A3; }
+bool IsHan(uint32_t cp) {
+    return cp >= 0x4E00 && cp <= 0x9FFF;
+}
+bool IsHiragana(uint32_t cp) {
+    return cp >= 0x3040 && cp <= 0x309F;
+}
+bool IsHangul(uint32_t cp) {
+    return cp >= 0xAC00 && cp <= 0xD7A3;
+}
 
 class NamesTest : public testsupport::GameFixture {};
 
@@ -43,10 +48,14 @@ TEST_F(NamesTest, TheTableHoldsItsGroupsAndThreeRepeatedNames) {
     int han = 0, hiragana = 0, hangul = 0, latin = 0;
     for (const std::string& name : table) {
         auto cps = CodePoints(name);
-        if (std::all_of(cps.begin(), cps.end(), IsHan)) ++han;
-        else if (std::all_of(cps.begin(), cps.end(), IsHiragana)) ++hiragana;
-        else if (std::all_of(cps.begin(), cps.end(), IsHangul)) ++hangul;
-        else if (std::all_of(cps.begin(), cps.end(), [](uint32_t cp) { return cp < 0x80; })) ++latin;
+        if (std::all_of(cps.begin(), cps.end(), IsHan))
+            ++han;
+        else if (std::all_of(cps.begin(), cps.end(), IsHiragana))
+            ++hiragana;
+        else if (std::all_of(cps.begin(), cps.end(), IsHangul))
+            ++hangul;
+        else if (std::all_of(cps.begin(), cps.end(), [](uint32_t cp) { return cp < 0x80; }))
+            ++latin;
     }
     EXPECT_EQ(han, 40);
     EXPECT_EQ(hiragana, 22);

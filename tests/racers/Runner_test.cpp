@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/content/ContentError.h"
 #include "race/GameplayEvents.h"
@@ -81,7 +80,8 @@ TEST_F(RunnerTest, RunnersWaitForTheStartThenRunTheJoinedTrackAtTheirSpeed) {
     for (size_t i = 0; i < runners.size(); ++i) EXPECT_FLOAT_EQ(TrackDistance(*runners[i]), start[i]);
 
     // Obstacles would stop the player; this is about running, not crashing.
-    for (Obstacle* obstacle : Game().GetWorld().FindComponents<Obstacle>()) Game().GetWorld().Destroy(obstacle->GetGameObject());
+    for (Obstacle* obstacle : Game().GetWorld().FindComponents<Obstacle>())
+        Game().GetWorld().Destroy(obstacle->GetGameObject());
     GameplayEvents::SendRaceStartedEvent();
     const double raceStart = Game().GetTime().ScaledTime();
     const float total = m_game->GetTotalTrackLength();
@@ -98,8 +98,8 @@ TEST_F(RunnerTest, RunnersWaitForTheStartThenRunTheJoinedTrackAtTheirSpeed) {
             float expected = runners[i]->Speed() * seconds;
             // Past the end, or knocked over by the player catching up from behind.
             if (start[i] + expected > total - 1.0f || runners[i]->IsThrown() || runners[i]->HasFinishedRace()) continue;
-            EXPECT_NEAR(TrackDistance(*runners[i]) - start[i], expected, expected * 0.01f) << "runner " << i << " at "
-                                                                                          << seconds << " s";
+            EXPECT_NEAR(TrackDistance(*runners[i]) - start[i], expected, expected * 0.01f)
+                << "runner " << i << " at " << seconds << " s";
         }
     }
     EXPECT_EQ(visited.size(), m_game->CurrentRaceChunks()->size()) << "the player did not pass through every chunk";

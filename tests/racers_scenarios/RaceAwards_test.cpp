@@ -52,7 +52,11 @@ TEST_F(RaceAwardsTest, OpponentsWearDistinctNamesFromTheTableAndThePlayerRanksAs
     std::set<std::string> seen;
     ASSERT_GE(m_game->AIRacers().size(), 2u);
     for (const auto& opponent : m_game->AIRacers()) {
-        auto* label = opponent->GetGameObject().GetTransform().Find("Body/NameLabel")->GetGameObject().GetComponent<engine::TextMesh>();
+        auto* label = opponent->GetGameObject()
+                          .GetTransform()
+                          .Find("Body/NameLabel")
+                          ->GetGameObject()
+                          .GetComponent<engine::TextMesh>();
         EXPECT_NE(std::find(table.begin(), table.end(), label->Text()), table.end()) << label->Text();
         EXPECT_TRUE(label->GetGameObject().ActiveInHierarchy());
         seen.insert(label->Text());
@@ -113,7 +117,8 @@ TEST_F(RaceAwardsTest, DistanceThrowsAndTheFinishArePaidAndShown) {
     engine::GameObject& panel =
         engine::Instantiate(Game().GetWorld(), *panelTemplate, nullptr, nullptr, nullptr, &Game().Resources());
     Frames(1);
-    auto* coinText = panel.GetTransform().Find("Counters/Counters/Coins/Value")->GetGameObject().GetComponent<engine::Text>();
+    auto* coinText =
+        panel.GetTransform().Find("Counters/Counters/Coins/Value")->GetGameObject().GetComponent<engine::Text>();
     EXPECT_EQ(coinText->text, std::to_string(coinsAtStart) + " coins");
     Frames(120);
     EXPECT_EQ(coinText->text, std::to_string(Coins()) + " coins");

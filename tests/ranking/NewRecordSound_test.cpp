@@ -29,8 +29,12 @@ protected:
     }
 };
 
-TEST_F(NewRecordSoundTest, ANewBestPlaysTheNewRecordSound) { EXPECT_TRUE(RecordSounded(50, 51)); }
+TEST_F(NewRecordSoundTest, ANewBestPlaysTheNewRecordSound) {
+    EXPECT_TRUE(RecordSounded(50, 51));
+}
 
-TEST_F(NewRecordSoundTest, EqualingTheBestPlaysNothing) { EXPECT_FALSE(RecordSounded(50, 50)); }
+TEST_F(NewRecordSoundTest, EqualingTheBestPlaysNothing) {
+    EXPECT_FALSE(RecordSounded(50, 50));
+}
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "ranking/RankingWidgets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "platform/ui/Graphics.h"
 #include "ranking/Ranking.h"
-#include "ranking/RankingWidgets.h"
 #include "support/EconomyFixture.h"
 
 using VNGameplay::RankedPlayer;
@@ -97,7 +98,9 @@ TEST_F(RankingCellTest, ACellShowsPlacePointsAndMedalColours) {
                    {"name": "Points", "components": [{"type": "Text"}]},
                    {"name": "Place", "components": [{"type": "Text"}]}]})");
     auto* cell = row.GetComponent<VNGameplay::RankingCell>();
-    auto text = [&](const char* child) { return row.GetTransform().Find(child)->GetGameObject().GetComponent<engine::Text>(); };
+    auto text = [&](const char* child) {
+        return row.GetTransform().Find(child)->GetGameObject().GetComponent<engine::Text>();
+    };
     struct Case {
         int position;
         bool player;

@@ -1,10 +1,11 @@
+#include "ranking/Ranking.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "ranking/Ranking.h"
 #include "support/EconomyFixture.h"
 
 using VNGameplay::RankedPlayer;
@@ -56,7 +57,9 @@ TEST_F(RankingTest, OrderIsPointsThenTheLocalPlayerThenNamesDescending) {
     };
     const Case cases[] = {
         {"more points first", {{"A", 5, false}, {"B", 9, false}}, {"B", "A"}},
-        {"equal points: the local one first whatever the name", {{"Zoe", 3, false}, {"Adam", 3, true}}, {"Adam", "Zoe"}},
+        {"equal points: the local one first whatever the name",
+         {{"Zoe", 3, false}, {"Adam", 3, true}},
+         {"Adam", "Zoe"}},
         {"equal points, neither local: the later name first", {{"A", 3, false}, {"B", 3, false}}, {"B", "A"}},
         // Two local elements with equal points are ordered by name like any others.
         {"two local with equal points", {{"A", 3, true}, {"C", 3, true}, {"B", 3, true}}, {"C", "B", "A"}},
@@ -64,7 +67,8 @@ TEST_F(RankingTest, OrderIsPointsThenTheLocalPlayerThenNamesDescending) {
     };
     for (const Case& c : cases) {
         std::vector<engine::GameObject*> made;
-        for (const auto& [name, points, local] : c.elements) made.push_back(&Element(name, points, local).GetGameObject());
+        for (const auto& [name, points, local] : c.elements)
+            made.push_back(&Element(name, points, local).GetGameObject());
         EXPECT_EQ(Frame(), 1) << c.what;
         EXPECT_EQ(Order(), c.expected) << c.what;
         for (engine::GameObject* o : made) Game().GetWorld().Destroy(*o);

@@ -6,14 +6,13 @@
 // each a kinematic rag-doll with a trigger probe, looking ahead with a masked ray; static
 // obstacles in two lanes; now and then a runner thrown (its parts released to the simulation
 // and pushed), a routine started and finished, and a thrown runner's parts put away.
-#include "support/AllocationCounter.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/loop/Engine.h"
 #include "platform/physics/PhysicsTestSupport.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 // through the global operator new during the measured frames is counted (this program
 // replaces it). The test also checks that the frames were a race worth measuring: the player
 // alive throughout, taps, opponents thrown and places changing.
-#include "support/AllocationCounter.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "race/GameStates.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -152,7 +151,8 @@ TEST_F(SteadyRace, TheWholeRaceToThePhotoFinishAllocatesNothing) {
             else
                 Frame();
         });
-        EXPECT_EQ(made, 0u) << "frame " << frames << " after the start allocated" << (photo.times ? ", in the photo finish" : "");
+        EXPECT_EQ(made, 0u) << "frame " << frames << " after the start allocated"
+                            << (photo.times ? ", in the photo finish" : "");
         allocations += made;
         if (photo.times && photoFrame < 0) photoFrame = frames;
         ASSERT_FALSE(m_manager->PlayerRunner->Killed()) << "the player fell at frame " << frames;

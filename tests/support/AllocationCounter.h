@@ -14,7 +14,9 @@ inline std::atomic<bool> g_countAllocations{false};
 inline std::atomic<uint64_t> g_allocations{0};
 
 // Allocations counted since the start of the program (while counting was on).
-inline uint64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+inline uint64_t Allocations() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 // Counts the allocations made within its lifetime.
 class CountAllocations {
@@ -44,8 +46,12 @@ inline void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 }  // namespace testsupport
 
-void* operator new(std::size_t size) { return testsupport::detail::Allocate(size); }
-void* operator new[](std::size_t size) { return testsupport::detail::Allocate(size); }
+void* operator new(std::size_t size) {
+    return testsupport::detail::Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return testsupport::detail::Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return testsupport::detail::Allocate(size);
@@ -53,16 +59,36 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) { return testsupport::detail::AllocateAligned(size, align); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return testsupport::detail::AllocateAligned(size, align);
+}
 void* operator new[](std::size_t size, std::align_val_t align) {
     return testsupport::detail::AllocateAligned(size, align);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}

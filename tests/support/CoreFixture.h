@@ -16,7 +16,8 @@ protected:
     void BootCore() {
         auto coreOnly = [](const std::vector<engine::GameObject*>& roots) {
             for (engine::GameObject* root : roots)
-                if (auto* bootstrap = root->GetComponent<VNCore::CoreBootstrap>()) bootstrap->ClearSceneExecutionOrder();
+                if (auto* bootstrap = root->GetComponent<VNCore::CoreBootstrap>())
+                    bootstrap->ClearSceneExecutionOrder();
         };
         ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single, coreOnly));
         Frames(1);

@@ -12,8 +12,7 @@ namespace testsupport {
 // `column` of the kv row of `key` ("value", or "typeof(value) || ':' || value"); empty when absent.
 inline std::string StoredWithSqlite3(const std::filesystem::path& file, const std::string& key,
                                      const std::string& column = "value") {
-    std::string command =
-        "sqlite3 '" + file.string() + "' \"SELECT " + column + " FROM kv WHERE key = '" + key + "'\"";
+    std::string command = "sqlite3 '" + file.string() + "' \"SELECT " + column + " FROM kv WHERE key = '" + key + "'\"";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
     std::string out;

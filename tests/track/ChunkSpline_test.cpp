@@ -1,3 +1,5 @@
+#include "track/ChunkSpline.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/spline/SplineConnection.h"
@@ -5,7 +7,6 @@
 #include "platform/spline/VolumeMeshBuilder.h"
 #include "support/GameFixture.h"
 #include "track/Chunk.h"
-#include "track/ChunkSpline.h"
 #include "track/Chunks.h"
 
 namespace {

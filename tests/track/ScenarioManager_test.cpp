@@ -1,3 +1,5 @@
+#include "track/ScenarioManager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "platform/content/ContentError.h"
 #include "support/GameFixture.h"
 #include "track/Chunks.h"
-#include "track/ScenarioManager.h"
 
 using VNGameplay::ScenarioManager;
 
@@ -38,7 +39,8 @@ protected:
     int Generate(int level, bool resetPosition = true) {
         bool loaded = false;
         int frames = 0;
-        m_scenario->GenerateScenario(level, [&] { loaded = true; }, resetPosition);
+        m_scenario->GenerateScenario(
+            level, [&] { loaded = true; }, resetPosition);
         while (!loaded && frames < 10) {
             Frames(1);
             ++frames;
@@ -96,10 +98,13 @@ TEST_F(ScenarioTest, FixedLevelsLoadTheirChunksInEveryModeButSimple) {
 TEST_F(ScenarioTest, TheCallbackComesOneFrameLaterWithEveryChunkRegistered) {
     bool loaded = false;
     size_t chunksAtCallback = 0;
-    m_scenario->GenerateScenario(4, [&] {
-        loaded = true;
-        chunksAtCallback = m_scenario->GetChunksForLevel(4)->size();
-    }, true);
+    m_scenario->GenerateScenario(
+        4,
+        [&] {
+            loaded = true;
+            chunksAtCallback = m_scenario->GetChunksForLevel(4)->size();
+        },
+        true);
     EXPECT_FALSE(loaded);
     Frames(1);  // the scenes come alive at the end of this frame
     EXPECT_FALSE(loaded);
@@ -263,9 +268,11 @@ TEST(ScenarioDifficultyContent, ATableOutOfRangeIsRefusedAtTheRecordsField) {
         const char* value;
     };
     const Case cases[] = {
-        {"m_obstacleRangeMin", "0"},     {"m_obstacleRangeMin", "1e-30"}, {"m_obstacleRangeMin", "0.001"},
-        {"m_obstacleRangeMax", "1e30"},  {"m_playerSpeed", "0"},          {"m_playerSpeed", "-5"},
-        {"m_playerSpeed", "1e30"},       {"m_aiSpeed", "-1"},             {"m_aiSpeed", "1e30"},
+        {"m_obstacleRangeMin", "0"},     {"m_obstacleRangeMin", "1e-30"},
+        {"m_obstacleRangeMin", "0.001"}, {"m_obstacleRangeMax", "1e30"},
+        {"m_playerSpeed", "0"},          {"m_playerSpeed", "-5"},
+        {"m_playerSpeed", "1e30"},       {"m_aiSpeed", "-1"},
+        {"m_aiSpeed", "1e30"},
     };
     auto content = testsupport::MakeTempDir("lanerush-badtable");
     std::filesystem::create_directories(content / "Tables");

@@ -1,7 +1,8 @@
+#include "track/SceneHelper.h"
+
 #include <gtest/gtest.h>
 
 #include "support/GameFixture.h"
-#include "track/SceneHelper.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "ui/RaceScreens.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/store/KeyValueStore.h"
@@ -6,7 +8,6 @@
 #include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
-#include "ui/RaceScreens.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -36,12 +37,19 @@ TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
     BootLevel(5);
     auto* start = dynamic_cast<StartScreen*>(Current());
     ASSERT_NE(start, nullptr);
-    auto* label = start->GetGameObject().GetTransform().Find("LevelNumber")->GetGameObject().GetComponent<engine::Text>();
+    auto* label =
+        start->GetGameObject().GetTransform().Find("LevelNumber")->GetGameObject().GetComponent<engine::Text>();
     EXPECT_EQ(label->text, "Level 9");
     PressStart();
     ASSERT_NE(Gameplay(), nullptr);
     auto text = [&](const char* name) {
-        return Gameplay()->GetGameObject().GetTransform().Find(name)->GetGameObject().GetComponent<engine::Text>()->text;
+        return Gameplay()
+            ->GetGameObject()
+            .GetTransform()
+            .Find(name)
+            ->GetGameObject()
+            .GetComponent<engine::Text>()
+            ->text;
     };
     EXPECT_EQ(text("LevelNumber"), "Level 9");
     EXPECT_EQ(text("Position"), "Place: " + std::to_string(m_game->Racers() + 1) + "th");
@@ -120,8 +128,9 @@ TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneCha
         FTUEState state;
         const char* key;
     };
-    const Case cases[] = {{&GameplayEvents::SendFTUE_AvoidObstacleEvent, FTUEState::AVOID_OBSTACLES, "AvoidedObstacles"},
-                          {&GameplayEvents::SendFTUE_BumpEnemyEvent, FTUEState::BUMP_AI, "BumpedAI"}};
+    const Case cases[] = {
+        {&GameplayEvents::SendFTUE_AvoidObstacleEvent, FTUEState::AVOID_OBSTACLES, "AvoidedObstacles"},
+        {&GameplayEvents::SendFTUE_BumpEnemyEvent, FTUEState::BUMP_AI, "BumpedAI"}};
     for (const Case& c : cases) {
         c.send();
         ASSERT_TRUE(m_game->FTUEActive);

@@ -25,7 +25,7 @@ struct Window {
 };
 
 // Phones of several shapes, a tablet, and desktop windows either way up.
-const std::vector<Window> WINDOWS = {{540, 960, true},  {1080, 1920, true}, {720, 1600, true}, {1242, 2688, true},
+const std::vector<Window> WINDOWS = {{540, 960, true},  {1080, 1920, true}, {720, 1600, true},  {1242, 2688, true},
                                      {768, 1024, true}, {1280, 720, false}, {1920, 1080, false}};
 
 class ScreenLayoutTest : public testsupport::RaceFixture {

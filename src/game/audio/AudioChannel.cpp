@@ -11,7 +11,9 @@ namespace VNAudio {
 
 namespace {
 constexpr float APPROX = 1e-5f;
-float DeltaTime() { return engine::Engine::Current().GetTime().DeltaTime(); }
+float DeltaTime() {
+    return engine::Engine::Current().GetTime().DeltaTime();
+}
 }  // namespace
 
 void AudioChannel::Init(engine::AudioMixerGroup* mixerGroup) {
@@ -25,7 +27,8 @@ void AudioChannel::SetLooping(bool looping) {
     if (engine::AudioSource* s = m_audioSource.Get()) s->SetLoop(looping);
 }
 
-void AudioChannel::Play(const AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback, float pitch) {
+void AudioChannel::Play(const AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
+                        float pitch) {
     engine::AudioSource* source = m_audioSource.Get();
     if (!clipRef.HasClip() || !source) return;
     if (source->IsPlaying() && !force) return;
@@ -58,8 +61,12 @@ void AudioChannel::Stop() {
     if (engine::AudioSource* s = m_audioSource.Get()) s->Stop();
 }
 
-void AudioChannel::Pause(float time) { SetPaused(true, time); }
-void AudioChannel::Unpause(float time) { SetPaused(false, time); }
+void AudioChannel::Pause(float time) {
+    SetPaused(true, time);
+}
+void AudioChannel::Unpause(float time) {
+    SetPaused(false, time);
+}
 
 void AudioChannel::SetPaused(bool paused, float time) {
     m_channelPaused = paused;

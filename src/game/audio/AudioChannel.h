@@ -31,7 +31,8 @@ public:
     // Does nothing without a clip, or while a clip plays and `force` is false. Otherwise the
     // clip starts (after `delay` samples at 44.1 kHz) and, one clip length of scaled time
     // later, whatever callback is current then runs once.
-    void Play(const AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback, float pitch);
+    void Play(const AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
+              float pitch);
     void PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch);
     void Stop();
     void Pause(float time);

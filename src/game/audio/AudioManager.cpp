@@ -45,12 +45,15 @@ void AudioManager::SetSFXEnabled(bool enabled) {
     SaveAudioSettings();
 }
 
-const AudioSoundList* AudioManager::SoundList() const { return m_delegate ? m_delegate->GetAudioSoundList() : nullptr; }
+const AudioSoundList* AudioManager::SoundList() const {
+    return m_delegate ? m_delegate->GetAudioSoundList() : nullptr;
+}
 
 void AudioManager::UpdateChannels() {
     if (!m_delegate) return;
-    engine::AudioMixerSnapshot* snapshot = m_musicEnabled ? (m_sfxEnabled ? m_delegate->GetAllSnapshot() : m_delegate->GetMusicSnapshot())
-                                                          : (m_sfxEnabled ? m_delegate->GetSFXSnapshot() : m_delegate->GetNoneSnapshot());
+    engine::AudioMixerSnapshot* snapshot =
+        m_musicEnabled ? (m_sfxEnabled ? m_delegate->GetAllSnapshot() : m_delegate->GetMusicSnapshot())
+                       : (m_sfxEnabled ? m_delegate->GetSFXSnapshot() : m_delegate->GetNoneSnapshot());
     if (snapshot) snapshot->TransitionTo(0.0f);
 }
 
@@ -75,11 +78,12 @@ void AudioManager::PopulateChannels() {
 }
 
 void AudioManager::MuteForAds() {
-    if (engine::AudioMixerSnapshot* none = m_delegate ? m_delegate->GetNoneSnapshot() : nullptr) none->TransitionTo(0.0f);
+    if (engine::AudioMixerSnapshot* none = m_delegate ? m_delegate->GetNoneSnapshot() : nullptr)
+        none->TransitionTo(0.0f);
 }
 
-void AudioManager::Play(const AudioClipReference& clipRef, int channel, uint64_t delay, bool force, bool looping, Callback callback,
-                        float pitch) {
+void AudioManager::Play(const AudioClipReference& clipRef, int channel, uint64_t delay, bool force, bool looping,
+                        Callback callback, float pitch) {
     if (InList(channel))
         m_channels[channel]->Play(clipRef, delay, force, looping, std::move(callback), pitch);
     else
@@ -103,9 +107,15 @@ void AudioManager::Stop(int channel) {
     if (InList(channel)) m_channels[channel]->Stop();
 }
 
-void AudioManager::SetLooping(int channel, bool looping) { m_channels.at(channel)->SetLooping(looping); }
-AudioChannel* AudioManager::GetChannel(int channel) { return m_channels.at(channel).Get(); }
-engine::AudioSource* AudioManager::GetAudioSourceForChannel(int channel) { return m_channels.at(channel)->GetAudioSource(); }
+void AudioManager::SetLooping(int channel, bool looping) {
+    m_channels.at(channel)->SetLooping(looping);
+}
+AudioChannel* AudioManager::GetChannel(int channel) {
+    return m_channels.at(channel).Get();
+}
+engine::AudioSource* AudioManager::GetAudioSourceForChannel(int channel) {
+    return m_channels.at(channel)->GetAudioSource();
+}
 
 void AudioManager::SetChannelVolumeInTime(int channel, float volume, float time) {
     engine::AudioSource* source = GetAudioSourceForChannel(channel);
@@ -118,7 +128,11 @@ void AudioManager::SetChannelVolumeInTime(int channel, float volume, float time)
         runner->StartRoutine(SetVolumeInTime(engine::Ref<engine::AudioSource>(*source), volume, time));
 }
 
-void AudioManager::PauseChannel(int channel, float time) { m_channels.at(channel)->Pause(time); }
-void AudioManager::UnpauseChannel(int channel, float time) { m_channels.at(channel)->Unpause(time); }
+void AudioManager::PauseChannel(int channel, float time) {
+    m_channels.at(channel)->Pause(time);
+}
+void AudioManager::UnpauseChannel(int channel, float time) {
+    m_channels.at(channel)->Unpause(time);
+}
 
 }  // namespace VNAudio

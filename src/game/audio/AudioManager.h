@@ -8,10 +8,9 @@
 // clips that end still run with everything switched off.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/StoredKeys.h"
 #include "platform/audio/AudioClip.h"
@@ -85,8 +84,8 @@ public:
     void HandleAdShown(const std::string&) { UpdateChannels(); }
     void HandleAdFailedShow() { UpdateChannels(); }
 
-    void Play(const AudioClipReference& clipRef, int channel, uint64_t delay = 0, bool force = false, bool looping = false,
-              Callback callback = {}, float pitch = 1.0f);
+    void Play(const AudioClipReference& clipRef, int channel, uint64_t delay = 0, bool force = false,
+              bool looping = false, Callback callback = {}, float pitch = 1.0f);
     void PlayOneShot(const AudioClipReference& clip, int channel, float volume = 1.0f, float pitch = 1.0f);
     void PlayClipAtPoint(const AudioClipReference& clip, glm::vec3 position);
     void Stop(int channel);
@@ -101,7 +100,9 @@ public:
     size_t ChannelCount() const { return m_channels.size(); }
 
 private:
-    bool InList(int channel) const { return channel >= 0 && static_cast<size_t>(channel) < m_channels.size() && m_channels[channel]; }
+    bool InList(int channel) const {
+        return channel >= 0 && static_cast<size_t>(channel) < m_channels.size() && m_channels[channel];
+    }
 
     IDelegate* m_delegate = nullptr;
     std::vector<engine::Ref<AudioChannel>> m_channels;

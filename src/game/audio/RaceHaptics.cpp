@@ -16,19 +16,29 @@ void RaceHaptics::Awake() {
 }
 
 void RaceHaptics::OnDestroy() {
-    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&RaceHaptics::GameplayEvents_RaceStartedEvent>(this));
-    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&RaceHaptics::GameplayEvents_PhotoFinishEvent>(this));
+    GameplayEvents::RaceStartedEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceHaptics::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceHaptics::GameplayEvents_PhotoFinishEvent>(this));
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&RaceHaptics::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceHaptics::GameplayEvents_GameOver>(this));
 }
 
-void RaceHaptics::GameplayEvents_RaceStartedEvent() { m_moments.Reset(); }
+void RaceHaptics::GameplayEvents_RaceStartedEvent() {
+    m_moments.Reset();
+}
 
-void RaceHaptics::GameplayEvents_PhotoFinishEvent() { Haptics::Trigger(Haptics::Type::HEAVU); }
+void RaceHaptics::GameplayEvents_PhotoFinishEvent() {
+    Haptics::Trigger(Haptics::Type::HEAVU);
+}
 
-void RaceHaptics::GameplayEvents_LevelComplete() { Haptics::Trigger(Haptics::Type::SUCCESS); }
+void RaceHaptics::GameplayEvents_LevelComplete() {
+    Haptics::Trigger(Haptics::Type::SUCCESS);
+}
 
-void RaceHaptics::GameplayEvents_GameOver() { Haptics::Trigger(Haptics::Type::FAIL); }
+void RaceHaptics::GameplayEvents_GameOver() {
+    Haptics::Trigger(Haptics::Type::FAIL);
+}
 
 void RaceHaptics::LateUpdate() {
     const PlayerMoments::Seen seen = m_moments.Look(GameManager::InstanceIfAny());

@@ -23,22 +23,30 @@ void RaceSoundCues::Reflect(engine::Reflector<RaceSoundCues>& r) {
 }
 
 void RaceSoundCues::Awake() {
-    GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceCountdownEvent>(this));
-    GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceStartedEvent>(this));
-    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_PhotoFinishEvent>(this));
+    GameplayEvents::RaceCountdownEvent.Subscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceCountdownEvent>(this));
+    GameplayEvents::RaceStartedEvent.Subscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Subscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_PhotoFinishEvent>(this));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_GameOver>(this));
 }
 
 void RaceSoundCues::OnDestroy() {
-    GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceCountdownEvent>(this));
-    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceStartedEvent>(this));
-    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_PhotoFinishEvent>(this));
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceCountdownEvent>(this));
+    GameplayEvents::RaceStartedEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceSoundCues::GameplayEvents_PhotoFinishEvent>(this));
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_GameOver>(this));
 }
 
-void RaceSoundCues::Start() { PlayMusic(&AudioSoundList::MusicMenu); }
+void RaceSoundCues::Start() {
+    PlayMusic(&AudioSoundList::MusicMenu);
+}
 
 void RaceSoundCues::PlayMusic(AudioClipReference AudioSoundList::*entry) {
     VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
@@ -46,7 +54,9 @@ void RaceSoundCues::PlayMusic(AudioClipReference AudioSoundList::*entry) {
         Varnel::PlayMusic(list->*entry, 0, true, true, {}, AudioManager::CHANNEL_MUSIC);
 }
 
-void RaceSoundCues::Cue(const AudioClipReference& clip) { Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX); }
+void RaceSoundCues::Cue(const AudioClipReference& clip) {
+    Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX);
+}
 
 engine::Routine RaceSoundCues::CuesAt(const AudioClipReference& clip, const std::vector<float>& times) {
     float at = 0.0f;

@@ -8,14 +8,18 @@
 
 namespace VNGameplay {
 
-void SettingsPanel::Close() { GetWorld().Destroy(GetGameObject()); }
+void SettingsPanel::Close() {
+    GetWorld().Destroy(GetGameObject());
+}
 
 void SettingsPanelOpener::Open() {
     if (m_open || !m_panel) return;
     engine::Transform* parent = &GetTransform().Root();
-    if (engine::Canvas* canvas = GetGameObject().GetComponentInParent<engine::Canvas>()) parent = &canvas->GetTransform();
+    if (engine::Canvas* canvas = GetGameObject().GetComponentInParent<engine::Canvas>())
+        parent = &canvas->GetTransform();
     engine::World& world = GetWorld();
-    engine::GameObject& panel = engine::Instantiate(world, *m_panel.target, parent, nullptr, nullptr, &world.GetEngine().Resources());
+    engine::GameObject& panel =
+        engine::Instantiate(world, *m_panel.target, parent, nullptr, nullptr, &world.GetEngine().Resources());
     m_open = panel.GetComponent<SettingsPanel>();
 }
 

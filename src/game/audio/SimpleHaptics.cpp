@@ -41,7 +41,9 @@ void SimpleHaptics::SetEnabled(bool enabled) {
     VNCore::Varnel::SetBool(HAPTICS_KEY, enabled);
 }
 
-bool SimpleHaptics::StoredSwitch() { return VNCore::Varnel::GetBool(HAPTICS_KEY, true); }
+bool SimpleHaptics::StoredSwitch() {
+    return VNCore::Varnel::GetBool(HAPTICS_KEY, true);
+}
 
 void SimpleHaptics::SupportCheck() {
     State& s = S();
@@ -50,22 +52,40 @@ void SimpleHaptics::SupportCheck() {
     s.supportCheckDone = true;
 }
 
-bool SimpleHaptics::DeviceSupportsHaptic() { return engine::CanVibrate(); }
+bool SimpleHaptics::DeviceSupportsHaptic() {
+    return engine::CanVibrate();
+}
 
 void SimpleHaptics::Trigger(Type type, int, float) {
     if (!Enabled()) return;
     // Milliseconds of buzz: taps of feedback short, the failures long enough to tell apart.
     int ms = 20;
     switch (type) {
-        case Type::SELECTION: ms = 10; break;
-        case Type::LIGHT: ms = 15; break;
-        case Type::MEDIUM: ms = 25; break;
-        case Type::HEAVU: ms = 40; break;
+        case Type::SELECTION:
+            ms = 10;
+            break;
+        case Type::LIGHT:
+            ms = 15;
+            break;
+        case Type::MEDIUM:
+            ms = 25;
+            break;
+        case Type::HEAVU:
+            ms = 40;
+            break;
         case Type::NOTIFICATION:
-        case Type::SUCCESS: ms = 30; break;
-        case Type::WARNING: ms = 50; break;
-        case Type::FAIL: ms = 80; break;
-        case Type::BURST: ms = 20; break;
+        case Type::SUCCESS:
+            ms = 30;
+            break;
+        case Type::WARNING:
+            ms = 50;
+            break;
+        case Type::FAIL:
+            ms = 80;
+            break;
+        case Type::BURST:
+            ms = 20;
+            break;
     }
     engine::Vibrate(ms);
 }

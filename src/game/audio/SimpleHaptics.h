@@ -26,7 +26,17 @@ private:
 
 class SimpleHaptics {
 public:
-    enum class Type { SELECTION = 0, LIGHT = 1, MEDIUM = 2, HEAVU = 3, NOTIFICATION = 4, SUCCESS = 5, WARNING = 6, FAIL = 7, BURST = 8 };
+    enum class Type {
+        SELECTION = 0,
+        LIGHT = 1,
+        MEDIUM = 2,
+        HEAVU = 3,
+        NOTIFICATION = 4,
+        SUCCESS = 5,
+        WARNING = 6,
+        FAIL = 7,
+        BURST = 8
+    };
     static constexpr const char* HAPTICS_KEY = StoredKeys::HAPTICS;
 
     static bool Enabled();

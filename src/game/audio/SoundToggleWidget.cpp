@@ -68,7 +68,9 @@ void SettingsToggle::Reflect(engine::Reflector<SettingsToggle>& r) {
         .Operation("Toggle", &SettingsToggle::Toggle);
 }
 
-void SettingsToggle::UpdateVisuals() { Show(m_on, m_off, GetSetting(m_setting)); }
+void SettingsToggle::UpdateVisuals() {
+    Show(m_on, m_off, GetSetting(m_setting));
+}
 
 void SettingsToggle::Toggle() {
     SetSetting(m_setting, !GetSetting(m_setting));

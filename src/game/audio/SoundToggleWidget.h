@@ -48,7 +48,9 @@ template <>
 struct engine::EnumTraits<VNGameplay::Setting> {
     static std::span<const std::pair<std::string_view, VNGameplay::Setting>> Entries() {
         static constexpr std::pair<std::string_view, VNGameplay::Setting> entries[] = {
-            {"MUSIC", VNGameplay::Setting::MUSIC}, {"SOUND", VNGameplay::Setting::SOUND}, {"VIBRATION", VNGameplay::Setting::VIBRATION}};
+            {"MUSIC", VNGameplay::Setting::MUSIC},
+            {"SOUND", VNGameplay::Setting::SOUND},
+            {"VIBRATION", VNGameplay::Setting::VIBRATION}};
         return entries;
     }
 };

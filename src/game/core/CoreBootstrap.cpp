@@ -68,8 +68,8 @@ void CoreBootstrap::InitialiseCore() {
     m_notifications = std::make_unique<LocalPushNotification>();
     m_coreUI = std::make_unique<CoreUI>();
     m_network = std::make_unique<NetworkSettingsManager>();
-    Tessary::Instance().InitialiseCoreTessary(m_saveData.get(), m_useStats.get(), m_deviceSettings.get(), m_notifications.get(),
-                                              m_coreUI.get(), m_network.get());
+    Tessary::Instance().InitialiseCoreTessary(m_saveData.get(), m_useStats.get(), m_deviceSettings.get(),
+                                              m_notifications.get(), m_coreUI.get(), m_network.get());
     m_useStats->NoteLaunch();
 }
 
@@ -80,7 +80,8 @@ void CoreBootstrap::InitialiseAudio() {
 }
 
 void CoreBootstrap::SaveToDisk() {
-    if (m_saveData && !m_saveData->SaveToDisk()) spdlog::warn("save data: could not be written; it is kept for the next try");
+    if (m_saveData && !m_saveData->SaveToDisk())
+        spdlog::warn("save data: could not be written; it is kept for the next try");
 }
 
 void CoreBootstrap::Silence() {

@@ -1,8 +1,8 @@
 #include "core/CoreServices.h"
 
-#include <cstdlib>
-
 #include <spdlog/spdlog.h>
+
+#include <cstdlib>
 
 #include "core/SaveDataManager.h"
 #include "core/StoredKeys.h"
@@ -24,8 +24,12 @@ void UseStatsManager::NotePause() {
     if (m_saveData) m_saveData->SetValue(StoredKeys::USE_STATS_PAUSES, "", Read(StoredKeys::USE_STATS_PAUSES) + 1);
 }
 
-int64_t UseStatsManager::Launches() const { return Read(StoredKeys::USE_STATS_LAUNCHES); }
-int64_t UseStatsManager::Pauses() const { return Read(StoredKeys::USE_STATS_PAUSES); }
+int64_t UseStatsManager::Launches() const {
+    return Read(StoredKeys::USE_STATS_LAUNCHES);
+}
+int64_t UseStatsManager::Pauses() const {
+    return Read(StoredKeys::USE_STATS_PAUSES);
+}
 
 void ApplicationEventBroadcaster::RaisePause(bool paused) {
     for (auto& f : std::vector(OnPause)) f(paused);

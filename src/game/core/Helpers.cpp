@@ -6,9 +6,13 @@ std::string Helpers::GetOrdinalPosition(int position, const std::string& suffix,
     int tens = position % 10;
     if (hundreds == 11 || hundreds == 12 || hundreds == 13) return text + "th";
     switch (tens) {
-        case 1: return text + "st";
-        case 2: return text + "nd";
-        case 3: return text + "rd";
-        default: return text + "th";
+        case 1:
+            return text + "st";
+        case 2:
+            return text + "nd";
+        case 3:
+            return text + "rd";
+        default:
+            return text + "th";
     }
 }

@@ -11,7 +11,9 @@ SaveDataManager::SaveDataManager(engine::KeyValueStore& store) : m_store(store),
     m_store.SetHoldingWrites(true);
 }
 
-SaveDataManager::~SaveDataManager() { m_store.SetHoldingWrites(false); }
+SaveDataManager::~SaveDataManager() {
+    m_store.SetHoldingWrites(false);
+}
 
 bool SaveDataManager::KeepsOwnRow(std::string_view bucketKey) {
     // Plain algorithms: the browser build's library has no ranges yet.
@@ -47,6 +49,8 @@ void SaveDataManager::DeleteKey(std::string_view bucketKey, std::string_view sub
     m_buckets.Delete(BucketFor(bucketKey), ItemKey(bucketKey, subKey));
 }
 
-bool SaveDataManager::SaveToDisk() { return m_buckets.Save(); }
+bool SaveDataManager::SaveToDisk() {
+    return m_buckets.Save();
+}
 
 }  // namespace VNCore

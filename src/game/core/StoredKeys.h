@@ -50,8 +50,9 @@ inline constexpr char DEFAULT_PLACEMENT[] = "Detaulf";
 inline constexpr char HAPTICS[] = "HAPTICS";
 
 // The keys above that are whole keys, and those that begin a family of keys.
-inline constexpr std::string_view OWN_ROWS[] = {CURRENT_LEVEL,    DISPLAY_LEVEL, CHANGED_LANES, AVOIDED_OBSTACLES,
-                                                BUMPED_AI,        EXPERIENCE_LEVEL, EXPERIENCE_XP, BANK, HAPTICS};
+inline constexpr std::string_view OWN_ROWS[] = {CURRENT_LEVEL,     DISPLAY_LEVEL, CHANGED_LANES,
+                                                AVOIDED_OBSTACLES, BUMPED_AI,     EXPERIENCE_LEVEL,
+                                                EXPERIENCE_XP,     BANK,          HAPTICS};
 inline constexpr std::string_view OWN_ROW_FAMILIES[] = {RESOURCE, BEST_SCORE};
 
 // ---- items of save buckets -------------------------------------------------------------

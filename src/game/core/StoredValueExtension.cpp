@@ -1,8 +1,8 @@
 #include "core/StoredValueExtension.h"
 
-#include <charconv>
-
 #include <spdlog/spdlog.h>
+
+#include <charconv>
 
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
@@ -10,24 +10,34 @@
 namespace VNGameplay {
 
 namespace {
-engine::KeyValueStore& Store() { return engine::Engine::Current().Store(); }
+engine::KeyValueStore& Store() {
+    return engine::Engine::Current().Store();
+}
 }  // namespace
 
-int StoredValueExtension::GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }
+int StoredValueExtension::GetInt(std::string_view key, int defaultValue) {
+    return Store().GetInt(key, defaultValue);
+}
 
-void StoredValueExtension::SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+void StoredValueExtension::SetInt(std::string_view key, int value) {
+    Store().SetInt(key, value);
+}
 
 float StoredValueExtension::GetFloat(std::string_view key, float defaultValue) {
     return Store().GetFloat(key, defaultValue);
 }
 
-void StoredValueExtension::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+void StoredValueExtension::SetFloat(std::string_view key, float value) {
+    Store().SetFloat(key, value);
+}
 
 std::string StoredValueExtension::GetString(std::string_view key, const std::string& defaultValue) {
     return Store().GetString(key, defaultValue);
 }
 
-void StoredValueExtension::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+void StoredValueExtension::SetString(std::string_view key, std::string_view value) {
+    Store().SetString(key, value);
+}
 
 int64_t StoredValueExtension::GetLong(std::string_view key, int64_t defaultValue) {
     const std::string text = Store().GetString(key, "");
@@ -48,14 +58,20 @@ int64_t StoredValueExtension::GetLong(std::string_view key, int64_t defaultValue
     return value;
 }
 
-void StoredValueExtension::SetLong(std::string_view key, int64_t value) { Store().SetString(key, std::to_string(value)); }
+void StoredValueExtension::SetLong(std::string_view key, int64_t value) {
+    Store().SetString(key, std::to_string(value));
+}
 
 bool StoredValueExtension::GetBool(std::string_view key, bool defaultValue) {
     return Store().GetInt(key, defaultValue ? 1 : 0) == 1;
 }
 
-void StoredValueExtension::SetBool(std::string_view key, bool value) { Store().SetInt(key, value ? 1 : 0); }
+void StoredValueExtension::SetBool(std::string_view key, bool value) {
+    Store().SetInt(key, value ? 1 : 0);
+}
 
-void StoredValueExtension::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+void StoredValueExtension::DeleteKey(std::string_view key) {
+    Store().DeleteKey(key);
+}
 
 }  // namespace VNGameplay

@@ -76,12 +76,13 @@ void Tessary::AudioAccess::PlaySFX(const VNAudio::AudioClipReference& clipRef, u
     if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
 }
 
-void Tessary::AudioAccess::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
-                                     Callback callback, int channel, float pitch) {
+void Tessary::AudioAccess::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force,
+                                     bool looping, Callback callback, int channel, float pitch) {
     if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
 }
 
-void Tessary::AudioAccess::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel, float pitch) {
+void Tessary::AudioAccess::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel,
+                                          float pitch) {
     if (m_audioManager) m_audioManager->PlayOneShot(clip, channel, volume, pitch);
 }
 
@@ -89,11 +90,15 @@ const VNAudio::AudioSoundList* Tessary::AudioAccess::SoundList() const {
     return m_audioManager ? m_audioManager->SoundList() : nullptr;
 }
 
-bool Tessary::AudioAccess::SFXEnabled() const { return m_audioManager && m_audioManager->SFXEnabled(); }
+bool Tessary::AudioAccess::SFXEnabled() const {
+    return m_audioManager && m_audioManager->SFXEnabled();
+}
 void Tessary::AudioAccess::SetSFXEnabled(bool enabled) {
     if (m_audioManager) m_audioManager->SetSFXEnabled(enabled);
 }
-bool Tessary::AudioAccess::MusicEnabled() const { return m_audioManager && m_audioManager->MusicEnabled(); }
+bool Tessary::AudioAccess::MusicEnabled() const {
+    return m_audioManager && m_audioManager->MusicEnabled();
+}
 void Tessary::AudioAccess::SetMusicEnabled(bool enabled) {
     if (m_audioManager) m_audioManager->SetMusicEnabled(enabled);
 }
@@ -102,7 +107,9 @@ void Tessary::AudioAccess::SetMusicEnabled(bool enabled) {
 
 namespace {
 
-bool OwnRow(std::string_view bucketKey) { return SaveDataManager::KeepsOwnRow(bucketKey); }
+bool OwnRow(std::string_view bucketKey) {
+    return SaveDataManager::KeepsOwnRow(bucketKey);
+}
 
 // Runs `use` on the row's key. The key is made only when there is a sub-key: a key without one
 // is used as it is, so reading it costs no allocation (the tutorial's flags are read at most
@@ -118,7 +125,8 @@ decltype(auto) InRow(std::string_view bucketKey, std::string_view subKey, Use us
 
 int Tessary::CoreAccess::GetInt(std::string_view bucketKey, int defaultValue, std::string_view subKey) {
     if (OwnRow(bucketKey))
-        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetInt(row, defaultValue); });
+        return InRow(bucketKey, subKey,
+                     [&](std::string_view row) { return StoredValueExtension::GetInt(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -135,7 +143,8 @@ int Tessary::CoreAccess::GetInt(std::string_view bucketKey, int defaultValue, st
 
 int64_t Tessary::CoreAccess::GetLong(std::string_view bucketKey, int64_t defaultValue, std::string_view subKey) {
     if (OwnRow(bucketKey))
-        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetLong(row, defaultValue); });
+        return InRow(bucketKey, subKey,
+                     [&](std::string_view row) { return StoredValueExtension::GetLong(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     int64_t parsed = 0;
@@ -157,7 +166,8 @@ int64_t Tessary::CoreAccess::GetLong(std::string_view bucketKey, int64_t default
 
 float Tessary::CoreAccess::GetFloat(std::string_view bucketKey, float defaultValue, std::string_view subKey) {
     if (OwnRow(bucketKey))
-        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetFloat(row, defaultValue); });
+        return InRow(bucketKey, subKey,
+                     [&](std::string_view row) { return StoredValueExtension::GetFloat(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -173,7 +183,8 @@ float Tessary::CoreAccess::GetFloat(std::string_view bucketKey, float defaultVal
 std::string Tessary::CoreAccess::GetString(std::string_view bucketKey, const std::string& defaultValue,
                                            std::string_view subKey) {
     if (OwnRow(bucketKey))
-        return InRow(bucketKey, subKey, [&](std::string_view row) { return StoredValueExtension::GetString(row, defaultValue); });
+        return InRow(bucketKey, subKey,
+                     [&](std::string_view row) { return StoredValueExtension::GetString(row, defaultValue); });
     if (!m_saveDataManager) return defaultValue;
     const engine::SaveValue* v = m_saveDataManager->GetValue(bucketKey, subKey);
     if (v) {
@@ -190,16 +201,16 @@ bool Tessary::CoreAccess::GetBool(std::string_view bucketKey, bool defaultValue,
     return GetInt(bucketKey, defaultValue ? 1 : 0, subKey) == 1;
 }
 
-std::vector<std::string> Tessary::CoreAccess::GetList(std::string_view bucketKey, const std::vector<std::string>& defaultValue,
+std::vector<std::string> Tessary::CoreAccess::GetList(std::string_view bucketKey,
+                                                      const std::vector<std::string>& defaultValue,
                                                       std::string_view subKey) {
     if (!m_saveDataManager) return defaultValue;
     auto* list = As<engine::SaveList>(m_saveDataManager->GetValue(bucketKey, subKey));
     return list ? *list : defaultValue;
 }
 
-std::map<std::string, std::string> Tessary::CoreAccess::GetDictionary(std::string_view bucketKey,
-                                                                      const std::map<std::string, std::string>& defaultValue,
-                                                                      std::string_view subKey) {
+std::map<std::string, std::string> Tessary::CoreAccess::GetDictionary(
+    std::string_view bucketKey, const std::map<std::string, std::string>& defaultValue, std::string_view subKey) {
     if (!m_saveDataManager) return defaultValue;
     auto* map = As<engine::SaveDictionary>(m_saveDataManager->GetValue(bucketKey, subKey));
     return map ? *map : defaultValue;
@@ -235,7 +246,8 @@ void Tessary::CoreAccess::SetBool(std::string_view bucketKey, bool value, std::s
     else if (m_saveDataManager)
         m_saveDataManager->SetValue(bucketKey, subKey, static_cast<int64_t>(value ? 1 : 0));
 }
-void Tessary::CoreAccess::SetList(std::string_view bucketKey, const std::vector<std::string>& value, std::string_view subKey) {
+void Tessary::CoreAccess::SetList(std::string_view bucketKey, const std::vector<std::string>& value,
+                                  std::string_view subKey) {
     if (m_saveDataManager) m_saveDataManager->SetValue(bucketKey, subKey, value);
 }
 void Tessary::CoreAccess::SetDictionary(std::string_view bucketKey, const std::map<std::string, std::string>& value,
@@ -249,7 +261,9 @@ void Tessary::CoreAccess::DeleteKey(std::string_view bucketKey, std::string_view
         m_saveDataManager->DeleteKey(bucketKey, subKey);
 }
 
-bool Tessary::CoreAccess::SaveBucketData() { return m_saveDataManager && m_saveDataManager->SaveToDisk(); }
+bool Tessary::CoreAccess::SaveBucketData() {
+    return m_saveDataManager && m_saveDataManager->SaveToDisk();
+}
 
 void Tessary::CoreAccess::ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText) {
     if (m_coreUI) m_coreUI->ShowPopUpInfo(closedCallback, overrideBodyText);
@@ -261,8 +275,8 @@ std::string Tessary::CoreAccess::DeviceGetLanguageCode() const {
 std::string Tessary::CoreAccess::DeviceGetRegion() const {
     return m_deviceSettingsManager ? m_deviceSettingsManager->GetRegion() : "";
 }
-void Tessary::CoreAccess::CreateLocalPushNotification(uint64_t delayMs, const std::string& title, const std::string& body,
-                                                      const std::string& cancelKey) {
+void Tessary::CoreAccess::CreateLocalPushNotification(uint64_t delayMs, const std::string& title,
+                                                      const std::string& body, const std::string& cancelKey) {
     if (m_localPushNotification) m_localPushNotification->Create(delayMs, title, body, cancelKey);
 }
 bool Tessary::CoreAccess::CheckForConnectionToPlay() const {
@@ -272,7 +286,9 @@ bool Tessary::CoreAccess::CheckForConnectionToPlay() const {
 // ---- static shorthands ---------------------------------------------------------------------
 
 namespace {
-Tessary::AudioAccess* Audio() { return Tessary::Instance().Audio(); }
+Tessary::AudioAccess* Audio() {
+    return Tessary::Instance().Audio();
+}
 // The core's access, or before start-up one without services: its buckets answer defaults and
 // drop writes, while the rows of their own are reached as ever.
 Tessary::CoreAccess& Access() {
@@ -282,12 +298,12 @@ Tessary::CoreAccess& Access() {
 }
 }  // namespace
 
-void Varnel::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
-                     int channel, float pitch) {
+void Varnel::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
+                     Callback callback, int channel, float pitch) {
     if (auto* a = Audio()) a->PlaySFX(clipRef, delay, force, looping, std::move(callback), channel, pitch);
 }
-void Varnel::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
-                       int channel, float pitch) {
+void Varnel::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
+                       Callback callback, int channel, float pitch) {
     if (auto* a = Audio()) a->PlayMusic(clipRef, delay, force, looping, std::move(callback), channel, pitch);
 }
 void Varnel::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel, float pitch) {
@@ -296,26 +312,48 @@ void Varnel::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volum
 void Varnel::ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText) {
     Access().ShowPopUpInfo(closedCallback, overrideBodyText);
 }
-bool Varnel::Save() { return Access().SaveBucketData(); }
-int Varnel::GetInt(std::string_view key, int d, std::string_view sub) { return Access().GetInt(key, d, sub); }
-void Varnel::SetInt(std::string_view key, int v, std::string_view sub) { Access().SetInt(key, v, sub); }
-float Varnel::GetFloat(std::string_view key, float d, std::string_view sub) { return Access().GetFloat(key, d, sub); }
-void Varnel::SetFloat(std::string_view key, float v, std::string_view sub) { Access().SetFloat(key, v, sub); }
-bool Varnel::GetBool(std::string_view key, bool d, std::string_view sub) { return Access().GetBool(key, d, sub); }
-void Varnel::SetBool(std::string_view key, bool v, std::string_view sub) { Access().SetBool(key, v, sub); }
-int64_t Varnel::GetLong(std::string_view key, int64_t d, std::string_view sub) { return Access().GetLong(key, d, sub); }
-void Varnel::SetLong(std::string_view key, int64_t v, std::string_view sub) { Access().SetLong(key, v, sub); }
+bool Varnel::Save() {
+    return Access().SaveBucketData();
+}
+int Varnel::GetInt(std::string_view key, int d, std::string_view sub) {
+    return Access().GetInt(key, d, sub);
+}
+void Varnel::SetInt(std::string_view key, int v, std::string_view sub) {
+    Access().SetInt(key, v, sub);
+}
+float Varnel::GetFloat(std::string_view key, float d, std::string_view sub) {
+    return Access().GetFloat(key, d, sub);
+}
+void Varnel::SetFloat(std::string_view key, float v, std::string_view sub) {
+    Access().SetFloat(key, v, sub);
+}
+bool Varnel::GetBool(std::string_view key, bool d, std::string_view sub) {
+    return Access().GetBool(key, d, sub);
+}
+void Varnel::SetBool(std::string_view key, bool v, std::string_view sub) {
+    Access().SetBool(key, v, sub);
+}
+int64_t Varnel::GetLong(std::string_view key, int64_t d, std::string_view sub) {
+    return Access().GetLong(key, d, sub);
+}
+void Varnel::SetLong(std::string_view key, int64_t v, std::string_view sub) {
+    Access().SetLong(key, v, sub);
+}
 std::string Varnel::GetString(std::string_view key, const std::string& d, std::string_view sub) {
     return Access().GetString(key, d, sub);
 }
-void Varnel::SetString(std::string_view key, std::string_view v, std::string_view sub) { Access().SetString(key, v, sub); }
-std::vector<std::string> Varnel::GetList(std::string_view key, const std::vector<std::string>& d, std::string_view sub) {
+void Varnel::SetString(std::string_view key, std::string_view v, std::string_view sub) {
+    Access().SetString(key, v, sub);
+}
+std::vector<std::string> Varnel::GetList(std::string_view key, const std::vector<std::string>& d,
+                                         std::string_view sub) {
     return Access().GetList(key, d, sub);
 }
 void Varnel::SetList(std::string_view key, const std::vector<std::string>& v, std::string_view sub) {
     Access().SetList(key, v, sub);
 }
-std::map<std::string, std::string> Varnel::GetDictionary(std::string_view key, const std::map<std::string, std::string>& d,
+std::map<std::string, std::string> Varnel::GetDictionary(std::string_view key,
+                                                         const std::map<std::string, std::string>& d,
                                                          std::string_view sub) {
     return Access().GetDictionary(key, d, sub);
 }

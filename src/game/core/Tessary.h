@@ -20,13 +20,12 @@
 // Lists and dictionaries live in buckets only.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace VNAudio {
 class AudioManager;
@@ -50,11 +49,12 @@ public:
     class AudioAccess {
     public:
         explicit AudioAccess(VNAudio::AudioManager* manager) : m_audioManager(manager) {}
-        void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false, bool looping = false,
-                     Callback callback = {}, int channel = 2, float pitch = 1.0f);
-        void PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false, bool looping = false,
-                       Callback callback = {}, int channel = 1, float pitch = 1.0f);
-        void PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume = 1.0f, int channel = 2, float pitch = 1.0f);
+        void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
+                     bool looping = false, Callback callback = {}, int channel = 2, float pitch = 1.0f);
+        void PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
+                       bool looping = false, Callback callback = {}, int channel = 1, float pitch = 1.0f);
+        void PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume = 1.0f, int channel = 2,
+                            float pitch = 1.0f);
         // The sound list (the AudioSoundList property), null without one.
         const VNAudio::AudioSoundList* SoundList() const;
         bool SFXEnabled() const;
@@ -71,13 +71,18 @@ public:
     public:
         CoreAccess(SaveDataManager* saveData, UseStatsManager* useStats, DeviceSettingsManager* deviceSettings,
                    LocalPushNotification* notifications, CoreUI* coreUI, NetworkSettingsManager* network)
-            : m_saveDataManager(saveData), m_useStatsManager(useStats), m_deviceSettingsManager(deviceSettings),
-              m_localPushNotification(notifications), m_coreUI(coreUI), m_networkSettingsManager(network) {}
+            : m_saveDataManager(saveData),
+              m_useStatsManager(useStats),
+              m_deviceSettingsManager(deviceSettings),
+              m_localPushNotification(notifications),
+              m_coreUI(coreUI),
+              m_networkSettingsManager(network) {}
 
         int GetInt(std::string_view bucketKey, int defaultValue = 0, std::string_view subKey = {});
         int64_t GetLong(std::string_view bucketKey, int64_t defaultValue = 0, std::string_view subKey = {});
         float GetFloat(std::string_view bucketKey, float defaultValue = 0.0f, std::string_view subKey = {});
-        std::string GetString(std::string_view bucketKey, const std::string& defaultValue = "", std::string_view subKey = {});
+        std::string GetString(std::string_view bucketKey, const std::string& defaultValue = "",
+                              std::string_view subKey = {});
         bool GetBool(std::string_view bucketKey, bool defaultValue = false, std::string_view subKey = {});
         std::vector<std::string> GetList(std::string_view bucketKey, const std::vector<std::string>& defaultValue = {},
                                          std::string_view subKey = {});
@@ -123,8 +128,9 @@ public:
     AudioAccess* Audio() const { return m_audioAccess.get(); }
 
     void InitialiseAudioTessary(VNAudio::AudioManager* audioManager);
-    void InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats, DeviceSettingsManager* deviceSettings,
-                               LocalPushNotification* notifications, CoreUI* coreUI, NetworkSettingsManager* network);
+    void InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats,
+                               DeviceSettingsManager* deviceSettings, LocalPushNotification* notifications,
+                               CoreUI* coreUI, NetworkSettingsManager* network);
     // Drops both access objects: the services they point at are going away (end of a run).
     void Clear();
 
@@ -139,11 +145,12 @@ private:
 class Varnel {
 public:
     using Callback = Tessary::Callback;
-    static void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false, bool looping = false,
-                        Callback callback = {}, int channel = 2, float pitch = 1.0f);
+    static void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
+                        bool looping = false, Callback callback = {}, int channel = 2, float pitch = 1.0f);
     static void PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
                           bool looping = false, Callback callback = {}, int channel = 1, float pitch = 1.0f);
-    static void PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume = 1.0f, int channel = 2, float pitch = 1.0f);
+    static void PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume = 1.0f, int channel = 2,
+                               float pitch = 1.0f);
     static void ShowPopUpInfo(const Callback& closedCallback, const std::string& overrideBodyText = "");
     static bool Save();
     static int GetInt(std::string_view key, int defaultValue = 0, std::string_view subKey = {});
@@ -154,7 +161,8 @@ public:
     static void SetBool(std::string_view key, bool value, std::string_view subKey = {});
     static int64_t GetLong(std::string_view key, int64_t defaultValue = 0, std::string_view subKey = {});
     static void SetLong(std::string_view key, int64_t value, std::string_view subKey = {});
-    static std::string GetString(std::string_view key, const std::string& defaultValue = "", std::string_view subKey = {});
+    static std::string GetString(std::string_view key, const std::string& defaultValue = "",
+                                 std::string_view subKey = {});
     static void SetString(std::string_view key, std::string_view value, std::string_view subKey = {});
     static std::vector<std::string> GetList(std::string_view key, const std::vector<std::string>& defaultValue = {},
                                             std::string_view subKey = {});

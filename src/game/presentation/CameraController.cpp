@@ -17,9 +17,11 @@ const std::string PHOTO_FINISH_STATE_NAME = CameraController::PHOTO_FINISH_STATE
 }  // namespace
 
 void CameraController::Awake() {
-    GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::RaceStartedEvent.Subscribe(
+        BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_GameOver>(this));
-    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Subscribe(
+        BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
     m_splineController = GetComponent<engine::SplineFollower>();
     m_animator = GetComponent<engine::Animator>();
     // The follower alone places the rig until the photo finish.
@@ -30,9 +32,11 @@ void CameraController::Awake() {
 }
 
 void CameraController::OnDestroy() {
-    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::RaceStartedEvent.Unsubscribe(
+        BasicDelegate::Of<&CameraController::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_GameOver>(this));
-    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(
+        BasicDelegate::Of<&CameraController::GameplayEvents_BeginPhotoFinishEvent>(this));
 }
 
 void CameraController::ApplyArm() {
@@ -90,7 +94,9 @@ void CameraController::ResetCamera() {
 
 // The two ramps do not cancel each other: both run on, and the one resumed later in a frame
 // (the one started later) has the last word on that frame's scale.
-void CameraController::ResetTimeScale() { StartRoutine(ScaleTime(m_slowmoTimeScale, 1.0f, SPEED_UP_SECONDS)); }
+void CameraController::ResetTimeScale() {
+    StartRoutine(ScaleTime(m_slowmoTimeScale, 1.0f, SPEED_UP_SECONDS));
+}
 
 void CameraController::GameplayEvents_RaceStartedEvent() {
     if (m_splineController) m_splineController->SetSpeed(m_speed);
@@ -136,14 +142,18 @@ void CameraController::Reflect(engine::Reflector<CameraController>& r) {
 // ---- FloatingCannon ----------------------------------------------------------------------
 
 void FloatingCannon::Awake() {
-    GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Subscribe(
+        BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
 }
 
 void FloatingCannon::OnDestroy() {
-    GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
+    GameplayEvents::PhotoFinishEvent.Unsubscribe(
+        BasicDelegate::Of<&FloatingCannon::GameplayEvents_PhotoFinishEvent>(this));
 }
 
-void FloatingCannon::Start() { m_startPosition = GetTransform().LocalPosition(); }
+void FloatingCannon::Start() {
+    m_startPosition = GetTransform().LocalPosition();
+}
 
 void FloatingCannon::Update() {
     s_time += GetWorld().GetEngine().GetTime().DeltaTime();

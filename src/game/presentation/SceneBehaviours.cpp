@@ -83,11 +83,13 @@ void ConfettiBits::CheckContent(engine::BindContext& ctx) const {
 // The bits are made while the countdown runs: a frame then has time to spare, and the race's
 // frames stay off the heap when someone crosses the line.
 void ConfettiBits::Awake() {
-    GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
+    GameplayEvents::RaceCountdownEvent.Subscribe(
+        BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
 }
 
 void ConfettiBits::OnDestroy() {
-    GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(
+        BasicDelegate::Of<&ConfettiBits::GameplayEvents_RaceCountdownEvent>(this));
 }
 
 void ConfettiBits::Prepare() {

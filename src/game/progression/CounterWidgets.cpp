@@ -162,8 +162,10 @@ void ExperienceWidget::ShowFill(float value) const {
 }
 
 void ExperienceWidget::SetValue(float newValue, bool animate) {
-    if (!animate) m_followValue = newValue;
-    else if (!Approximately(newValue, m_value)) m_followValue = m_value;
+    if (!animate)
+        m_followValue = newValue;
+    else if (!Approximately(newValue, m_value))
+        m_followValue = m_value;
     m_value = newValue;
     ShowFill(m_followValue);
 }

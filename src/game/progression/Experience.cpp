@@ -1,8 +1,8 @@
 #include "progression/Experience.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include "core/Tessary.h"
 

@@ -4,7 +4,9 @@
 
 namespace VNGameplay {
 
-void GameProgressManager::Init() { m_currentLevel = VNCore::Varnel::GetInt(LEVEL_KEY, 0); }
+void GameProgressManager::Init() {
+    m_currentLevel = VNCore::Varnel::GetInt(LEVEL_KEY, 0);
+}
 
 void GameProgressManager::LevelCompleted() {
     m_currentLevel += 1;

@@ -34,7 +34,9 @@ void ResourcesManager::Add(const std::string& resourceId, int64_t value) {
     Store(resourceId, SaturatingAdd(Value(resourceId), value));
 }
 
-void ResourcesManager::OverrideValue(const std::string& resourceId, int64_t newValue) { Store(resourceId, newValue); }
+void ResourcesManager::OverrideValue(const std::string& resourceId, int64_t newValue) {
+    Store(resourceId, newValue);
+}
 
 bool ResourcesManager::Purchase(const std::string& resourceId, int64_t cost) {
     int64_t current = Value(resourceId);

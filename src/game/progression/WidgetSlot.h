@@ -1,8 +1,8 @@
 #pragma once
 // WidgetSlot: builds a widget template under its own object when it wakes, so a screen takes
 // a ready-made widget (a counter panel, the live ranking) through one child that names it.
-#include "platform/content/Template.h"
 #include "platform/content/Reflection.h"
+#include "platform/content/Template.h"
 #include "platform/object/Component.h"
 
 namespace VNGameplay {

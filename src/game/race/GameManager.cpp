@@ -1,10 +1,10 @@
 #include "race/GameManager.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <spdlog/spdlog.h>
 
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -17,9 +17,9 @@
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
 
+using VNCore::Varnel;
 using VNGameplay::GameProgressManager;
 using VNGameplay::ScenarioManager;
-using VNCore::Varnel;
 
 namespace {
 // The last this many records of the difficulty table are replayed in a loop.
@@ -48,12 +48,15 @@ void GameManager::Init() {
 }
 
 void GameManager::OnDestroy() {
-    GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
+    GameplayEvents::RaceStartedEvent.Unsubscribe(
+        BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     MonoSingleton<GameManager>::OnDestroy();
 }
 
-void GameManager::GameplayEvents_RaceStartedEvent() { SetGameState(STATE_PLAY); }
+void GameManager::GameplayEvents_RaceStartedEvent() {
+    SetGameState(STATE_PLAY);
+}
 
 // ---- track queries -----------------------------------------------------------------------
 
@@ -93,7 +96,8 @@ const GameManager::TrackTable& GameManager::Table() const {
     for (size_t i = 0; i < chunks.size(); ++i)
         if (ChunkSpline* chunk = ChunkSplineAt(i); chunk && chunk->Spline()) {
             const engine::TrackSpline* spline = chunk->Spline();
-            t.bySpline.emplace_back(spline, IndexOfChunk(t, spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()));
+            t.bySpline.emplace_back(spline,
+                                    IndexOfChunk(t, spline->GetGameObject().GetComponentInParent<VNGameplay::Chunk>()));
         }
     std::sort(t.bySpline.begin(), t.bySpline.end());
     t.list = &chunks;
@@ -213,7 +217,8 @@ void GameManager::FinishedLoading_callback() {
         // A new race's first screen takes the place of every screen of the last one: pushed
         // over them, the level-complete and game-over screens piled up under the canvas, one
         // per race, for the whole session.
-        const auto id = m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN;
+        const auto id =
+            m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN;
         UI::ScreenManager* screens = UI::ScreenManager::Instance();
         if (screens && screens->GetScreenStackCount() > 0)
             screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
@@ -252,8 +257,8 @@ void GameManager::GenerateRunners() {
     PlayerRunner = player;
     if (player) player->InitialiseRunner(true, start, PLAYER_START, playerSpeed);
     if (m_cameraController) {
-        engine::GameObject& rig = engine::Instantiate(world, *m_cameraController.target, &start->GetTransform(), &origin,
-                                                      &noRotation, &resources);
+        engine::GameObject& rig = engine::Instantiate(world, *m_cameraController.target, &start->GetTransform(),
+                                                      &origin, &noRotation, &resources);
         if (auto* camera = rig.GetComponent<CameraController>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
     }
 
@@ -267,7 +272,8 @@ void GameManager::GenerateRunners() {
     // the start chunk ends; a distance that is not finite (a zero speed) places no one.
     for (;;) {
         if (first)
-            distance += static_cast<float>(startSpline.DistanceAt(player ? player->GetDistanceAlongSpline() : PLAYER_START));
+            distance +=
+                static_cast<float>(startSpline.DistanceAt(player ? player->GetDistanceAlongSpline() : PLAYER_START));
         else
             distance -= engine::Rng().Range(OPPONENT_GAP_MIN, OPPONENT_GAP_MAX);
         first = false;
@@ -299,8 +305,8 @@ void GameManager::GenerateObstacles() {
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     const float last = SplineLength(m_currentRaceChunks->size() - 1);
     const float end = GetTotalTrackLength() - last;
-    for (float distance = engine::Rng().Range(min, max) + 20.0f, previous = -1.0f; distance < end && distance > previous;
-         previous = distance, distance += engine::Rng().Range(min, max)) {
+    for (float distance = engine::Rng().Range(min, max) + 20.0f, previous = -1.0f;
+         distance < end && distance > previous; previous = distance, distance += engine::Rng().Range(min, max)) {
         // A gap too small to move a float this far along (a table made in code) ends the walk.
         int index = 0;
         float relative = 0.0f;
@@ -319,7 +325,9 @@ void GameManager::CleanScenario(bool newLevel) {
     ScenarioManager::Instance()->CleanScenario(m_currentScenarioGenerated, [this] { FinishedCleaning_callback(); });
 }
 
-void GameManager::FinishedCleaning_callback() { GenerateScenario(true); }
+void GameManager::FinishedCleaning_callback() {
+    GenerateScenario(true);
+}
 
 int GameManager::LevelAfter(int level) const {
     int next = level + 1;

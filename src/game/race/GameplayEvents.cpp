@@ -19,7 +19,8 @@ void GameEvent::Unsubscribe(const BasicDelegate& listener) {
         if (found == current->rend()) return;
         auto next = std::make_shared<List>(*current);
         next->erase(next->begin() + (std::distance(found, current->rend()) - 1));
-        std::shared_ptr<const List> replacement = next->empty() ? nullptr : std::shared_ptr<const List>(std::move(next));
+        std::shared_ptr<const List> replacement =
+            next->empty() ? nullptr : std::shared_ptr<const List>(std::move(next));
         if (m_listeners.compare_exchange_weak(current, replacement)) return;
     }
 }

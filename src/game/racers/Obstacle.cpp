@@ -5,7 +5,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "racers/Runner.h"
 
-void Obstacle::Awake() { m_splineController = GetComponent<engine::SplineFollower>(); }
+void Obstacle::Awake() {
+    m_splineController = GetComponent<engine::SplineFollower>();
+}
 
 void Obstacle::InitialiseObstacle(ChunkSpline* currentSpline, float currentPosition) {
     if (m_splineController && currentSpline) {

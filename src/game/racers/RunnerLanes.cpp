@@ -11,9 +11,13 @@ void Runner::SetTrigger(const char* trigger) {
     if (m_animator) m_animator->SetTrigger(trigger);
 }
 
-void Runner::ChangeLanesAndShove() { StartLaneChange(true); }
+void Runner::ChangeLanesAndShove() {
+    StartLaneChange(true);
+}
 
-void Runner::ChangeLanes() { StartLaneChange(false); }
+void Runner::ChangeLanes() {
+    StartLaneChange(false);
+}
 
 void Runner::StartLaneChange(bool shove) {
     // The probe runs on every request, also on one the slide in progress refuses.

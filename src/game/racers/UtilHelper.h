@@ -13,7 +13,8 @@ struct UtilHelper {
     // draws the same orders; real time since start-up in a window.
     static uint32_t ClockMilliseconds() {
         if (!engine::Engine::HasCurrent()) return 0;
-        return static_cast<uint32_t>(static_cast<uint64_t>(engine::Engine::Current().GetTime().UnscaledTime() * 1000.0));
+        return static_cast<uint32_t>(
+            static_cast<uint64_t>(engine::Engine::Current().GetTime().UnscaledTime() * 1000.0));
     }
 
     // Reseeds `random` from the millisecond part of the clock (0..999), then swaps each

@@ -9,8 +9,12 @@ void RankedPlayer::Reflect(engine::Reflector<RankedPlayer>& r) {
     r.Field("m_name", &RankedPlayer::m_name).Field("m_isLocalPlayer", &RankedPlayer::m_isLocalPlayer);
 }
 
-void RankedPlayer::Awake() { Ranking::RegisterElement(this); }
-void RankedPlayer::OnDestroy() { Ranking::DeregisterElement(this); }
+void RankedPlayer::Awake() {
+    Ranking::RegisterElement(this);
+}
+void RankedPlayer::OnDestroy() {
+    Ranking::DeregisterElement(this);
+}
 
 void RankedPlayer::Init(std::string name, bool isLocalPlayer) {
     m_name = std::move(name);

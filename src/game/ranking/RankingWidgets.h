@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/Template.h"
 #include "platform/content/Reflection.h"
+#include "platform/content/Template.h"
 #include "platform/object/Component.h"
 #include "platform/ui/Graphics.h"
 

@@ -90,9 +90,15 @@ void ScoreWidget::Write(const engine::Ref<engine::Text>& label, int value) const
 
 void ScoreWidget::InternalInit() {
     switch (m_where) {
-        case TYPE::START: StartAsStartScreen(); break;
-        case TYPE::GAME: StartAsGameScreen(); break;
-        case TYPE::GAMEOVER: StartAsGameOverScreen(); break;
+        case TYPE::START:
+            StartAsStartScreen();
+            break;
+        case TYPE::GAME:
+            StartAsGameScreen();
+            break;
+        case TYPE::GAMEOVER:
+            StartAsGameOverScreen();
+            break;
     }
 }
 

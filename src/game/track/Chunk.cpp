@@ -13,9 +13,13 @@ void Chunk::Awake() {
     ScenarioManager::Instance()->RegisterChunk(*this);
 }
 
-void Chunk::OnDestroy() { engine::Transform::MarkWatchedChanged(); }
+void Chunk::OnDestroy() {
+    engine::Transform::MarkWatchedChanged();
+}
 
-void Chunk::HandleCleanChunks() { GetWorld().Destroy(GetGameObject()); }
+void Chunk::HandleCleanChunks() {
+    GetWorld().Destroy(GetGameObject());
+}
 
 void Chunk::Reflect(engine::Reflector<Chunk>& r) {
     r.Field("m_endPoint", &Chunk::m_endPoint)

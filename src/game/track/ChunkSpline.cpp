@@ -12,14 +12,18 @@ engine::TrackSpline* ChunkSpline::FindSpline() const {
     return GetGameObject().GetComponentInChildren<engine::TrackSpline>(true);
 }
 
-void ChunkSpline::Start() { SetSpline(FindSpline()); }
+void ChunkSpline::Start() {
+    SetSpline(FindSpline());
+}
 
 void ChunkSpline::SetSpline(engine::TrackSpline* spline) {
     if (m_spline.Get() != spline) engine::Transform::MarkWatchedChanged();
     m_spline = spline;
 }
 
-void ChunkSpline::OnDestroy() { engine::Transform::MarkWatchedChanged(); }
+void ChunkSpline::OnDestroy() {
+    engine::Transform::MarkWatchedChanged();
+}
 
 void ChunkSpline::InitChunkSegment(ChunkSpline& previous) {
     // A join can come before this chunk's first frame; the spline is found the same way.

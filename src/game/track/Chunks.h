@@ -2,10 +2,9 @@
 // The chunk catalogue: which chunk scenes a level may be built from, and the fixed layouts
 // of the first levels. Filled once, never changed.
 #include <array>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 struct Chunks {
     static inline const glm::vec3 SCENARIO_START_OFFSET{0.0f};

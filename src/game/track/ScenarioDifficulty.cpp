@@ -10,7 +10,9 @@ void ScenarioDifficulty::LevelDifficulty::Reflect(engine::Reflector<LevelDifficu
         .Field("m_obstacleRangeMax", &LevelDifficulty::m_obstacleRangeMax);
 }
 
-void ScenarioDifficulty::Reflect(engine::Reflector<ScenarioDifficulty>& r) { r.Field("Levels", &ScenarioDifficulty::Levels); }
+void ScenarioDifficulty::Reflect(engine::Reflector<ScenarioDifficulty>& r) {
+    r.Field("Levels", &ScenarioDifficulty::Levels);
+}
 
 std::span<const std::pair<std::string_view, ScenarioDifficulty::Difficulty>>
 engine::EnumTraits<ScenarioDifficulty::Difficulty>::Entries() {
@@ -37,7 +39,8 @@ void ScenarioDifficulty::Validate(engine::BindContext& ctx) const {
             ctx.Child(name, [&] { ctx.Fail(fmt::format("expected a speed above 0 and at most 1000, got {}", value)); });
     };
     if (Levels.size() < MIN_LEVELS)
-        ctx.Child("Levels", [&] { ctx.Fail("expected at least 20 level records, found " + std::to_string(Levels.size())); });
+        ctx.Child("Levels",
+                  [&] { ctx.Fail("expected at least 20 level records, found " + std::to_string(Levels.size())); });
     for (size_t i = 0; i < Levels.size(); ++i) {
         const LevelDifficulty& level = Levels[i];
         ctx.Child("Levels/" + std::to_string(i), [&] {

@@ -1,16 +1,18 @@
 #include "track/ScenarioManager.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <stdexcept>
-
-#include <spdlog/spdlog.h>
 
 #include "track/Chunks.h"
 
 namespace VNGameplay {
 
 namespace {
-engine::Random& Generator() { return engine::Rng(); }
+engine::Random& Generator() {
+    return engine::Rng();
+}
 }  // namespace
 
 void ScenarioManager::GenerateScenario(int level, Callback loaded, bool resetPosition) {
@@ -123,7 +125,9 @@ int ScenarioManager::GetLevelSize(int level) {
     return sizes[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(sizes.size()) - 1))];
 }
 
-int ScenarioManager::GetTotalDifficulty(int level) { return level / Chunks::IncreaseDifficultEveryXLevels; }
+int ScenarioManager::GetTotalDifficulty(int level) {
+    return level / Chunks::IncreaseDifficultEveryXLevels;
+}
 
 int ScenarioManager::GetLoopedLevel(int level) const {
     const int n = static_cast<int>(Chunks::SimpleLevels().size());
@@ -147,7 +151,8 @@ void ScenarioManager::GenerateDifficultyArray(int level) {
     int total = GetTotalDifficulty(level);
     m_difficultyArray.assign(static_cast<size_t>(std::max(size, 0)), 0);
     if (size < 1) return;
-    for (int k = 0; k < size; ++k) m_difficultyArray[static_cast<size_t>(k)] = std::max(Generator().Range(total - 2, total + 1), 0);
+    for (int k = 0; k < size; ++k)
+        m_difficultyArray[static_cast<size_t>(k)] = std::max(Generator().Range(total - 2, total + 1), 0);
     if (size < 2) return;
     for (int c = size; c >= 2; --c) {
         int r = Generator().Range(0, c);
@@ -155,9 +160,13 @@ void ScenarioManager::GenerateDifficultyArray(int level) {
     }
 }
 
-void ScenarioManager::CleanScenario(int level, Callback cleaned) { StartRoutine(Cleaning(level, std::move(cleaned))); }
+void ScenarioManager::CleanScenario(int level, Callback cleaned) {
+    StartRoutine(Cleaning(level, std::move(cleaned)));
+}
 
-void ScenarioManager::CleanAll(Callback cleaned) { StartRoutine(Cleaning(-1, std::move(cleaned))); }
+void ScenarioManager::CleanAll(Callback cleaned) {
+    StartRoutine(Cleaning(-1, std::move(cleaned)));
+}
 
 engine::Routine ScenarioManager::Cleaning(int level, Callback cleaned) {
     if (level == -1) {

@@ -4,6 +4,7 @@
 // files the chunks as they come alive and register, and calls back one frame later, when
 // every chunk of the level is alive. It also unloads a level again.
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <span>
@@ -11,8 +12,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/MonoSingleton.h"
 #include "platform/content/ResourceStore.h"

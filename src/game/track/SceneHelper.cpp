@@ -5,17 +5,23 @@
 namespace VNGameplay {
 
 namespace {
-engine::SceneManager& Scenes() { return engine::Engine::Current().Scenes(); }
+engine::SceneManager& Scenes() {
+    return engine::Engine::Current().Scenes();
+}
 }  // namespace
 
-void SceneHelper::ReloadScene() { Scenes().ReloadActiveScene(); }
+void SceneHelper::ReloadScene() {
+    Scenes().ReloadActiveScene();
+}
 
 bool SceneHelper::LoadSceneByName(const std::string& name, engine::LoadSceneMode mode) {
     if (!Scenes().IsSceneValid(name)) return false;
     return Scenes().LoadScene(name, mode);
 }
 
-bool SceneHelper::IsSceneValid(const std::string& name) { return Scenes().IsSceneValid(name); }
+bool SceneHelper::IsSceneValid(const std::string& name) {
+    return Scenes().IsSceneValid(name);
+}
 
 bool SceneHelper::UnloadScene(const std::string& name) {
     if (!Scenes().IsSceneValid(name) || !Scenes().IsLoaded(name)) return false;

@@ -9,12 +9,14 @@
 #include "racers/Runner.h"
 
 void FTUEController::Awake() {
-    GameplayEvents::DisableFTUEEvent.Subscribe(BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
+    GameplayEvents::DisableFTUEEvent.Subscribe(
+        BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
     m_animator = GetComponent<engine::UIAnimator>();
 }
 
 void FTUEController::OnDestroy() {
-    GameplayEvents::DisableFTUEEvent.Unsubscribe(BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
+    GameplayEvents::DisableFTUEEvent.Unsubscribe(
+        BasicDelegate::Of<&FTUEController::GameplayEvents_DisableFTUEEvent>(this));
 }
 
 void FTUEController::Open(FTUEState state, const char* animation) {
@@ -55,9 +57,15 @@ void FTUEController::AcknowledgeBumpedAIFTUE() {
 
 void FTUEController::GameplayEvents_DisableFTUEEvent() {
     switch (m_state) {
-        case FTUEState::BUMP_AI: AcknowledgeBumpedAIFTUE(); break;
-        case FTUEState::AVOID_OBSTACLES: AcknowledgeAvoidObstaclesFTUE(); break;
-        case FTUEState::CHANGE_LANES: AcknowledgeChangeLanesFTUE(); break;
+        case FTUEState::BUMP_AI:
+            AcknowledgeBumpedAIFTUE();
+            break;
+        case FTUEState::AVOID_OBSTACLES:
+            AcknowledgeAvoidObstaclesFTUE();
+            break;
+        case FTUEState::CHANGE_LANES:
+            AcknowledgeChangeLanesFTUE();
+            break;
     }
     GetGameObject().SetActive(false);
 }

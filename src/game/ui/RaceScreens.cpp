@@ -1,10 +1,10 @@
 #include "ui/RaceScreens.h"
 
 #include "core/Helpers.h"
-#include "platform/loop/Engine.h"
-#include "platform/object/GameObject.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "platform/loop/Engine.h"
+#include "platform/object/GameObject.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
@@ -23,7 +23,9 @@ void StartScreen::Awake() {
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
 }
 
-void StartScreen::StartGame() { GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false); }
+void StartScreen::StartGame() {
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
+}
 
 void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
     ReflectScreen(r);
@@ -37,7 +39,8 @@ void GameScreen::Awake() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::FTUE_AvoidObstacleEvent.Subscribe(
         BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_AvoidObstacleEvent>(this));
-    GameplayEvents::FTUE_BumpEnemyEvent.Subscribe(BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_BumpEnemyEvent>(this));
+    GameplayEvents::FTUE_BumpEnemyEvent.Subscribe(
+        BasicDelegate::Of<&GameScreen::GameplayEvents_FTUE_BumpEnemyEvent>(this));
     SetPlayerPosition();
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
 }
@@ -144,14 +147,19 @@ void LevelCompleteScreen::LoadNextLevel() {
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
     ReflectScreen(r);
-    r.Operation("FadeOut", &LevelCompleteScreen::FadeOut).Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
+    r.Operation("FadeOut", &LevelCompleteScreen::FadeOut)
+        .Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
 }
 
 // ---- countdown --------------------------------------------------------------------------
 
-void RaceCountdown::Awake() { GameplayEvents::SendRaceCountdownEvent(); }
+void RaceCountdown::Awake() {
+    GameplayEvents::SendRaceCountdownEvent();
+}
 
-void RaceCountdown::CountdownFinished() { GameplayEvents::SendRaceStartedEvent(); }
+void RaceCountdown::CountdownFinished() {
+    GameplayEvents::SendRaceStartedEvent();
+}
 
 void RaceCountdown::Reflect(engine::Reflector<RaceCountdown>& r) {
     r.Operation("CountdownFinished", &RaceCountdown::CountdownFinished);

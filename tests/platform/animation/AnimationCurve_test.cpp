@@ -1,8 +1,8 @@
+#include "platform/animation/AnimationCurve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "platform/animation/AnimationCurve.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ TEST(AnimationCurveTest, ExtrapolationModes) {
     };
     // On the line from (0, 0) to (1, 1), the value is the wrapped time.
     const Case cases[] = {
-        {WrapMode::Clamp, WrapMode::Clamp, 1.5f, 1.0f},     {WrapMode::Clamp, WrapMode::Clamp, -0.5f, 0.0f},
-        {WrapMode::Clamp, WrapMode::Loop, 1.25f, 0.25f},    {WrapMode::Clamp, WrapMode::Loop, 3.75f, 0.75f},
-        {WrapMode::Loop, WrapMode::Clamp, -0.25f, 0.75f},   {WrapMode::Loop, WrapMode::Clamp, 1.25f, 1.0f},
-        {WrapMode::Clamp, WrapMode::PingPong, 1.25f, 0.75f}, {WrapMode::Clamp, WrapMode::PingPong, 2.25f, 0.25f},
+        {WrapMode::Clamp, WrapMode::Clamp, 1.5f, 1.0f},       {WrapMode::Clamp, WrapMode::Clamp, -0.5f, 0.0f},
+        {WrapMode::Clamp, WrapMode::Loop, 1.25f, 0.25f},      {WrapMode::Clamp, WrapMode::Loop, 3.75f, 0.75f},
+        {WrapMode::Loop, WrapMode::Clamp, -0.25f, 0.75f},     {WrapMode::Loop, WrapMode::Clamp, 1.25f, 1.0f},
+        {WrapMode::Clamp, WrapMode::PingPong, 1.25f, 0.75f},  {WrapMode::Clamp, WrapMode::PingPong, 2.25f, 0.25f},
         {WrapMode::PingPong, WrapMode::Clamp, -0.25f, 0.25f}, {WrapMode::PingPong, WrapMode::Clamp, -1.25f, 0.75f},
     };
     for (const Case& c : cases) {
@@ -83,7 +83,8 @@ engine::AnimationCurve Read(const std::string& text) {
 }
 
 TEST(AnimationCurveTest, ContentForm) {
-    AnimationCurve curve = Read(R"({"keys": [[1, 1, 1, 1], [0, 0, 1, 1], [2, 0]], "preWrap": "Loop", "postWrap": "PingPong"})");
+    AnimationCurve curve =
+        Read(R"({"keys": [[1, 1, 1, 1], [0, 0, 1, 1], [2, 0]], "preWrap": "Loop", "postWrap": "PingPong"})");
     ASSERT_EQ(curve.Keys().size(), 3u);
     EXPECT_EQ(curve.Keys()[0].time, 0.0f);
     EXPECT_EQ(curve.Keys()[2].outTangent, 0.0f);

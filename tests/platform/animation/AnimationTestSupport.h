@@ -53,7 +53,8 @@ protected:
         std::string name = "Rig" + std::to_string(m_spawned++);
         WriteContent("Animations/" + name + ".json", controller);
         WriteContent("Prefabs/" + name + ".json", R"({ "name": "Root", "components": [
-              { "type": ")" + component + R"(", "controller": "Animations/)" + name + "\"" + extraFields + R"( },
+              { "type": ")" + component + R"(", "controller": "Animations/)" +
+                                                      name + "\"" + extraFields + R"( },
               { "type": "AnimProbe" } ],
             "children": [ { "name": "Body", "children": [
               { "name": "Arm", "transform": { "position": [0, 5, 7], "rotation": [0, 90, 0] } },
@@ -81,11 +82,12 @@ inline std::string Controller(const std::string& defaultState, const std::string
 inline std::string MoveState(const std::string& name, double length, bool loop, double distance,
                              const std::string& events = "") {
     double slope = distance / length;
-    return R"({ "name": ")" + name + R"(", "length": )" + std::to_string(length) +
-           R"(, "loop": )" + (loop ? "true" : "false") + R"(, "tracks": [ { "path": "Body/Arm",
-             "property": "localPosition", "x": { "keys": [[0, 0, )" + std::to_string(slope) + ", " +
-           std::to_string(slope) + "], [" + std::to_string(length) + ", " + std::to_string(distance) + ", " +
-           std::to_string(slope) + ", " + std::to_string(slope) + R"(]] } } ], "events": [ )" + events + " ] }";
+    return R"({ "name": ")" + name + R"(", "length": )" + std::to_string(length) + R"(, "loop": )" +
+           (loop ? "true" : "false") + R"(, "tracks": [ { "path": "Body/Arm",
+             "property": "localPosition", "x": { "keys": [[0, 0, )" +
+           std::to_string(slope) + ", " + std::to_string(slope) + "], [" + std::to_string(length) + ", " +
+           std::to_string(distance) + ", " + std::to_string(slope) + ", " + std::to_string(slope) +
+           R"(]] } } ], "events": [ )" + events + " ] }";
 }
 
 inline std::string PlainState(const std::string& name, double length, bool loop) {

@@ -74,7 +74,7 @@ TEST_F(AnimatorTest, EventsFireOncePerCrossingOnTheirObject) {
         double eventTime;
         int ticks;
     };
-    const Case cases[] = {{false, 0.5, 30}, {false, 0.5, 31}, {false, 0.5, 200}, {false, 0.0, 5},
+    const Case cases[] = {{false, 0.5, 30},  {false, 0.5, 31}, {false, 0.5, 200}, {false, 0.0, 5},
                           {false, 1.0, 120}, {true, 0.25, 16}, {true, 0.25, 181}, {true, 0.0, 181}};
     for (const Case& c : cases) {
         std::string events = R"({ "time": )" + std::to_string(c.eventTime) + R"(, "operation": "AnimProbe.Ping" })";
@@ -116,11 +116,10 @@ TEST_F(AnimatorTest, EventMayPlayAnotherStateOfItsAnimator) {
     EXPECT_NEAR(Arm(root).LocalPosition().x, -2 * StateSeconds(11), 2e-4);
 }
 
-const std::string TRANSITIONS = Controller(
-    "Idle",
-    PlainState("Idle", 1.0, true) + "," + PlainState("Run", 1.0, true) + "," + PlainState("Hit", 0.5, false) + "," +
-        PlainState("Fall", 1.0, false),
-    R"({ "from": "Idle", "to": "Run", "bool": "Running" },
+const std::string TRANSITIONS = Controller("Idle",
+                                           PlainState("Idle", 1.0, true) + "," + PlainState("Run", 1.0, true) + "," +
+                                               PlainState("Hit", 0.5, false) + "," + PlainState("Fall", 1.0, false),
+                                           R"({ "from": "Idle", "to": "Run", "bool": "Running" },
        { "from": "Run", "to": "Idle", "bool": "Running", "value": false },
        { "from": "*", "to": "Hit", "trigger": "Crash" },
        { "from": "Hit", "to": "Idle", "exitTime": 1 },
@@ -316,8 +315,8 @@ TEST_F(AnimatorTest, NamesWithoutControllerOrUnknownToItAreRecorded) {
     EXPECT_EQ(plain.CurrentState(-1), "");
 
     // A controller without that state: the name is kept, nothing moves.
-    engine::GameObject& root = Spawn(Controller("Move", MoveState("Move", 1.0, false, 2.0)), "Animator",
-                                     R"(, "defaultState": "Missing")");
+    engine::GameObject& root =
+        Spawn(Controller("Move", MoveState("Move", 1.0, false, 2.0)), "Animator", R"(, "defaultState": "Missing")");
     auto& animator = *root.GetComponent<engine::Animator>();
     EXPECT_EQ(animator.CurrentState(), "Missing");
     Ticks(10);

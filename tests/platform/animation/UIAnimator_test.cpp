@@ -38,7 +38,8 @@ TEST_F(UIAnimatorTest, PlaysItsDefaultStateOrWaitsForARequest) {
     EXPECT_TRUE(counter.GetComponent<engine::UIAnimator>()->IsPlaying("Show"));
     EXPECT_GT(Arm(counter).LocalPosition().x, 0.1f);
 
-    const std::string idle = Controller("", MoveState("Show", 1.0, false, 2.0) + "," + MoveState("Hide", 0.5, false, -1.0));
+    const std::string idle =
+        Controller("", MoveState("Show", 1.0, false, 2.0) + "," + MoveState("Hide", 0.5, false, -1.0));
     engine::GameObject& menu = Spawn(idle, "UIAnimator");
     auto& ui = *menu.GetComponent<engine::UIAnimator>();
     Ticks(10);
@@ -58,7 +59,8 @@ TEST_F(UIAnimatorTest, OnFinishedRunsOnceAtTheEnd) {
         engine::GameObject& menu = Spawn(UI_CONTROLLER, "UIAnimator");
         auto& ui = *menu.GetComponent<engine::UIAnimator>();
         int calls = 0;
-        ui.PlayAnimation("Show", [&] { ++calls; }, c.startTime);
+        ui.PlayAnimation(
+            "Show", [&] { ++calls; }, c.startTime);
         EXPECT_TRUE(ui.IsPlaying("Show"));
         Ticks(c.finishesAtTick - 1);
         EXPECT_EQ(calls, 0) << c.startTime;
@@ -81,7 +83,8 @@ TEST_F(UIAnimatorTest, ReplacedOrRepeatedPlays) {
     ui.PlayAnimation("Show", [&] { ++first; });
     Ticks(21);
     // Already playing: with the check, nothing changes (not even the callback).
-    ui.PlayAnimation("Show", [&] { ++ignored; }, 0, true);
+    ui.PlayAnimation(
+        "Show", [&] { ++ignored; }, 0, true);
     Ticks(10);
     EXPECT_NEAR(Arm(menu).LocalPosition().x, 2 * StateSeconds(31), 2e-4);
     // Without the check it starts over, and the first caller is not told of an end it never had.
@@ -91,7 +94,8 @@ TEST_F(UIAnimatorTest, ReplacedOrRepeatedPlays) {
     EXPECT_EQ(ignored, 0);
     EXPECT_EQ(second, 1);
     // Once it has ended, the check lets it play again.
-    ui.PlayAnimation("Show", [&] { ++ignored; }, 0, true);
+    ui.PlayAnimation(
+        "Show", [&] { ++ignored; }, 0, true);
     Ticks(61);
     EXPECT_EQ(ignored, 1);
 }

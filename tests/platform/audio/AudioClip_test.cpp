@@ -16,7 +16,8 @@ void Put(std::vector<unsigned char>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-std::vector<unsigned char> Wav(int channels, int rate, int bits, const std::vector<int>& samples, bool truncate = false) {
+std::vector<unsigned char> Wav(int channels, int rate, int bits, const std::vector<int>& samples,
+                               bool truncate = false) {
     std::vector<unsigned char> data;
     for (int s : samples) Put(data, static_cast<uint32_t>(bits == 8 ? s + 128 : s), bits / 8);
     std::vector<unsigned char> out{'R', 'I', 'F', 'F'};
@@ -85,7 +86,9 @@ TEST(AudioClipTest, EachFileIsDecodedOnce) {
 struct ClipHolder {
     AudioClipRef present, missing, broken;
     static void Reflect(Reflector<ClipHolder>& r) {
-        r.Field("present", &ClipHolder::present).Field("missing", &ClipHolder::missing).Field("broken", &ClipHolder::broken);
+        r.Field("present", &ClipHolder::present)
+            .Field("missing", &ClipHolder::missing)
+            .Field("broken", &ClipHolder::broken);
     }
 };
 
@@ -109,14 +112,16 @@ TEST(AudioClipTest, ContentNamingAMissingOrBrokenSoundStillLoads) {
 
 TEST(AudioClipTest, TheShippedSoundsDecodeAndTheMusicLoopsLastHalfAMinute) {
     ResourceStore resources(LANERUSH_TEST_CONTENT_DIR);
-    for (const char* name : {"ButtonPositive", "ButtonNegative", "AutoButton", "Talk", "NewRecord", "CountdownBeep", "CountdownGo",
-                             "LaneWhoosh", "ShoveBump", "Crash", "PhotoFinishSwell", "ConfettiPop", "FinishFanfare"}) {
+    for (const char* name :
+         {"ButtonPositive", "ButtonNegative", "AutoButton", "Talk", "NewRecord", "CountdownBeep", "CountdownGo",
+          "LaneWhoosh", "ShoveBump", "Crash", "PhotoFinishSwell", "ConfettiPop", "FinishFanfare"}) {
         AudioClipPtr clip = DecodeAudioFile(resources.Resolve(std::string("Audio/Clips/") + name, ".ogg"));
         EXPECT_GT(clip->Length(), 0.02f) << name;
         EXPECT_LT(clip->Length(), 2.0f) << name;
     }
     for (const char* name : {"MusicMenu", "MusicMain"})
-        EXPECT_GE(DecodeAudioFile(resources.Resolve(std::string("Audio/Clips/") + name, ".ogg"))->Length(), 30.0f) << name;
+        EXPECT_GE(DecodeAudioFile(resources.Resolve(std::string("Audio/Clips/") + name, ".ogg"))->Length(), 30.0f)
+            << name;
 }
 
 }  // namespace

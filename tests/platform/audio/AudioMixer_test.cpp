@@ -60,7 +60,7 @@ TEST_F(AudioMixerTest, GainsMultiplyDownTheChainAndSnapshotsMoveThemAtOnceOrOver
 TEST_F(AudioMixerTest, ADelayedPlayCountsAsPlayingAndEndsAClipLengthAfterItsStart) {
     AudioSource& source = m_engine.GetWorld().CreateGameObject("S").AddComponent<AudioSource>();
     source.SetClip(std::make_shared<AudioClip>("c", 1, 22050, std::vector<int16_t>(11025, 0)));  // half a second
-    source.Play(static_cast<uint64_t>(AudioSource::DELAY_SAMPLE_RATE));  // one second of delay
+    source.Play(static_cast<uint64_t>(AudioSource::DELAY_SAMPLE_RATE));                          // one second of delay
     EXPECT_TRUE(source.IsPlaying());
     m_engine.TickFrames(80);
     EXPECT_TRUE(source.IsPlaying());

@@ -1,9 +1,9 @@
+#include "platform/content/ContentValue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/content/ContentValue.h"
 
 namespace {
 

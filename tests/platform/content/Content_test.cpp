@@ -13,14 +13,14 @@
 
 namespace content_test {
 
-using enginetest::Near;
-using enginetest::SameRotation;
 using engine::Color;
 using engine::Component;
 using engine::ContentError;
 using engine::GameObject;
 using engine::Ref;
 using engine::Transform;
+using enginetest::Near;
+using enginetest::SameRotation;
 
 enum class Lane { Left = 1, Right = 7 };
 
@@ -107,8 +107,8 @@ struct CtProbe : Component {
 template <>
 struct engine::EnumTraits<content_test::Lane> {
     static std::span<const std::pair<std::string_view, content_test::Lane>> Entries() {
-        static const std::pair<std::string_view, content_test::Lane> entries[] = {
-            {"Left", content_test::Lane::Left}, {"Right", content_test::Lane::Right}};
+        static const std::pair<std::string_view, content_test::Lane> entries[] = {{"Left", content_test::Lane::Left},
+                                                                                  {"Right", content_test::Lane::Right}};
         return entries;
     }
 };
@@ -256,16 +256,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected a number"},
         BadCase{"BoolGivenNumber", R"({"components":[{"type":"CtProbe","m_bool":1}]})", "/components/0/m_bool",
                 "true or false"},
-        BadCase{"StringGivenNull", R"({"components":[{"type":"CtProbe","m_string":null}]})",
-                "/components/0/m_string", "expected a string"},
+        BadCase{"StringGivenNull", R"({"components":[{"type":"CtProbe","m_string":null}]})", "/components/0/m_string",
+                "expected a string"},
         BadCase{"Vec3TooShort", R"({"components":[{"type":"CtProbe","m_vec3":[1,2]}]})", "/components/0/m_vec3",
                 "3 numbers"},
         BadCase{"Vec3WithAStringInside", R"({"components":[{"type":"CtProbe","m_vec3":[1,"2",3]}]})",
                 "/components/0/m_vec3", "3 numbers"},
-        BadCase{"Vec2OfStrings", R"({"components":[{"type":"CtProbe","m_vec2":["a","b"]}]})",
-                "/components/0/m_vec2", "2 numbers"},
-        BadCase{"ZeroQuaternion", R"({"components":[{"type":"CtProbe","m_xyzw":[0,0,0,0]}]})",
-                "/components/0/m_xyzw", "non-zero"},
+        BadCase{"Vec2OfStrings", R"({"components":[{"type":"CtProbe","m_vec2":["a","b"]}]})", "/components/0/m_vec2",
+                "2 numbers"},
+        BadCase{"ZeroQuaternion", R"({"components":[{"type":"CtProbe","m_xyzw":[0,0,0,0]}]})", "/components/0/m_xyzw",
+                "non-zero"},
         BadCase{"ColorBadHex", R"({"components":[{"type":"CtProbe","m_colorHex":"#GG0000"}]})",
                 "/components/0/m_colorHex", "colour"},
         BadCase{"ColorOutOfRange", R"({"components":[{"type":"CtProbe","m_colorArray":[2,0,0]}]})",
@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/components/0/m_laneByName", "one of Left, Right"},
         BadCase{"EnumUnknownNumber", R"({"components":[{"type":"CtProbe","m_laneByNumber":3}]})",
                 "/components/0/m_laneByNumber", "one of Left, Right"},
-        BadCase{"VectorElement", R"({"components":[{"type":"CtProbe","m_ints":[1,"two"]}]})",
-                "/components/0/m_ints/1", "expected an integer"},
+        BadCase{"VectorElement", R"({"components":[{"type":"CtProbe","m_ints":[1,"two"]}]})", "/components/0/m_ints/1",
+                "expected an integer"},
         BadCase{"RecordField", R"({"components":[{"type":"CtProbe","m_records":[{},{"weight":"x"}]}]})",
                 "/components/0/m_records/1/weight", "expected a number"},
         BadCase{"RecordUnknownField", R"({"components":[{"type":"CtProbe","m_record":{"wieght":1}}]})",
@@ -314,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContentTest, ABadNestedFileIsTheOneNamed) {
     WriteContent("Tables/Broken.json", R"({ "version": 1, "rows": [ { "weight": [] } ] })");
-    WriteContent("Prefabs/UsesBroken.json", R"({ "components": [ { "type": "CtProbe", "m_table": "Tables/Broken" } ] })");
+    WriteContent("Prefabs/UsesBroken.json",
+                 R"({ "components": [ { "type": "CtProbe", "m_table": "Tables/Broken" } ] })");
     try {
         GetEngine().Resources().LoadTemplate("Prefabs/UsesBroken");
         FAIL() << "loaded";
@@ -376,11 +377,11 @@ TEST_F(ContentTest, SceneFilesAreCheckedLikeTemplates) {
         const char* json;
         const char* path;
     };
-    for (Case c : {Case{R"({ "objects": [ { "name": "A" } ], "extra": 1 })", "/extra"},
-                   Case{R"({ "objects": { } })", "/"},
-                   Case{R"({ "objects": [ { "name": "A" }, { "name": "B", "layer": "x" } ] })", "/objects/1/layer"},
-                   Case{R"({ "objects": [ { "components": [ { "type": "CtProbe", "m_root": "#Missing" } ] } ] })",
-                        "/objects/0/components/0/m_root"}}) {
+    for (Case c :
+         {Case{R"({ "objects": [ { "name": "A" } ], "extra": 1 })", "/extra"}, Case{R"({ "objects": { } })", "/"},
+          Case{R"({ "objects": [ { "name": "A" }, { "name": "B", "layer": "x" } ] })", "/objects/1/layer"},
+          Case{R"({ "objects": [ { "components": [ { "type": "CtProbe", "m_root": "#Missing" } ] } ] })",
+               "/objects/0/components/0/m_root"}}) {
         SCOPED_TRACE(c.json);
         WriteContent("scenes/BadScene.json", c.json);
         engine::ResourceStore fresh(ContentDir());

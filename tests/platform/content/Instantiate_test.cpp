@@ -11,21 +11,19 @@
 
 namespace {
 
-using enginetest::Log;
-using enginetest::Near;
-using enginetest::SameRotation;
 using engine::Component;
 using engine::EulerDegrees;
 using engine::GameObject;
 using engine::Ref;
+using enginetest::Log;
+using enginetest::Near;
+using enginetest::SameRotation;
 using ::testing::ElementsAre;
 
 struct InLeaf : Component {
     Ref<GameObject> m_root;
     static void Reflect(engine::Reflector<InLeaf>& r) { r.Field("m_root", &InLeaf::m_root); }
-    void Awake() override {
-        Log().push_back(std::string("leaf.Awake root=") + (m_root ? m_root->Name() : "unbound"));
-    }
+    void Awake() override { Log().push_back(std::string("leaf.Awake root=") + (m_root ? m_root->Name() : "unbound")); }
 };
 
 struct InRoot : Component {
@@ -115,11 +113,11 @@ TEST_F(InstantiateTest, AwakeRunsOnceTheWholeTreeIsBound) {
 
 TEST_F(InstantiateTest, AFailedBuildUnderAParentLeavesNothingBehind) {
     // A template that did not come through the store's checks: its reference is broken.
-    auto broken = engine::Template::Parse(
-        engine::ContentValue::parse(R"({ "name": "Half", "children": [ { "name": "Done",
+    auto broken =
+        engine::Template::Parse(engine::ContentValue::parse(R"({ "name": "Half", "children": [ { "name": "Done",
           "components": [ { "type": "InstantiateTestLeaf", "m_root": "#" } ] },
           { "name": "Late", "components": [ { "type": "InstantiateTestLeaf", "m_root": "#Nowhere" } ] } ] })"),
-        "Prefabs/Half", "Half.json", false);
+                                "Prefabs/Half", "Half.json", false);
     GameObject& parent = GetWorld().CreateGameObject("Parent");
     for (engine::Transform* under : {&parent.GetTransform(), static_cast<engine::Transform*>(nullptr)}) {
         SCOPED_TRACE(under ? "under a parent" : "as a root");

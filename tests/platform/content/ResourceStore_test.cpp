@@ -1,10 +1,11 @@
+#include "platform/content/ResourceStore.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/content/ResourceStore.h"
 #include "platform/object/EngineTestSupport.h"
 
 namespace {

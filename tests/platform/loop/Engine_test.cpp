@@ -11,9 +11,9 @@
 
 namespace {
 
-using enginetest::Log;
 using engine::Component;
 using engine::GameObject;
+using enginetest::Log;
 using ::testing::ElementsAre;
 
 // Logs each hook with the frame it ran in; the one in the scene file logs its Awake.
@@ -99,9 +99,9 @@ TEST_F(EngineTest, TickRunsThePhasesInFrameOrder) {
     Log().clear();
     e.Tick();
     EXPECT_FALSE(pressSeenByUpdate);  // a press counts in one frame only
-    EXPECT_THAT(Log(), ElementsAre("input", "scene.Start", "driver.Update", "late.Update", "scene.Update",
-                                   "driver.routine", "driver.LateUpdate", "late.LateUpdate", "scene.LateUpdate",
-                                   "render"));
+    EXPECT_THAT(Log(),
+                ElementsAre("input", "scene.Start", "driver.Update", "late.Update", "scene.Update", "driver.routine",
+                            "driver.LateUpdate", "late.LateUpdate", "scene.LateUpdate", "render"));
 }
 
 TEST_F(EngineTest, InputTurnsQueuedEventsIntoThisFramesState) {
@@ -112,12 +112,9 @@ TEST_F(EngineTest, InputTurnsQueuedEventsIntoThisFramesState) {
         bool down, up, held;
     };
     std::vector<Step> steps = {
-        {[&] { in.QueuePress({1, 1}); }, true, false, true},
-        {[] {}, false, false, true},
-        {[&] { in.QueueMove({5, 5}); }, false, false, true},
-        {[&] { in.QueueRelease({6, 6}); }, false, true, false},
-        {[&] { in.QueueTap({7, 7}); }, true, true, false},
-        {[] {}, false, false, false},
+        {[&] { in.QueuePress({1, 1}); }, true, false, true}, {[] {}, false, false, true},
+        {[&] { in.QueueMove({5, 5}); }, false, false, true}, {[&] { in.QueueRelease({6, 6}); }, false, true, false},
+        {[&] { in.QueueTap({7, 7}); }, true, true, false},   {[] {}, false, false, false},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i + 1));

@@ -11,11 +11,11 @@
 
 namespace {
 
-using enginetest::Log;
 using engine::Component;
 using engine::GameObject;
 using engine::NextFrame;
 using engine::Routine;
+using enginetest::Log;
 using ::testing::ElementsAre;
 
 // Counts on the frame clock, so that a test states which frame each step ran in.
@@ -172,17 +172,15 @@ TEST_P(RoutineWaitTest, WaitsResumeOnTheRightFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoutineWaitTest,
-                         ::testing::Values(WaitCase{"TwoSeconds", false, 2.0f, 1.0f, 120},
-                                           WaitCase{"HalfSpeed", false, 1.0f, 0.5f, 120},
-                                           WaitCase{"DoubleSpeed", false, 1.0f, 2.0f, 30},
-                                           WaitCase{"OneFrame", false, 1.0f / 60.0f, 1.0f, 1},
-                                           WaitCase{"Zero", false, 0.0f, 1.0f, 1},
-                                           WaitCase{"Paused", false, 0.1f, 0.0f, -1},
-                                           WaitCase{"RealTwoSeconds", true, 2.0f, 1.0f, 120},
-                                           WaitCase{"RealWhilePaused", true, 2.0f, 0.0f, 120},
-                                           WaitCase{"RealAtDoubleSpeed", true, 0.5f, 2.0f, 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoutineWaitTest,
+    ::testing::Values(WaitCase{"TwoSeconds", false, 2.0f, 1.0f, 120}, WaitCase{"HalfSpeed", false, 1.0f, 0.5f, 120},
+                      WaitCase{"DoubleSpeed", false, 1.0f, 2.0f, 30},
+                      WaitCase{"OneFrame", false, 1.0f / 60.0f, 1.0f, 1}, WaitCase{"Zero", false, 0.0f, 1.0f, 1},
+                      WaitCase{"Paused", false, 0.1f, 0.0f, -1}, WaitCase{"RealTwoSeconds", true, 2.0f, 1.0f, 120},
+                      WaitCase{"RealWhilePaused", true, 2.0f, 0.0f, 120},
+                      WaitCase{"RealAtDoubleSpeed", true, 0.5f, 2.0f, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, ScaledWaitCarriesOnWhenThePauseEnds) {
     int start = DuringNextFrame([&] { m_host->StartRoutine(m_host->ScaledWait(1.0f)); });

@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/loop/Engine.h"
 #include "support/ScratchDir.h"
@@ -28,7 +27,9 @@ struct ScratchDir : testsupport::ScratchDir {
 class EngineFixture : public ::testing::Test {
 protected:
     std::filesystem::path ContentDir() const { return m_dir.Path() / "content"; }
-    void WriteContent(const std::string& relative, const std::string& text) { m_dir.Write("content/" + relative, text); }
+    void WriteContent(const std::string& relative, const std::string& text) {
+        m_dir.Write("content/" + relative, text);
+    }
 
     engine::Engine& MakeEngine() {
         std::filesystem::create_directories(ContentDir());

@@ -10,10 +10,10 @@
 
 namespace {
 
-using enginetest::Log;
 using engine::Component;
 using engine::GameObject;
 using engine::Ref;
+using enginetest::Log;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Lines = std::vector<std::string>;
@@ -247,16 +247,16 @@ TEST_F(HooksTest, DestroyGoesAtTheEndOfTheFrameChildrenFirst) {
         if (seenDuringFrame) return;
         self.GetWorld().Destroy(parent);
         // Still there for the rest of the frame, marked.
-        seenDuringFrame = parentRef && childRef && grandchildRef && recorderRef && child.IsDestroyed() &&
-                          grandchild.IsDestroyed();
+        seenDuringFrame =
+            parentRef && childRef && grandchildRef && recorderRef && child.IsDestroyed() && grandchild.IsDestroyed();
     };
     size_t before = GetWorld().ObjectCount();
     GetEngine().Tick();
     EXPECT_TRUE(seenDuringFrame);
     Lines lines = Take();
     Lines tail(lines.end() - 6, lines.end());
-    EXPECT_THAT(tail, ElementsAre("G.OnDisable", "G.OnDestroy", "C.OnDisable", "C.OnDestroy", "P.OnDisable",
-                                  "P.OnDestroy"));
+    EXPECT_THAT(tail,
+                ElementsAre("G.OnDisable", "G.OnDestroy", "C.OnDisable", "C.OnDestroy", "P.OnDisable", "P.OnDestroy"));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(grandchildRef);
@@ -368,14 +368,14 @@ TEST_F(HooksTest, ComponentQueriesSearchTheHierarchy) {
 
     EXPECT_EQ(car.GetComponent<Body>(), &body);
     EXPECT_EQ(car.GetComponent<Wheel>(), nullptr);
-    EXPECT_EQ(car.GetComponentInChildren<Body>(), &body);                 // itself first
-    EXPECT_EQ(car.GetComponentInChildren<Wheel>(), &wheel);               // skips the inactive one
-    EXPECT_EQ(car.GetComponentInChildren<Wheel>(true), &hiddenWheel);     // sibling order with inactive
+    EXPECT_EQ(car.GetComponentInChildren<Body>(), &body);              // itself first
+    EXPECT_EQ(car.GetComponentInChildren<Wheel>(), &wheel);            // skips the inactive one
+    EXPECT_EQ(car.GetComponentInChildren<Wheel>(true), &hiddenWheel);  // sibling order with inactive
     EXPECT_EQ(car.GetComponentInChildren<Engine_>(), nullptr);
     EXPECT_EQ(car.GetComponentInChildren<Engine_>(true), &hiddenEngine);
     EXPECT_EQ(wheelA.GetComponentInParent<Body>(), &body);
-    EXPECT_EQ(wheelA.GetComponentInParent<Wheel>(), &wheel);             // itself first
-    EXPECT_EQ(chassis.GetComponentInParent<Wheel>(), nullptr);           // never looks down
+    EXPECT_EQ(wheelA.GetComponentInParent<Wheel>(), &wheel);    // itself first
+    EXPECT_EQ(chassis.GetComponentInParent<Wheel>(), nullptr);  // never looks down
     EXPECT_EQ(wheel.GetComponent<Wheel>(), &wheel);
     EXPECT_EQ(car.GetComponents<Component>().size(), 1u);
 }

@@ -10,11 +10,11 @@
 
 namespace {
 
-using enginetest::Near;
-using enginetest::SameRotation;
 using engine::EulerDegrees;
 using engine::GameObject;
 using engine::Transform;
+using enginetest::Near;
+using enginetest::SameRotation;
 using glm::vec3;
 
 struct ParentCase {
@@ -263,7 +263,9 @@ vec3 WalkedPosition(const Transform& t) {
 glm::quat WalkedRotation(const Transform& t) {
     return t.Parent() ? glm::normalize(WalkedRotation(*t.Parent()) * t.LocalRotation()) : t.LocalRotation();
 }
-vec3 WalkedScale(const Transform& t) { return t.Parent() ? WalkedScale(*t.Parent()) * t.LocalScale() : t.LocalScale(); }
+vec3 WalkedScale(const Transform& t) {
+    return t.Parent() ? WalkedScale(*t.Parent()) * t.LocalScale() : t.LocalScale();
+}
 
 // World values are kept once read: every kind of change above or at an object must show in
 // its next read, bit for bit what the walk gives.
@@ -288,18 +290,45 @@ TEST(TransformTest, KeptWorldValuesFollowEveryChangeUpTheChain) {
     };
     const std::vector<Step> steps = {
         {"nothing", [] {}},
-        {"root moved", [&] { root.SetLocalPosition({4, 0, -2}); }},
-        {"root turned", [&] { root.SetLocalRotation(EulerDegrees({15, 80, -5})); }},
-        {"root scaled", [&] { root.SetLocalScale({2, 0.5f, 3}); }},
-        {"mid placed in the world", [&] { mid.SetPosition({3, 3, 3}); }},
-        {"mid turned in the world", [&] { mid.SetRotation(EulerDegrees({0, 0, 90})); }},
+        {"root moved",
+         [&] {
+             root.SetLocalPosition({4, 0, -2});
+         }},
+        {"root turned",
+         [&] {
+             root.SetLocalRotation(EulerDegrees({15, 80, -5}));
+         }},
+        {"root scaled",
+         [&] {
+             root.SetLocalScale({2, 0.5f, 3});
+         }},
+        {"mid placed in the world",
+         [&] {
+             mid.SetPosition({3, 3, 3});
+         }},
+        {"mid turned in the world",
+         [&] {
+             mid.SetRotation(EulerDegrees({0, 0, 90}));
+         }},
         {"mid moved to another parent, keeping its place", [&] { mid.SetParent(&other, true); }},
-        {"the new parent moved", [&] { other.SetLocalPosition({0, 5, 0}); }},
-        {"the old parent moved (no longer above)", [&] { root.SetLocalPosition({9, 9, 9}); }},
+        {"the new parent moved",
+         [&] {
+             other.SetLocalPosition({0, 5, 0});
+         }},
+        {"the old parent moved (no longer above)",
+         [&] {
+             root.SetLocalPosition({9, 9, 9});
+         }},
         {"mid back under root, keeping its local values", [&] { mid.SetParent(&root, false); }},
-        {"leaf scaled", [&] { leaf.SetLocalScale({1, 2, 1}); }},
+        {"leaf scaled",
+         [&] {
+             leaf.SetLocalScale({1, 2, 1});
+         }},
         {"leaf unparented", [&] { leaf.SetParent(nullptr, true); }},
-        {"mid turned locally", [&] { mid.SetLocalRotation(EulerDegrees({5, 5, 5})); }},
+        {"mid turned locally",
+         [&] {
+             mid.SetLocalRotation(EulerDegrees({5, 5, 5}));
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -139,7 +139,8 @@ TEST_F(BodyTest, AKinematicBodysVelocityIsItsLastStepsMove) {
         EXPECT_TRUE(Near(body.Velocity(), {0, 0, 0}));
         for (int i = 1; i <= 10; ++i) {
             limb.GetTransform().SetLocalPosition({0.1f * static_cast<float>(i), 5, 0});
-            limb.GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(2.0f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
+            limb.GetTransform().SetLocalRotation(
+                glm::angleAxis(glm::radians(2.0f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
             GetEngine().Tick();
         }
         limb.GetTransform().SetLocalPosition({7, 5, 0});

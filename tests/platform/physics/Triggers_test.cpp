@@ -20,7 +20,9 @@ protected:
         Listen(line.GetGameObject());
         return line;
     }
-    int Count(const std::string& entry) const { return static_cast<int>(std::count(m_log.begin(), m_log.end(), entry)); }
+    int Count(const std::string& entry) const {
+        return static_cast<int>(std::count(m_log.begin(), m_log.end(), entry));
+    }
 };
 
 // A runner is a kinematic body placed by its follower every frame; it runs through the line,
@@ -113,8 +115,7 @@ TEST_F(TriggerTest, EntriesNeedABodyAndLayersThatCollide) {
             if (c.kind == Mover_::KinematicTrigger) box.SetTrigger(true);
         }
         for (int i = 0; i < 60; ++i) {
-            if (c.kind != Mover_::Dynamic)
-                thing.GetTransform().SetLocalPosition({0, 1, 0.25f * static_cast<float>(i)});
+            if (c.kind != Mover_::Dynamic) thing.GetTransform().SetLocalPosition({0, 1, 0.25f * static_cast<float>(i)});
             if (i == 5 && c.switchToLayer >= 0) thing.SetLayer(c.switchToLayer);
             GetEngine().Tick();
         }

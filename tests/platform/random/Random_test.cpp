@@ -1,11 +1,11 @@
+#include "platform/random/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
-
-#include "platform/random/Random.h"
 
 namespace {
 

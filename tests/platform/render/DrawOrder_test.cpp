@@ -29,8 +29,8 @@ TEST(DrawOrder, GroupsByMaterialMeshAndSlotInTheOrderTheyWereGathered) {
     const int red = 0, white = 0, cube = 0, road = 0;
     // Materials and meshes rank by their first item; inside a group the gathered order stays.
     const std::vector<Named> items = {
-        {"board1", &red, &cube, 0},  {"verge", &white, &road, 1}, {"stripe1", &white, &cube, 0},
-        {"board2", &red, &cube, 0},  {"lane", &white, &road, 0},  {"stripe2", &white, &cube, 0},
+        {"board1", &red, &cube, 0}, {"verge", &white, &road, 1}, {"stripe1", &white, &cube, 0},
+        {"board2", &red, &cube, 0}, {"lane", &white, &road, 0},  {"stripe2", &white, &cube, 0},
         {"kerb", &red, &road, 0},
     };
     const std::vector<std::string> expected = {"board1", "board2", "kerb", "stripe1", "stripe2", "lane", "verge"};

@@ -1,11 +1,11 @@
 // The GL layer against a real (software) context: shaders report the driver's log, a drawn
 // quad lands where its coordinates say, textures sample what was uploaded, instancing draws
 // every instance. Skips only where no display or context can be had.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
@@ -54,10 +54,12 @@ void main() { fragColor = uUseTexture == 1 ? texture(uTexture, vUv) : uColor; }
 
 TEST_F(GlCore, ShaderErrorsNameTheStageAndCarryTheDriversLog) {
     gl::GlShader shader;
-    EXPECT_FALSE(shader.Build("broken", VS, "#version 300 es\nprecision mediump float;\nvoid main() { undefined_thing = 1.0; }\n"));
+    EXPECT_FALSE(shader.Build("broken", VS,
+                              "#version 300 es\nprecision mediump float;\nvoid main() { undefined_thing = 1.0; }\n"));
     EXPECT_FALSE(shader.IsValid());
     EXPECT_NE(shader.Error().find("broken: fragment shader does not compile"), std::string::npos) << shader.Error();
-    EXPECT_NE(shader.Error().find("undefined_thing"), std::string::npos) << "the driver's log names the fault: " << shader.Error();
+    EXPECT_NE(shader.Error().find("undefined_thing"), std::string::npos)
+        << "the driver's log names the fault: " << shader.Error();
     EXPECT_FALSE(shader.Build("broken", "#version 300 es\nvoid main() { gl_Position = nope; }\n", FS));
     EXPECT_NE(shader.Error().find("vertex shader"), std::string::npos);
     ASSERT_TRUE(shader.Build("good", VS, FS)) << shader.Error();

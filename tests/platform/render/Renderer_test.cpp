@@ -2,17 +2,18 @@
 // land where the camera sees them, lines face the camera, see-through surfaces blend over
 // what is behind them, the ground lies under the horizon, and meshes sharing a material and
 // a mesh cost one draw call however many there are.
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/window/Window.h"
 #include "support/ScratchDir.h"
@@ -119,7 +120,8 @@ TEST_F(RendererTest, MeshesSharingMaterialAndMeshAreOneDrawCall) {
     const int one = m_renderer->Stats().drawCalls;
     for (int i = 1; i < 12; ++i) Cube({static_cast<float>(i % 4) - 1.5f, 1.0f + static_cast<float>(i / 4), 9}, red);
     auto p = Draw();
-    EXPECT_EQ(m_renderer->Stats().drawCalls, one) << "twelve cubes of one material: still one draw (and one shadow draw)";
+    EXPECT_EQ(m_renderer->Stats().drawCalls, one)
+        << "twelve cubes of one material: still one draw (and one shadow draw)";
     EXPECT_EQ(m_renderer->Stats().meshes, 12);
     Cube({2, 1, 6}, Flat({0, 0, 1, 1}, false));
     Draw();

@@ -1,12 +1,12 @@
 // The scenery the renderer adds on its own, as geometry: the ground tile and where it stands,
 // and the embankments beside a road, built in the road builder's local space from its spline.
+#include "platform/render/Scenery.h"
+
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <numbers>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "platform/render/Scenery.h"
 #include "platform/spline/SplineTestSupport.h"
 
 namespace {
@@ -17,7 +17,9 @@ using engine::VolumeMeshBuilder;
 
 constexpr float EPS = 1e-3f;
 
-glm::vec3 Apply(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+glm::vec3 Apply(const glm::mat4& m, glm::vec3 p) {
+    return glm::vec3(m * glm::vec4(p, 1.0f));
+}
 
 TEST(GroundTile, IsAUnitSquareInXzFacingUpAndWoundToFaceIt) {
     MeshData mesh;
@@ -70,7 +72,8 @@ TEST(GroundTile, StandsAheadOfTheEyeUnderTheRoadAndCoversTheGroundBelowTheEye) {
 
 class RoadSkirtTest : public splinetest::SplineFixture {
 protected:
-    VolumeMeshBuilder& MakeBuilder(TrackSpline* spline, glm::vec3 position, glm::quat rotation = glm::quat(1, 0, 0, 0)) {
+    VolumeMeshBuilder& MakeBuilder(TrackSpline* spline, glm::vec3 position,
+                                   glm::quat rotation = glm::quat(1, 0, 0, 0)) {
         engine::GameObject& object = World().CreateGameObject("Road");
         object.GetTransform().SetLocalPosition(position);
         object.GetTransform().SetLocalRotation(rotation);

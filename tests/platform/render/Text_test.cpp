@@ -36,13 +36,25 @@ TEST(Utf8, DecodesValidTextAndReplacesEachBadSequenceOnce) {
     const std::vector<Utf8Case> cases = {
         {"ascii", "Level 7", U"Level 7"},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81", U"\u00E9\u20AC\U0001F3C1"},
-        {"overlong slash", "a\xC0\xAF" "b", std::u32string{U'a', R, U'b'}},
+        {"overlong slash",
+         "a\xC0\xAF"
+         "b",
+         std::u32string{U'a', R, U'b'}},
         {"overlong three-byte", "\xE0\x80\xAF", std::u32string{R}},
-        {"surrogate", "\xED\xA0\x80" "x", std::u32string{R, U'x'}},
+        {"surrogate",
+         "\xED\xA0\x80"
+         "x",
+         std::u32string{R, U'x'}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", std::u32string{R}},
-        {"cut short before a letter", "\xE2\x82" "A", std::u32string{R, U'A'}},
+        {"cut short before a letter",
+         "\xE2\x82"
+         "A",
+         std::u32string{R, U'A'}},
         {"cut short at the end", "ok\xF0\x9F", std::u32string{U'o', U'k', R}},
-        {"stray continuation", "\x80" "z", std::u32string{R, U'z'}},
+        {"stray continuation",
+         "\x80"
+         "z",
+         std::u32string{R, U'z'}},
         {"never a lead byte", "\xFF\xFE", std::u32string{R, R}},
         {"embedded zero", std::string("a\0b", 3), std::u32string{U'a', 0, U'b'}},
     };
@@ -241,9 +253,10 @@ TEST(TextLayout, AlignsInsideTheRectangle) {
         float v;  // 0 bottom, 0.5 middle, 1 top
     };
     const std::vector<Case> cases = {
-        {TextAlignment::UpperLeft, 0, 1},     {TextAlignment::UpperCenter, 0.5f, 1}, {TextAlignment::UpperRight, 1, 1},
-        {TextAlignment::MiddleLeft, 0, 0.5f}, {TextAlignment::MiddleCenter, 0.5f, 0.5f},
-        {TextAlignment::MiddleRight, 1, 0.5f}, {TextAlignment::LowerLeft, 0, 0}, {TextAlignment::LowerRight, 1, 0},
+        {TextAlignment::UpperLeft, 0, 1},          {TextAlignment::UpperCenter, 0.5f, 1},
+        {TextAlignment::UpperRight, 1, 1},         {TextAlignment::MiddleLeft, 0, 0.5f},
+        {TextAlignment::MiddleCenter, 0.5f, 0.5f}, {TextAlignment::MiddleRight, 1, 0.5f},
+        {TextAlignment::LowerLeft, 0, 0},          {TextAlignment::LowerRight, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.alignment));

@@ -68,10 +68,12 @@ protected:
         engine::RegisterUIComponents();
         std::filesystem::create_directories(ContentDir() / "Fonts");
         std::filesystem::create_directories(ContentDir() / "Sprites");
-        std::filesystem::copy_file(REAL_CONTENT / "Fonts/DejaVuSans-Bold.ttf", ContentDir() / "Fonts/DejaVuSans-Bold.ttf");
+        std::filesystem::copy_file(REAL_CONTENT / "Fonts/DejaVuSans-Bold.ttf",
+                                   ContentDir() / "Fonts/DejaVuSans-Bold.ttf");
         std::filesystem::copy_file(REAL_CONTENT / "Sprites/ring.png", ContentDir() / "Sprites/ring.png");
         std::filesystem::copy_file(REAL_CONTENT / "Sprites/hand.png", ContentDir() / "Sprites/hand.png");
-        WriteContent("Fonts/Test.json", R"({ "file": "Fonts/DejaVuSans-Bold.ttf", "outline": "#000000", "outlineWidth": 0.1 })");
+        WriteContent("Fonts/Test.json",
+                     R"({ "file": "Fonts/DejaVuSans-Bold.ttf", "outline": "#000000", "outlineWidth": 0.1 })");
         WriteContent("Prefabs/Hud.json", HUD);
         MakeEngine();
         auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Hud");

@@ -1,10 +1,10 @@
 // UIRenderer against a real (software) context: what its one program draws for colour quads,
 // fills, rounded corners, missing sprites and outlined text lands where the layout says.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "platform/content/ResourceStore.h"
 #include "platform/object/World.h"

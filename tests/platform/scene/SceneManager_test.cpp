@@ -1,23 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/object/EngineTestSupport.h"
 
 namespace {
 
-using enginetest::Log;
 using engine::Component;
 using engine::GameObject;
 using engine::LoadSceneMode;
 using engine::Ref;
+using enginetest::Log;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -44,12 +43,15 @@ struct Driver : Component {
             run();
         }
     }
-    void LateUpdate() override { Log().push_back("late@" + std::to_string(GetWorld().GetEngine().GetTime().FrameCount())); }
+    void LateUpdate() override {
+        Log().push_back("late@" + std::to_string(GetWorld().GetEngine().GetTime().FrameCount()));
+    }
 };
 
 std::string SceneJson(const std::string& label, bool keep = false) {
-    return R"({ "objects": [ { "name": ")" + label + R"(Root", "components": [ { "type": "SceneTestProbe", "m_label": ")" +
-           label + R"(", "m_keep": )" + (keep ? "true" : "false") + R"( } ],
+    return R"({ "objects": [ { "name": ")" + label +
+           R"(Root", "components": [ { "type": "SceneTestProbe", "m_label": ")" + label + R"(", "m_keep": )" +
+           (keep ? "true" : "false") + R"( } ],
       "children": [ { "name": "Child" } ] } ] })";
 }
 

@@ -5,21 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glm/glm.hpp>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "platform/loop/Engine.h"
-#include "support/ScratchEngine.h"
-#include "support/ScratchDir.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/spline/TrackSpline.h"
 #include "platform/spline/VolumeMeshBuilder.h"
+#include "support/ScratchDir.h"
+#include "support/ScratchEngine.h"
 
 namespace splinetest {
 
@@ -49,6 +48,8 @@ protected:
     }
 };
 
-inline double Distance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::dvec3(a) - glm::dvec3(b)); }
+inline double Distance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::dvec3(a) - glm::dvec3(b));
+}
 
 }  // namespace splinetest

@@ -44,7 +44,8 @@ TEST_F(TrackSplineTest, ArcsMatchTheCircleTheirPointsWereTakenFrom) {
         double radians;
         int points;
     };
-    for (ArcCase c : {ArcCase{std::numbers::pi / 2, 9}, ArcCase{std::numbers::pi / 2, 33}, ArcCase{std::numbers::pi, 17}}) {
+    for (ArcCase c :
+         {ArcCase{std::numbers::pi / 2, 9}, ArcCase{std::numbers::pi / 2, 33}, ArcCase{std::numbers::pi, 17}}) {
         SCOPED_TRACE(std::to_string(c.points) + " points over " + std::to_string(c.radians) + " rad");
         TrackSpline& spline = MakeSpline("Arc", ArcPoints(float(radius), c.radians, c.points));
         double expected = radius * c.radians;
@@ -226,7 +227,7 @@ TEST_F(TrackSplineTest, APoseIsExactlyThePositionAndTheDirection) {
     const std::vector<std::vector<glm::vec3>> shapes = {
         ArcPoints(12.0f, std::numbers::pi * 0.75, 7),
         {{0, 0, 0}, {1, 0, 3}, {1, 0, 3}, {-2, 1, 8}, {0, 0, 11}},  // a repeated point inside
-        {{0, 0, 0}, {0, 0, 4}, {0, 0, 4}},                           // standing still at the end
+        {{0, 0, 0}, {0, 0, 4}, {0, 0, 4}},                          // standing still at the end
         {{1, 0, 0}},
         {},
     };

@@ -1,5 +1,3 @@
-#include "platform/store/KeyValueStore.h"
-
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/store/KeyValueStore.h"
 
 namespace engine {
 namespace {
@@ -53,8 +53,7 @@ TEST_F(DataDirectoryTest, ChoosesTheFirstUsableSourceInOrder) {
         {"env var used without xdg", "", "/env/dir", unset, unset, "/env/dir"},
         {"empty env var is ignored", "", "", "/xdg", "/home/p", "/xdg/lanerush"},
         {"absolute xdg", "", unset, "/xdg/data", "/home/p", "/xdg/data/lanerush"},
-        {"relative xdg is ignored", "", unset, "relative/data", "/home/p",
-         "/home/p/.local/share/lanerush"},
+        {"relative xdg is ignored", "", unset, "relative/data", "/home/p", "/home/p/.local/share/lanerush"},
         {"empty xdg is ignored", "", unset, "", "/home/p", "/home/p/.local/share/lanerush"},
         {"home only", "", unset, unset, "/home/p", "/home/p/.local/share/lanerush"},
     };

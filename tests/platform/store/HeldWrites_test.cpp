@@ -1,8 +1,6 @@
 // Held writes: read back at once through the store that holds them, invisible to the file until
 // Commit, then written in one transaction; what a kill leaves behind; and the commit count,
 // which is how the game's saving is measured (one journal sync per commit).
-#include "platform/store/KeyValueStore.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace engine {
 namespace {
@@ -93,7 +92,9 @@ TEST(HeldWrites, ReadTheSameAsCommittedValuesOfEveryKind) {
         float f;
         std::string s;
     };
-    auto read = [](const KeyValueStore& s) { return Read{s.HasKey("k"), s.GetInt("k", -9), s.GetFloat("k", -9.5f), s.GetString("k", "none")}; };
+    auto read = [](const KeyValueStore& s) {
+        return Read{s.HasKey("k"), s.GetInt("k", -9), s.GetFloat("k", -9.5f), s.GetString("k", "none")};
+    };
     auto same = [](const Read& a, const Read& b) {
         EXPECT_EQ(a.has, b.has);
         EXPECT_EQ(a.i, b.i);
@@ -129,8 +130,13 @@ TEST(HeldWrites, CommitCountIsOnePerTransactionThatReachedTheFile) {
     };
     const Case cases[] = {
         {"reads", [](KeyValueStore& s) { (void)s.GetInt("a"), (void)s.HasKey("b"), (void)s.GetString("c"); }, 0},
-        {"three written through", [](KeyValueStore& s) { s.SetInt("a", 1), s.SetString("b", "x"), s.DeleteKey("a"); }, 3},
-        {"a batch of strings", [](KeyValueStore& s) { s.SetStrings({{"a", "1"}, {"b", "2"}, {"c", "3"}}); }, 1},
+        {"three written through", [](KeyValueStore& s) { s.SetInt("a", 1), s.SetString("b", "x"), s.DeleteKey("a"); },
+         3},
+        {"a batch of strings",
+         [](KeyValueStore& s) {
+             s.SetStrings({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+         },
+         1},
         {"held and committed",
          [](KeyValueStore& s) {
              s.SetHoldingWrites(true);

@@ -1,12 +1,11 @@
 #include "platform/store/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,15 +87,17 @@ const std::vector<std::string> kAwkwardKeys = {
 TEST(KeyValueStore, ValuesOfEveryKindSurviveReopenUnderAwkwardKeys) {
     ScratchDir dir;
     const auto file = dir / "store.db";
-    const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::max(),
-                                   std::numeric_limits<int>::min(), 123456};
-    const std::vector<float> floats = {0.1f, -0.0f, 3.5e-42f /* subnormal */,
+    const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 123456};
+    const std::vector<float> floats = {0.1f,
+                                       -0.0f,
+                                       3.5e-42f /* subnormal */,
                                        std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::infinity(),
                                        -std::numeric_limits<float>::infinity(),
-                                       std::numeric_limits<float>::quiet_NaN(), 1.0f / 3.0f};
-    const std::vector<std::string> strings = {"", "a", "it's \"quoted\" '; DROP TABLE kv; --",
-                                              "ünïcødé ✓ 車", std::string(100000, 'v')};
+                                       std::numeric_limits<float>::quiet_NaN(),
+                                       1.0f / 3.0f};
+    const std::vector<std::string> strings = {"", "a", "it's \"quoted\" '; DROP TABLE kv; --", "ünïcødé ✓ 車",
+                                              std::string(100000, 'v')};
 
     auto keyFor = [](const std::string& base, const char* kind, std::size_t i) {
         return base + "#" + kind + std::to_string(i);
@@ -106,14 +107,11 @@ TEST(KeyValueStore, ValuesOfEveryKindSurviveReopenUnderAwkwardKeys) {
         EXPECT_EQ(store.File(), file);
         for (const auto& base : kAwkwardKeys) {
             for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(keyFor(base, "i", i), ints[i]);
-            for (std::size_t i = 0; i < floats.size(); ++i)
-                store.SetFloat(keyFor(base, "f", i), floats[i]);
-            for (std::size_t i = 0; i < strings.size(); ++i)
-                store.SetString(keyFor(base, "s", i), strings[i]);
+            for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat(keyFor(base, "f", i), floats[i]);
+            for (std::size_t i = 0; i < strings.size(); ++i) store.SetString(keyFor(base, "s", i), strings[i]);
         }
         // The bare keys themselves, so "" and the SQL-looking key are used exactly as given.
-        for (std::size_t k = 0; k < kAwkwardKeys.size(); ++k)
-            store.SetInt(kAwkwardKeys[k], static_cast<int>(k) + 100);
+        for (std::size_t k = 0; k < kAwkwardKeys.size(); ++k) store.SetInt(kAwkwardKeys[k], static_cast<int>(k) + 100);
     }
 
     KeyValueStore store(file);
@@ -123,8 +121,7 @@ TEST(KeyValueStore, ValuesOfEveryKindSurviveReopenUnderAwkwardKeys) {
         SCOPED_TRACE("key base: " + base.substr(0, 40));
         EXPECT_TRUE(store.HasKey(base));
         EXPECT_EQ(store.GetInt(base, -7), static_cast<int>(k) + 100);
-        for (std::size_t i = 0; i < ints.size(); ++i)
-            EXPECT_EQ(store.GetInt(keyFor(base, "i", i), -7), ints[i]) << i;
+        for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(store.GetInt(keyFor(base, "i", i), -7), ints[i]) << i;
         for (std::size_t i = 0; i < floats.size(); ++i) {
             const float got = store.GetFloat(keyFor(base, "f", i), 42.0f);
             if (std::isnan(floats[i]))
@@ -152,12 +149,10 @@ TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptIntAsFloat) {
     const std::vector<Case> cases = {
         {"missing", [](KeyValueStore&) {}, dInt, dFloat, dString, false},
         {"int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, dString, true},
-        {"negative int", [](KeyValueStore& s) { s.SetInt("k", -16777216); }, -16777216,
-         -16777216.0f, dString, true},
+        {"negative int", [](KeyValueStore& s) { s.SetInt("k", -16777216); }, -16777216, -16777216.0f, dString, true},
         {"float", [](KeyValueStore& s) { s.SetFloat("k", 2.75f); }, dInt, 2.75f, dString, true},
         {"whole float", [](KeyValueStore& s) { s.SetFloat("k", 3.0f); }, dInt, 3.0f, dString, true},
-        {"numeric string", [](KeyValueStore& s) { s.SetString("k", "12"); }, dInt, dFloat, "12",
-         true},
+        {"numeric string", [](KeyValueStore& s) { s.SetString("k", "12"); }, dInt, dFloat, "12", true},
         {"empty string", [](KeyValueStore& s) { s.SetString("k", ""); }, dInt, dFloat, "", true},
         {"int replaced by string",
          [](KeyValueStore& s) {
@@ -171,7 +166,8 @@ TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptIntAsFloat) {
              s.SetFloat("k", 0.5f);
          },
          dInt, 0.5f, dString, true},
-        {"deleted", [](KeyValueStore& s) {
+        {"deleted",
+         [](KeyValueStore& s) {
              s.SetInt("k", 1);
              s.DeleteKey("k");
          },
@@ -257,8 +253,7 @@ TEST(KeyValueStore, SeveralThreadsCanShareOneStore) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 50; ++i)
-            EXPECT_EQ(store.GetInt("t" + std::to_string(t) + "-" + std::to_string(i), -1),
-                      t * 1000 + i);
+            EXPECT_EQ(store.GetInt("t" + std::to_string(t) + "-" + std::to_string(i), -1), t * 1000 + i);
 }
 
 // --- files that are not a usable store -------------------------------------------------------
@@ -293,11 +288,17 @@ TEST(KeyValueStore, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
         {"sqlite header then garbage",
          [](const auto& f) { WriteFile(f, std::string("SQLite format 3\0", 16) + Garbage(4080)); }},
         {"other program's database",
-         [](const auto& f) { RawSql(f, "CREATE TABLE scores(name TEXT, points INTEGER);"
-                                       "INSERT INTO scores VALUES('a', 1);"); }},
+         [](const auto& f) {
+             RawSql(f,
+                    "CREATE TABLE scores(name TEXT, points INTEGER);"
+                    "INSERT INTO scores VALUES('a', 1);");
+         }},
         {"kv table with two columns",
-         [](const auto& f) { RawSql(f, "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
-                                       "INSERT INTO kv VALUES('volume', 3);"); }},
+         [](const auto& f) {
+             RawSql(f,
+                    "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                    "INSERT INTO kv VALUES('volume', 3);");
+         }},
         {"kv table without primary key",
          [](const auto& f) { RawSql(f, "CREATE TABLE kv(key TEXT, kind INTEGER, value);"); }},
         {"kv table with renamed column",
@@ -509,8 +510,9 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
     // Exclusive locking mode keeps the lock after the write, so nobody else can even read.
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; "
-                                   "INSERT INTO kv VALUES('held', 1, 1); COMMIT;",
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; "
+                           "INSERT INTO kv VALUES('held', 1, 1); COMMIT;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
@@ -567,7 +569,8 @@ namespace {
 TEST(KeyValueStore, DamageThatOnlyAWriteWouldMeetIsFoundAtOpen) {
     ScratchDir dir;
     const auto file = dir / "s.db";
-    WriteFile(file, ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / "damaged-past-quick-check.sqlite"));
+    WriteFile(file,
+              ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / "damaged-past-quick-check.sqlite"));
     {
         KeyValueStore store(file);
         EXPECT_TRUE(store.MovedAsideFile().has_value());

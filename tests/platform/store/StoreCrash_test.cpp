@@ -1,7 +1,5 @@
 // A Set that has returned must be on disk: these tests kill a writing process with SIGKILL, which
 // gives it no chance to flush or close, and then look at what the file holds.
-#include "platform/store/KeyValueStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "StoreTestSupport.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace engine {
 namespace {
@@ -34,8 +33,7 @@ std::string PragmaText(const std::filesystem::path& file, const char* pragma) {
     std::string result = "<open failed>";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
             result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
     }
@@ -56,8 +54,8 @@ TEST(KeyValueStoreCrash, AcknowledgedSetsSurviveSigkillAtVariousMoments) {
     for (const auto& timing : timings) {
         SCOPED_TRACE("kill after " + std::to_string(timing.acksBeforeKill) + " acks + " +
                      std::to_string(timing.extraDelayMicros) + "us");
-        const KilledWriter run = KillAfterAcks(timing.acksBeforeKill, timing.extraDelayMicros,
-                                               [&](int ackFd) { WriterChild(file, ackFd); });
+        const KilledWriter run =
+            KillAfterAcks(timing.acksBeforeKill, timing.extraDelayMicros, [&](int ackFd) { WriterChild(file, ackFd); });
         ASSERT_EQ(run.received, timing.acksBeforeKill) << "writer stopped early";
         ASSERT_TRUE(run.killed);
         const int lastAck = run.lastAck;
@@ -73,8 +71,7 @@ TEST(KeyValueStoreCrash, AcknowledgedSetsSurviveSigkillAtVariousMoments) {
         // At most one Set can have finished without being acknowledged.
         EXPECT_LE(counter, lastAck + 1);
         const std::string label = store.GetString("label");
-        EXPECT_TRUE(label == "lap-" + std::to_string(counter) ||
-                    label == "lap-" + std::to_string(counter + 1))
+        EXPECT_TRUE(label == "lap-" + std::to_string(counter) || label == "lap-" + std::to_string(counter + 1))
             << label << " vs " << counter;
         previous = counter;
     }

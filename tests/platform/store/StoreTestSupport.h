@@ -51,9 +51,9 @@ inline bool ReadAck(int fd, int& value) {
 }
 
 struct KilledWriter {
-    int lastAck = 0;       // the last value acknowledged, those still in the pipe included
-    int received = 0;      // acknowledgements read before the kill
-    bool killed = false;   // the child ended by the SIGKILL, not on its own
+    int lastAck = 0;      // the last value acknowledged, those still in the pipe included
+    int received = 0;     // acknowledgements read before the kill
+    bool killed = false;  // the child ended by the SIGKILL, not on its own
 };
 
 // Forks `writer(ackFd)`, waits for `acks` acknowledgements (and `delayMicros` more), then kills

@@ -1,13 +1,10 @@
 // A sound store on a disk that will not take writes: a read-only folder, a full disk. Each case
 // runs in a child process, which can drop root's rights or lower its file-size limit without
 // touching the rest of the test program.
-#include "platform/store/KeyValueStore.h"
-
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +15,7 @@
 #include <string>
 
 #include "StoreTestSupport.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace engine {
 namespace {
@@ -56,7 +54,8 @@ std::string InChild(const std::function<std::string()>& check) {
 struct NotSavingCounter {
     std::ostringstream stream;
     NotSavingCounter() {
-        auto logger = std::make_shared<spdlog::logger>("count", std::make_shared<spdlog::sinks::ostream_sink_st>(stream));
+        auto logger =
+            std::make_shared<spdlog::logger>("count", std::make_shared<spdlog::sinks::ostream_sink_st>(stream));
         spdlog::set_default_logger(logger);
     }
     int Count() {
@@ -67,8 +66,8 @@ struct NotSavingCounter {
     }
 };
 
-#define CHILD_EXPECT(cond)                                          \
-    do {                                                            \
+#define CHILD_EXPECT(cond)                                         \
+    do {                                                           \
         if (!(cond)) problems += std::string(" failed: ") + #cond; \
     } while (0)
 

@@ -7,7 +7,8 @@ namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys, WrapMode pre, WrapMode post)
     : m_keys(std::move(keys)), m_preWrap(pre), m_postWrap(post) {
-    std::stable_sort(m_keys.begin(), m_keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(m_keys.begin(), m_keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
@@ -20,8 +21,8 @@ AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
 }
 
 void AnimationCurve::AddKey(const Keyframe& key) {
-    auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key.time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto at =
+        std::upper_bound(m_keys.begin(), m_keys.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
     m_keys.insert(at, key);
 }
 
@@ -30,7 +31,8 @@ float AnimationCurve::Wrap(float time) const {
     if (span <= 0.0f) return start;
     WrapMode mode = time < start ? m_preWrap : (time > end ? m_postWrap : WrapMode::Clamp);
     switch (mode) {
-        case WrapMode::Clamp: return std::clamp(time, start, end);
+        case WrapMode::Clamp:
+            return std::clamp(time, start, end);
         case WrapMode::Loop: {
             float t = std::fmod(time - start, span);
             return start + (t < 0 ? t + span : t);
@@ -48,7 +50,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (m_keys.empty()) return 0.0f;
     if (m_keys.size() == 1) return m_keys.front().value;
     float t = Wrap(time);
-    auto next = std::upper_bound(m_keys.begin(), m_keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto next =
+        std::upper_bound(m_keys.begin(), m_keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     if (next == m_keys.begin()) return m_keys.front().value;
     if (next == m_keys.end()) return m_keys.back().value;
     const Keyframe& a = *(next - 1);

@@ -1,9 +1,9 @@
 #include "platform/animation/AnimationPlayer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/loop/Time.h"
@@ -56,7 +56,8 @@ void AnimationPlayer::SetController(std::shared_ptr<const AnimatorController> co
         l.data = FindState(i, l.state);
         l.targets.clear();
         l.fresh = true;
-        if (l.data && l.time > l.data->length) l.time = l.data->loop ? std::fmod(l.time, l.data->length) : l.data->length;
+        if (l.data && l.time > l.data->length)
+            l.time = l.data->loop ? std::fmod(l.time, l.data->length) : l.data->length;
     }
 }
 
@@ -91,7 +92,8 @@ void AnimationPlayer::EnterDefaultStates(const std::string& layer0) {
 
 const AnimatorState* AnimationPlayer::FindState(size_t layer, const std::string& state) {
     if (!m_controller) return nullptr;
-    const AnimatorState* found = layer < m_controller->layers.size() ? m_controller->layers[layer].FindState(state) : nullptr;
+    const AnimatorState* found =
+        layer < m_controller->layers.size() ? m_controller->layers[layer].FindState(state) : nullptr;
     if (!found)
         WarnOnce("state|" + std::to_string(layer) + "|" + state,
                  "animation state '" + state + "' is not in layer " + std::to_string(layer) + " of the controller");
@@ -160,8 +162,8 @@ void AnimationPlayer::ResolveTargets(GameObject& owner, LayerState& layer) {
             layer.targets[t] = &target->GetGameObject();
         else
             WarnOnce("path|" + layer.data->name + "|" + path, "animation state '" + layer.data->name + "' on '" +
-                                                                  owner.Name() + "': no object at track path '" +
-                                                                  path + "'; the track is skipped");
+                                                                  owner.Name() + "': no object at track path '" + path +
+                                                                  "'; the track is skipped");
     }
 }
 
@@ -181,8 +183,12 @@ bool AnimationPlayer::ApplyTracks(size_t index, uint64_t run, double sampleTime)
             return v;
         };
         switch (track.property) {
-            case AnimatedProperty::LocalPosition: transform.SetLocalPosition(axes(transform.LocalPosition())); break;
-            case AnimatedProperty::LocalScale: transform.SetLocalScale(axes(transform.LocalScale())); break;
+            case AnimatedProperty::LocalPosition:
+                transform.SetLocalPosition(axes(transform.LocalPosition()));
+                break;
+            case AnimatedProperty::LocalScale:
+                transform.SetLocalScale(axes(transform.LocalScale()));
+                break;
             case AnimatedProperty::LocalRotation: {
                 bool all = !track.x.Empty() && !track.y.Empty() && !track.z.Empty();
                 glm::vec3 current = all ? glm::vec3(0.0f) : ToEulerDegrees(transform.LocalRotation());

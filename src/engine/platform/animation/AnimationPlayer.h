@@ -10,9 +10,9 @@
 // state's start included on entry; a looping state fires them again each loop.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,12 +36,12 @@ public:
     struct LayerState {
         std::string state;  // as requested, even if the controller lacks it
         const AnimatorState* data = nullptr;
-        double time = 0.0;  // seconds into the state; within one loop for looping states
+        double time = 0.0;     // seconds into the state; within one loop for looping states
         double elapsed = 0.0;  // the same, counting every loop: exit times past 1 wait for later loops
         float normalizedStart = 0.0f;
-        bool fresh = false;     // entered and not yet evaluated
-        bool finished = false;  // reached the end of a non-looping state
-        uint64_t run = 0;       // grows with every entry, so a replay tells apart from the run before
+        bool fresh = false;                    // entered and not yet evaluated
+        bool finished = false;                 // reached the end of a non-looping state
+        uint64_t run = 0;                      // grows with every entry, so a replay tells apart from the run before
         std::vector<Ref<GameObject>> targets;  // one per track; empty where the path named nothing
     };
 

@@ -62,7 +62,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     AddControllerParameters();
 }
 
-void Animator::Awake() { EnterDefaultStates(); }
+void Animator::Awake() {
+    EnterDefaultStates();
+}
 
 void Animator::Update() {
     EnterDefaultStates();

@@ -109,9 +109,11 @@ void ValidateTransition(const AnimatorLayer& layer, const AnimatorTransition& t,
     const AnimatorState* from = nullptr;
     if (t.from != AnimatorController::ANY_STATE) {
         from = layer.FindState(t.from);
-        if (!from) ctx.Child("from", [&] { ctx.Fail("expected a state of this layer or \"*\", got '" + t.from + "'"); });
+        if (!from)
+            ctx.Child("from", [&] { ctx.Fail("expected a state of this layer or \"*\", got '" + t.from + "'"); });
     }
-    if (!layer.FindState(t.to)) ctx.Child("to", [&] { ctx.Fail("expected a state of this layer, got '" + t.to + "'"); });
+    if (!layer.FindState(t.to))
+        ctx.Child("to", [&] { ctx.Fail("expected a state of this layer, got '" + t.to + "'"); });
     if (t.trigger.empty() && t.boolean.empty() && !t.exitTime.present)
         ctx.Fail("expected a condition: \"trigger\", \"bool\" or \"exitTime\"");
     if (t.exitTime.present) {
@@ -140,15 +142,14 @@ void AnimatorController::Validate(BindContext& ctx) const {
                             ValidateState(layer.states[si], ctx);
                             if (!names.insert(layer.states[si].name).second)
                                 ctx.Child("name", [&] {
-                                    ctx.Fail("expected a state name unique in its layer, '" +
-                                             layer.states[si].name + "' is used twice");
+                                    ctx.Fail("expected a state name unique in its layer, '" + layer.states[si].name +
+                                             "' is used twice");
                                 });
                         });
                 });
                 if (!layer.defaultState.empty() && !layer.FindState(layer.defaultState))
-                    ctx.Child("defaultState", [&] {
-                        ctx.Fail("expected a state of this layer, got '" + layer.defaultState + "'");
-                    });
+                    ctx.Child("defaultState",
+                              [&] { ctx.Fail("expected a state of this layer, got '" + layer.defaultState + "'"); });
                 ctx.Child("transitions", [&] {
                     for (size_t ti = 0; ti < layer.transitions.size(); ++ti)
                         ctx.Child(std::to_string(ti), [&] { ValidateTransition(layer, layer.transitions[ti], ctx); });

@@ -89,9 +89,9 @@ struct FieldCodec<AnimatorState> {
 struct AnimatorTransition {
     std::string from;  // a state of the layer, or "*" for any state
     std::string to;
-    std::string trigger;  // empty: no trigger needed
-    std::string boolean;  // content key "bool"; empty: no bool needed
-    bool value = true;    // the value the bool must have
+    std::string trigger;      // empty: no trigger needed
+    std::string boolean;      // content key "bool"; empty: no bool needed
+    bool value = true;        // the value the bool must have
     OptionalNumber exitTime;  // normalized time of the source state
 
     static void Reflect(Reflector<AnimatorTransition>& r);

@@ -49,6 +49,8 @@ void UIAnimator::Update() {
     m_player.Step(GetGameObject(), GetWorld().GetEngine().GetTime());
 }
 
-void UIAnimator::Reflect(Reflector<UIAnimator>& r) { r.Field("controller", &UIAnimator::m_controller); }
+void UIAnimator::Reflect(Reflector<UIAnimator>& r) {
+    r.Field("controller", &UIAnimator::m_controller);
+}
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #define STB_VORBIS_HEADER_ONLY
+#include <spdlog/spdlog.h>
 #include <stb_vorbis.h>
 
 #include <cstring>
@@ -9,8 +10,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/content/ResourceStore.h"
 
@@ -25,8 +24,12 @@ constexpr int MAX_CHANNELS = 2;
 constexpr int MIN_RATE = 8000;
 constexpr int MAX_RATE = 192000;
 
-uint32_t ReadU32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t ReadU32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t ReadU16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::vector<unsigned char> ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,7 +38,8 @@ std::vector<unsigned char> ReadAll(const std::filesystem::path& file) {
 }
 
 void CheckFormat(int channels, int rate) {
-    if (channels < 1 || channels > MAX_CHANNELS) throw std::runtime_error("has " + std::to_string(channels) + " channels (1 or 2 expected)");
+    if (channels < 1 || channels > MAX_CHANNELS)
+        throw std::runtime_error("has " + std::to_string(channels) + " channels (1 or 2 expected)");
     if (rate < MIN_RATE || rate > MAX_RATE) throw std::runtime_error("has a sample rate of " + std::to_string(rate));
 }
 

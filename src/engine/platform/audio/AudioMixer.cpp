@@ -26,7 +26,9 @@ void AudioMixerData::Validate(BindContext& ctx) const {
     }
 }
 
-void AudioMixerSnapshot::TransitionTo(float seconds) { m_mixer->BeginTransition(*this, seconds); }
+void AudioMixerSnapshot::TransitionTo(float seconds) {
+    m_mixer->BeginTransition(*this, seconds);
+}
 
 AudioMixer::AudioMixer(AudioSystem& system, const AudioMixerData& data) : m_system(system) {
     for (const AudioMixerGroupData& g : data.groups) {

@@ -20,7 +20,9 @@ class AudioSystem;
 struct AudioMixerGroupData {
     std::string name;
     std::string parent;  // empty for the root
-    static void Reflect(Reflector<AudioMixerGroupData>& r) { r.Field("name", &AudioMixerGroupData::name).Field("parent", &AudioMixerGroupData::parent); }
+    static void Reflect(Reflector<AudioMixerGroupData>& r) {
+        r.Field("name", &AudioMixerGroupData::name).Field("parent", &AudioMixerGroupData::parent);
+    }
 };
 
 struct AudioMixerSnapshotData {

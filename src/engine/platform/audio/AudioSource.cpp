@@ -13,7 +13,9 @@ AudioSource::~AudioSource() {
     if (m_registeredWith) m_registeredWith->Unregister(*this);
 }
 
-AudioSystem& AudioSource::System() const { return GetWorld().GetEngine().Audio(); }
+AudioSystem& AudioSource::System() const {
+    return GetWorld().GetEngine().Audio();
+}
 
 void AudioSource::EnsureRegistered() {
     if (m_registeredWith) return;
@@ -167,7 +169,8 @@ void AudioSource::Advance(double now) {
         m_state = State::Stopped;
     }
     bool device = m_registeredWith->HasDevice();
-    std::erase_if(m_oneShots, [&](const OneShot& s) { return device ? !m_registeredWith->VoiceAlive(s.voice) : now >= s.endsAt; });
+    std::erase_if(m_oneShots,
+                  [&](const OneShot& s) { return device ? !m_registeredWith->VoiceAlive(s.voice) : now >= s.endsAt; });
 }
 
 void AudioSource::OnDestroy() {

@@ -72,8 +72,8 @@ private:
     AudioMixerGroup* m_group = nullptr;
     State m_state = State::Stopped;
     State m_pausedFrom = State::Stopped;
-    double m_startAt = 0.0;      // when a scheduled clip begins
-    double m_startedAt = 0.0;    // silent clock: when the clip (virtually) began
+    double m_startAt = 0.0;    // when a scheduled clip begins
+    double m_startedAt = 0.0;  // silent clock: when the clip (virtually) began
     double m_pausedAt = 0.0;
     AudioSystem::VoiceId m_voice = 0;
     std::vector<OneShot> m_oneShots;

@@ -6,10 +6,10 @@
 #include <AL/alext.h>
 #endif
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/loop/Time.h"
@@ -74,13 +74,19 @@ struct AudioSystem::Device {
     bool OpenLoopback() {
 #ifdef ALC_SOFT_loopback
         if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-            auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            auto open =
+                reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
             render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
             device = open && render ? open(nullptr) : nullptr;
         }
         if (device) {
-            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                         ALC_FREQUENCY, LOOPBACK_RATE, 0};
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_MONO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY,
+                                         LOOPBACK_RATE,
+                                         0};
             context = alcCreateContext(device, attributes);
             if (MakeCurrent()) return true;
         }
@@ -96,7 +102,9 @@ struct AudioSystem::Device {
         return false;
     }
 
-    static VoiceId Id(size_t index, uint32_t generation) { return static_cast<VoiceId>((generation << 8) | (index + 1)); }
+    static VoiceId Id(size_t index, uint32_t generation) {
+        return static_cast<VoiceId>((generation << 8) | (index + 1));
+    }
     Voice* Find(VoiceId id) {
         if (id == 0) return nullptr;
         size_t index = (id & 0xFF) - 1;
@@ -155,9 +163,13 @@ AudioSystem::~AudioSystem() {
     for (AudioSource* s : m_sources) s->Stop();
 }
 
-bool AudioSystem::HasDevice() const { return m_device != nullptr; }
+bool AudioSystem::HasDevice() const {
+    return m_device != nullptr;
+}
 
-double AudioSystem::Now() const { return m_time.UnscaledTime(); }
+double AudioSystem::Now() const {
+    return m_time.UnscaledTime();
+}
 
 AudioMixer& AudioSystem::MixerFor(const std::shared_ptr<const AudioMixerData>& data) {
     auto& entry = m_mixers[data.get()];
@@ -179,7 +191,9 @@ void AudioSystem::Register(AudioSource& source) {
     if (std::find(m_sources.begin(), m_sources.end(), &source) == m_sources.end()) m_sources.push_back(&source);
 }
 
-void AudioSystem::Unregister(AudioSource& source) { std::erase(m_sources, &source); }
+void AudioSystem::Unregister(AudioSource& source) {
+    std::erase(m_sources, &source);
+}
 
 void AudioSystem::PlayClipAtPoint(World& world, const AudioClipPtr& clip, glm::vec3 position, float volume) {
     if (!clip) return;

@@ -13,11 +13,10 @@
 // up. Only this folder's .cpp files see OpenAL.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -85,7 +84,8 @@ private:
     const Time& m_time;
     std::unique_ptr<Device> m_device;
     std::vector<AudioSource*> m_sources;
-    std::map<const AudioMixerData*, std::pair<std::shared_ptr<const AudioMixerData>, std::unique_ptr<AudioMixer>>> m_mixers;
+    std::map<const AudioMixerData*, std::pair<std::shared_ptr<const AudioMixerData>, std::unique_ptr<AudioMixer>>>
+        m_mixers;
     std::vector<Ref<AudioSource>> m_temporaries;
     bool m_muted = false;
 };

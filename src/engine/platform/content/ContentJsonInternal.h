@@ -3,7 +3,6 @@
 // ContentValue. Nothing outside src/engine/platform/content/ and the programs' own .cpp files
 // includes this header.
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/content/ContentValue.h"

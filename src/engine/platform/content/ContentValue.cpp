@@ -15,7 +15,9 @@ const nlohmann::json& Of(const ContentValue::Node* node) {
     static const nlohmann::json null;
     return node ? *reinterpret_cast<const nlohmann::json*>(node) : null;
 }
-const ContentValue::Node* NodeOf(const nlohmann::json& json) { return reinterpret_cast<const ContentValue::Node*>(&json); }
+const ContentValue::Node* NodeOf(const nlohmann::json& json) {
+    return reinterpret_cast<const ContentValue::Node*>(&json);
+}
 
 template <class T>
 T Convert(const nlohmann::json& j) {
@@ -32,7 +34,9 @@ ContentValue ToContent(std::shared_ptr<const nlohmann::json> document) {
     return ContentValue(std::move(document), NodeOf(*root));
 }
 
-const nlohmann::json& JsonOf(const ContentValue& value) { return Of(value.RawNode()); }
+const nlohmann::json& JsonOf(const ContentValue& value) {
+    return Of(value.RawNode());
+}
 
 ContentValue ContentValue::parse(std::string_view text) {
     try {
@@ -42,15 +46,33 @@ ContentValue ContentValue::parse(std::string_view text) {
     }
 }
 
-bool ContentValue::is_null() const { return Of(m_node).is_null(); }
-bool ContentValue::is_boolean() const { return Of(m_node).is_boolean(); }
-bool ContentValue::is_number() const { return Of(m_node).is_number(); }
-bool ContentValue::is_number_integer() const { return Of(m_node).is_number_integer(); }
-bool ContentValue::is_number_unsigned() const { return Of(m_node).is_number_unsigned(); }
-bool ContentValue::is_number_float() const { return Of(m_node).is_number_float(); }
-bool ContentValue::is_string() const { return Of(m_node).is_string(); }
-bool ContentValue::is_array() const { return Of(m_node).is_array(); }
-bool ContentValue::is_object() const { return Of(m_node).is_object(); }
+bool ContentValue::is_null() const {
+    return Of(m_node).is_null();
+}
+bool ContentValue::is_boolean() const {
+    return Of(m_node).is_boolean();
+}
+bool ContentValue::is_number() const {
+    return Of(m_node).is_number();
+}
+bool ContentValue::is_number_integer() const {
+    return Of(m_node).is_number_integer();
+}
+bool ContentValue::is_number_unsigned() const {
+    return Of(m_node).is_number_unsigned();
+}
+bool ContentValue::is_number_float() const {
+    return Of(m_node).is_number_float();
+}
+bool ContentValue::is_string() const {
+    return Of(m_node).is_string();
+}
+bool ContentValue::is_array() const {
+    return Of(m_node).is_array();
+}
+bool ContentValue::is_object() const {
+    return Of(m_node).is_object();
+}
 
 size_t ContentValue::size() const {
     const nlohmann::json& j = Of(m_node);
@@ -80,7 +102,9 @@ ContentValue ContentValue::at(std::string_view key) const {
     return (*this)[key];
 }
 
-const char* ContentValue::type_name() const { return Of(m_node).type_name(); }
+const char* ContentValue::type_name() const {
+    return Of(m_node).type_name();
+}
 
 bool ContentValue::contains(std::string_view key) const {
     const nlohmann::json& j = Of(m_node);
@@ -113,7 +137,9 @@ size_t ContentValue::LeadingNumbers(double* out, size_t count) const {
     return n;
 }
 
-std::string ContentValue::dump() const { return Of(m_node).dump(); }
+std::string ContentValue::dump() const {
+    return Of(m_node).dump();
+}
 
 namespace {
 // An object's members as the parser keeps them; an iterator over them is one pointer, so it
@@ -139,7 +165,8 @@ ContentValue::Iterator::Iterator(ContentValue container, size_t index)
     const nlohmann::json& j = JsonOf(m_container);
     if (!j.is_object()) return;
     const auto& members = j.get_ref<const nlohmann::json::object_t&>();
-    m_cursor = Pack(index >= members.size() ? members.end() : std::next(members.begin(), static_cast<std::ptrdiff_t>(index)));
+    m_cursor =
+        Pack(index >= members.size() ? members.end() : std::next(members.begin(), static_cast<std::ptrdiff_t>(index)));
 }
 
 ContentValue::Iterator& ContentValue::Iterator::operator++() {
@@ -158,7 +185,8 @@ ContentValue ContentValue::Iterator::value() const {
 
 const std::string& ContentValue::Iterator::key() const {
     const nlohmann::json& j = JsonOf(m_container);
-    if (!j.is_object() || m_index >= j.size()) throw TypeError("a member name asked of something that is not an object's member");
+    if (!j.is_object() || m_index >= j.size())
+        throw TypeError("a member name asked of something that is not an object's member");
     return Unpack(m_cursor)->first;
 }
 

@@ -95,7 +95,8 @@ public:
     Items items() const;
 
     // Not part of the interface: how the content folder hands its parsed values over.
-    ContentValue(std::shared_ptr<const void> document, const Node* node) : m_document(std::move(document)), m_node(node) {}
+    ContentValue(std::shared_ptr<const void> document, const Node* node)
+        : m_document(std::move(document)), m_node(node) {}
     const Node* RawNode() const { return m_node; }
 
 private:
@@ -150,8 +151,14 @@ struct ContentValue::Items {
     Walk end() const { return {container.end()}; }
 };
 
-inline ContentValue::Items ContentValue::items() const { return Items{*this}; }
-inline ContentValue::Iterator ContentValue::begin() const { return Iterator(*this, 0); }
-inline ContentValue::Iterator ContentValue::end() const { return Iterator(*this, size()); }
+inline ContentValue::Items ContentValue::items() const {
+    return Items{*this};
+}
+inline ContentValue::Iterator ContentValue::begin() const {
+    return Iterator(*this, 0);
+}
+inline ContentValue::Iterator ContentValue::end() const {
+    return Iterator(*this, size());
+}
 
 }  // namespace engine

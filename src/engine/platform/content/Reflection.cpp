@@ -84,8 +84,9 @@ void FieldCodec<Color>::Read(const ContentValue& j, Color& out, BindContext& ctx
 }
 
 void ParseTreeReference(const ContentValue& j, BindContext& ctx, std::string* path, std::string* component) {
-    const char* what = "a reference inside the tree: \"#Child/Grandchild\", \"#\" for the root, optionally "
-                       "\":ComponentType\"";
+    const char* what =
+        "a reference inside the tree: \"#Child/Grandchild\", \"#\" for the root, optionally "
+        "\":ComponentType\"";
     if (!j.is_string()) ctx.Fail(std::string("expected ") + what);
     std::string s = j.get<std::string>();
     if (s.empty() || s[0] != '#') ctx.Fail(std::string("expected ") + what);
@@ -98,7 +99,9 @@ void ParseTreeReference(const ContentValue& j, BindContext& ctx, std::string* pa
         ctx.Fail("unknown component type '" + *component + "'");
 }
 
-const TypeInfo* FindComponentType(const std::string& typeName) { return ComponentRegistry::Global().Find(typeName); }
+const TypeInfo* FindComponentType(const std::string& typeName) {
+    return ComponentRegistry::Global().Find(typeName);
+}
 
 bool ComponentHasTypeName(const Component& component, const std::string& typeName) {
     const TypeInfo* info = ComponentRegistry::Global().Find(typeName);

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,9 +26,6 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentValue.h"
@@ -55,7 +54,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // components only
-    std::function<bool(const Component&)> isInstance;     // components only
+    std::function<bool(const Component&)> isInstance;    // components only
     // Rules that span fields or sibling components, checked once the whole tree is bound
     // (components only; empty when the type has none). Reports through BindContext::Fail.
     std::function<void(const Component&, BindContext&)> check;
@@ -140,7 +139,9 @@ private:
 };
 
 template <class T>
-concept Reflectable = requires(Reflector<T>& r) { T::Reflect(r); };
+concept Reflectable = requires(Reflector<T>& r) {
+    T::Reflect(r);
+};
 
 // The field table of a plain record type, built once.
 template <Reflectable T>

@@ -30,8 +30,8 @@ std::filesystem::path ResourceStore::Resolve(const std::string& path, const std:
     std::filesystem::path file = m_contentDir / (path + extension);
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
-    auto [rootEnd, fileIt] = std::mismatch(m_canonicalContentDir.begin(), m_canonicalContentDir.end(),
-                                           canonical.begin(), canonical.end());
+    auto [rootEnd, fileIt] =
+        std::mismatch(m_canonicalContentDir.begin(), m_canonicalContentDir.end(), canonical.begin(), canonical.end());
     if (rootEnd != m_canonicalContentDir.end())
         throw ResourceError("refused content path '" + path + "': it leads out of " + m_contentDir.string());
     if (!std::filesystem::is_regular_file(canonical, ec))
@@ -71,7 +71,8 @@ public:
                 Frame& top = m_frames.back();
                 top.key = parsed.get<std::string>();
                 if (!top.keys.insert(top.key).second)
-                    throw ContentError(m_file, Path(), "each key once in an object; \"" + top.key + "\" is given twice");
+                    throw ContentError(m_file, Path(),
+                                       "each key once in an object; \"" + top.key + "\" is given twice");
                 break;
             }
             case E::object_end:
@@ -105,7 +106,8 @@ private:
             }
             if (f.keys.empty()) continue;
             path += "/";
-            for (char c : f.key) path += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+            for (char c : f.key)
+                path += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
         }
         return path;
     }
@@ -120,8 +122,9 @@ ContentValue ResourceStore::ReadJson(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > MAX_FILE_BYTES)
-        throw ContentError(file.string(), "/",
-                           "a file of at most " + std::to_string(MAX_FILE_BYTES) + " bytes; it has " + std::to_string(size));
+        throw ContentError(
+            file.string(), "/",
+            "a file of at most " + std::to_string(MAX_FILE_BYTES) + " bytes; it has " + std::to_string(size));
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string(), "/", "expected a readable file");
     std::stringstream buffer;
@@ -135,7 +138,8 @@ ContentValue ResourceStore::ParseJson(const std::string& text, const std::string
     ParseTrail trail(file);
     try {
         nlohmann::json parsed = nlohmann::json::parse(
-            text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& node) { return trail.Event(event, node); });
+            text,
+            [&](int, nlohmann::json::parse_event_t event, nlohmann::json& node) { return trail.Event(event, node); });
         return ToContent(std::make_shared<const nlohmann::json>(std::move(parsed)));
     } catch (const nlohmann::json::exception& e) {  // syntax, and numbers out of range (1e400)
         throw ContentError(file, "/", std::string("expected valid JSON (") + e.what() + ")");
@@ -163,7 +167,9 @@ std::shared_ptr<const Template> ResourceStore::LoadScene(const std::string& name
     return LoadTree("scenes/" + name, true);
 }
 
-std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& path) { return LoadTree(path, false); }
+std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& path) {
+    return LoadTree(path, false);
+}
 
 std::shared_ptr<const Template> ResourceStore::LoadTree(const std::string& path, bool scene) {
     if (auto it = m_templates.find(path); it != m_templates.end()) return it->second;

@@ -128,7 +128,8 @@ public:
             GameObject* target = Lookup(root, roots, ref.path);
             if (!target) m_ctx.Fail("expected a reference to an object of this tree; '#" + ref.path + "' names none");
             std::string problem = ref.assign(*target);
-            if (!problem.empty()) m_ctx.Fail(problem + " ('#" + ref.path + (ref.component.empty() ? "" : ":" + ref.component) + "')");
+            if (!problem.empty())
+                m_ctx.Fail(problem + " ('#" + ref.path + (ref.component.empty() ? "" : ":" + ref.component) + "')");
         }
         m_ctx.references.clear();
         for (const auto& [component, data] : m_checks) {
@@ -143,7 +144,8 @@ public:
     void Abandon() {
         for (GameObject* o : m_built) {
             Transform* parent = o->GetTransform().Parent();
-            bool builtParent = parent && std::find(m_built.begin(), m_built.end(), &parent->GetGameObject()) != m_built.end();
+            bool builtParent =
+                parent && std::find(m_built.begin(), m_built.end(), &parent->GetGameObject()) != m_built.end();
             if (!builtParent) m_world.Destroy(*o);
         }
     }
@@ -174,7 +176,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Template> Template::Parse(const ContentValue& document, std::string path, std::string file, bool scene) {
+std::shared_ptr<Template> Template::Parse(const ContentValue& document, std::string path, std::string file,
+                                          bool scene) {
     auto tmpl = std::make_shared<Template>();
     tmpl->m_path = std::move(path);
     tmpl->m_file = std::move(file);

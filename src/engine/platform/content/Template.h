@@ -10,12 +10,11 @@
 // Every key is checked; a file that loads has been built once into a scratch world, so
 // every field, type and reference in it is known to bind.
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/content/Reflection.h"
 
@@ -58,7 +57,8 @@ class Template {
 public:
     // `path` is the content-relative name ("Prefabs/Runner", "scenes/START"); `file` the file
     // the errors name.
-    static std::shared_ptr<Template> Parse(const ContentValue& document, std::string path, std::string file, bool scene);
+    static std::shared_ptr<Template> Parse(const ContentValue& document, std::string path, std::string file,
+                                           bool scene);
 
     const std::string& Path() const { return m_path; }
     const std::string& File() const { return m_file; }

@@ -13,7 +13,9 @@ constexpr int LONGEST_MS = 1000;  // a game's buzz, never a phone left ringing
 StandInMotor g_standIn = nullptr;
 }  // namespace
 
-void SetStandInMotor(StandInMotor motor) { g_standIn = motor; }
+void SetStandInMotor(StandInMotor motor) {
+    g_standIn = motor;
+}
 
 bool CanVibrate() {
     if (g_standIn) return true;
@@ -32,7 +34,12 @@ void Vibrate(int milliseconds) {
         return;
     }
 #ifdef __EMSCRIPTEN__
-    if (ms > 0) EM_ASM({ if (Module.lanerushVibrate) Module.lanerushVibrate($0); }, ms);
+    if (ms > 0)
+        EM_ASM(
+            {
+                if (Module.lanerushVibrate) Module.lanerushVibrate($0);
+            },
+            ms);
 #else
     (void)ms;
 #endif

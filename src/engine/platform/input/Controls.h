@@ -19,9 +19,9 @@ namespace engine {
 class Button;
 
 struct Controls {
-    bool pointerDown = false;  // the pointer went down this frame
-    bool pointerUp = false;    // the pointer came up this frame: a tap
-    bool pointerHeld = false;  // down as the frame's input ends
+    bool pointerDown = false;         // the pointer went down this frame
+    bool pointerUp = false;           // the pointer came up this frame: a tap
+    bool pointerHeld = false;         // down as the frame's input ends
     glm::vec2 pointerPosition{0.0f};  // screen pixels, origin at the bottom left
     // The UI's share; empty or false when the pointer went to no button or no event system runs.
     Ref<Button> pressedButton;  // the button this frame's press went down on

@@ -4,9 +4,8 @@
 // Backends (the window, a script of taps, a test) queue raw events at any time; BeginFrame
 // turns what arrived since the last frame into "pressed this frame" and "released this
 // frame", which is all the game asks of input.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 

@@ -55,7 +55,9 @@ Engine& Engine::Current() {
     return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return !LiveEngines().empty(); }
+bool Engine::HasCurrent() {
+    return !LiveEngines().empty();
+}
 
 KeyValueStore& Engine::Store() {
     if (!m_store) m_store = std::make_unique<KeyValueStore>(ResolveDataDirectory(m_options.dataDir) / "store.sqlite");

@@ -104,6 +104,8 @@ private:
 };
 
 // The current engine's global generator.
-inline Random& Rng() { return Engine::Current().GetRandom(); }
+inline Random& Rng() {
+    return Engine::Current().GetRandom();
+}
 
 }  // namespace engine

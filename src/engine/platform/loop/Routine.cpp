@@ -61,7 +61,9 @@ FramePool& Pool() {
     return pool;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + GRAIN - 1) / GRAIN; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + GRAIN - 1) / GRAIN;
+}
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {

@@ -1,8 +1,8 @@
 #include "platform/loop/RoutineScheduler.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include "platform/loop/Time.h"
 #include "platform/object/Component.h"
@@ -99,7 +99,8 @@ void RoutineScheduler::Compact() {
             e.handle = {};
         }
     std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
-    m_cancelled = static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.cancelled; }));
+    m_cancelled = static_cast<size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.cancelled; }));
 }
 
 void RoutineScheduler::Cancel(Entry& e) {

@@ -11,11 +11,17 @@ Component::~Component() {
         m_gameObject->GetWorld().GetEngine().Routines().StopAll(*this);
 }
 
-bool Component::IsGoing() const { return m_destroyRequested || (m_gameObject && m_gameObject->IsDestroyed()); }
+bool Component::IsGoing() const {
+    return m_destroyRequested || (m_gameObject && m_gameObject->IsDestroyed());
+}
 
-Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return m_gameObject->GetTransform();
+}
 
-World& Component::GetWorld() const { return m_gameObject->GetWorld(); }
+World& Component::GetWorld() const {
+    return m_gameObject->GetWorld();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return m_enabled && m_gameObject && m_gameObject->ActiveInHierarchy();
@@ -36,8 +42,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetWorld().GetEngine().Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().GetEngine().Routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    GetWorld().GetEngine().Routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetWorld().GetEngine().Routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    GetWorld().GetEngine().Routines().StopAll(*this);
+}
 
 }  // namespace engine

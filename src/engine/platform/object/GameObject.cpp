@@ -6,8 +6,7 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name)
-    : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
+GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
 
 GameObject::~GameObject() {
     // Components go first, newest first, while the object they point at still exists.
@@ -20,7 +19,9 @@ bool GameObject::ActiveInHierarchy() const {
     return true;
 }
 
-int GameObject::Scene() const { return m_world->SceneOf(*this); }
+int GameObject::Scene() const {
+    return m_world->SceneOf(*this);
+}
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;

@@ -102,7 +102,7 @@ private:
     int m_layer = 0;
     bool m_activeSelf = true;
     bool m_destroyRequested = false;
-    int m_scene = -1;  // meaningful on roots only
+    int m_scene = -1;   // meaningful on roots only
     size_t m_slot = 0;  // in the World's object list
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;

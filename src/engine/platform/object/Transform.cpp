@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
 #include <string_view>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
@@ -17,7 +16,8 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
     glm::vec3 f = forward / len;
     glm::vec3 hint = up;
-    if (glm::length(glm::cross(hint, f)) < 1e-6f) hint = std::abs(f.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, -1);
+    if (glm::length(glm::cross(hint, f)) < 1e-6f)
+        hint = std::abs(f.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, -1);
     glm::vec3 r = glm::normalize(glm::cross(hint, f));
     glm::vec3 u = glm::cross(f, r);
     glm::mat3 basis(r, u, f);  // columns: the images of +x, +y, +z
@@ -36,7 +36,9 @@ void Transform::RegisterLog(TransformChangeLog& log) {
     if (std::find(s_logs.begin(), s_logs.end(), &log) == s_logs.end()) s_logs.push_back(&log);
 }
 
-void Transform::UnregisterLog(TransformChangeLog& log) { std::erase(s_logs, &log); }
+void Transform::UnregisterLog(TransformChangeLog& log) {
+    std::erase(s_logs, &log);
+}
 
 void Transform::Watch() {
     // The whole chain every time: a flagged object may have been moved under new parents.
@@ -111,9 +113,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& 
     SetRotation(rotation);
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -121,7 +129,9 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
     return m_parent ? m_parent->LocalToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     glm::vec3 p = m_localRotation * (local * m_localScale) + m_localPosition;
@@ -136,7 +146,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
             safeDiv(unrotated.z, m_localScale.z)};
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
+    return Rotation() * local;
+}
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const {
     return glm::inverse(Rotation()) * world;
@@ -151,7 +163,8 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == m_parent) return;
     for (Transform* p = parent; p; p = p->m_parent)
-        if (p == this) throw std::logic_error("SetParent: '" + m_gameObject->Name() + "' cannot become its own descendant");
+        if (p == this)
+            throw std::logic_error("SetParent: '" + m_gameObject->Name() + "' cannot become its own descendant");
     // The world pose is only read back when it is kept: a build or a destruction, which keep
     // local values, should not walk the parent chain three times per object.
     glm::vec3 worldPos{0.0f}, worldScale{1.0f};
@@ -214,7 +227,8 @@ Transform* Transform::Find(const std::string& path) const {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        const std::string_view part = std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string_view part =
+            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* child : current->m_children)
             if (child->m_gameObject->Name() == part && !child->m_gameObject->IsDestroyed()) {

@@ -7,11 +7,10 @@
 // value is the very value the walk up the chain gives. Axes follow the engine convention:
 // +z forward, +x right, +y up.
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/object/Ref.h"
 

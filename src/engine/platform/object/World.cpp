@@ -1,10 +1,10 @@
 #include "platform/object/World.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/loop/Engine.h"
 
@@ -12,7 +12,9 @@ namespace engine {
 
 World::World(Engine* engine) : m_engine(engine) {}
 
-World::~World() { DestroyAll(); }
+World::~World() {
+    DestroyAll();
+}
 
 Engine& World::GetEngine() const {
     if (!m_engine) throw std::logic_error("this world runs without an engine (no routines, scenes or time)");
@@ -72,7 +74,9 @@ void World::Register(Component& component) {
     if (component.m_enabled && !component.m_destroyRequested && object.ActiveInHierarchy()) RunEnable(component);
 }
 
-void World::BeginBuild() { ++m_buildDepth; }
+void World::BeginBuild() {
+    ++m_buildDepth;
+}
 
 void World::EndBuild() {
     if (m_buildDepth == 0) throw std::logic_error("EndBuild without BeginBuild");
@@ -163,7 +167,9 @@ int World::SceneOf(const GameObject& object) const {
     return root.m_scene < 0 ? m_activeScene : root.m_scene;
 }
 
-void World::AssignScene(GameObject& root, int sceneId) { root.m_scene = sceneId; }
+void World::AssignScene(GameObject& root, int sceneId) {
+    root.m_scene = sceneId;
+}
 
 GameObject* World::FindObject(const std::string& name) const {
     for (const auto& o : m_objects)

@@ -9,12 +9,11 @@
 //   every reference inside the tree is bound before any component's Awake reads it.
 // - Each root object belongs to a scene id. PERSISTENT_SCENE holds the objects kept across
 //   scene loads; objects created at run time join the active scene.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/object/GameObject.h"
 

@@ -40,7 +40,9 @@ void Collider::OnDisable() {
     if (PhysicsWorld* p = PhysicsOf(*this)) p->Remove(*this);
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
 void BoxCollider::SetSize(const glm::vec3& size) {
     if (size == m_size) return;
@@ -81,6 +83,8 @@ void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
     r.Field("radius", &CapsuleCollider::m_radius).Field("height", &CapsuleCollider::m_height);
 }
 
-void MeshCollider::Reflect(Reflector<MeshCollider>& r) { ReflectCollider(r); }
+void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
+    ReflectCollider(r);
+}
 
 }  // namespace engine

@@ -1,13 +1,13 @@
 // Bodies and shapes: which colliders make up which body, the Bullet shapes built for them
 // (mesh trees shared by their triangles), joints, and structure changes flushed in one pass.
-#include "platform/physics/PhysicsWorldInternal.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/physics/PhysicsWorldInternal.h"
 
 namespace engine {
 
@@ -101,7 +101,8 @@ bool PhysicsWorld::Impl::BuildMesh(ColliderEntry& e, const Collider& c) {
     return true;
 }
 
-std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices) {
+std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<btScalar>& vertices,
+                                                                  std::vector<int>& indices) {
     // A multiply-mix over the arrays eight bytes at a time: a road chunk is tens of thousands
     // of words, and the arrays are compared in full on a match anyway.
     uint64_t key = 1469598103934665603ull;
@@ -279,7 +280,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     AddBodyToWorld(b);
 }
 
-float PhysicsWorld::Impl::MassOf(const RigidBody& rb) { return std::max(Finite(rb.Mass(), 1.0f), 1e-4f); }
+float PhysicsWorld::Impl::MassOf(const RigidBody& rb) {
+    return std::max(Finite(rb.Mass(), 1.0f), 1e-4f);
+}
 
 btVector3 PhysicsWorld::Impl::Inertia(const BodyEntry& b, btCompoundShape& compound, float mass) {
     btVector3 inertia(0, 0, 0);

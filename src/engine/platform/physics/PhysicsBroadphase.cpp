@@ -134,7 +134,8 @@ void Broadphase::Collide(btDispatcher* dispatcher) {
     ++m_pid;
     m_newpairs = 1;
     m_needcleanup = false;
-    m_updates_ratio = m_updates_call > 0 ? static_cast<btScalar>(m_updates_done) / static_cast<btScalar>(m_updates_call) : 0;
+    m_updates_ratio =
+        m_updates_call > 0 ? static_cast<btScalar>(m_updates_done) / static_cast<btScalar>(m_updates_call) : 0;
     m_updates_done /= 2;
     m_updates_call /= 2;
 }
@@ -158,7 +159,8 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     const bool owe = simulated && simulated->empty();
     for (const auto& b : *bodies) {
         btRigidBody* body = b->rigidBody.get();
-        if (!b->inWorld || !body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        if (!b->inWorld || !body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+            continue;
         if (owe) {
             b->poseBeforeStep = body->getInterpolationWorldTransform();
             b->velocityStep = timeStep;

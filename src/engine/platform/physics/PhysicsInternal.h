@@ -3,11 +3,10 @@
 // that owns them. Only the physics .cpp files include this header.
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -19,8 +18,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #pragma GCC diagnostic ignored "-Wsign-compare"
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
 
 #include "platform/object/Ref.h"
@@ -36,10 +35,18 @@ class Transform;
 
 namespace physics {
 
-inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // The local values of a transform and its ancestors as last pushed to Bullet. Comparing is a
 // few loads per level and needs no maths, which is what lets every query re-check hundreds
@@ -76,7 +83,7 @@ struct BodyEntry;
 // What a Bullet object's user pointer leads to.
 struct Owner {
     bool isBody;
-    uint64_t id;  // registration order, never reused: pairs and reports are keyed by it
+    uint64_t id;                    // registration order, never reused: pairs and reports are keyed by it
     Owner* nextOnObject = nullptr;  // the other entries of the same object
     Ref<GameObject> object;         // whose slot heads that list, while linked
 };
@@ -162,8 +169,8 @@ inline void BodyEntry::RestoreVelocity() {
     if (!velocityOwed || !rigidBody) return;
     velocityOwed = false;
     btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(poseBeforeStep, rigidBody->getInterpolationWorldTransform(), velocityStep, linear,
-                                       angular);
+    btTransformUtil::calculateVelocity(poseBeforeStep, rigidBody->getInterpolationWorldTransform(), velocityStep,
+                                       linear, angular);
     rigidBody->setLinearVelocity(linear);
     rigidBody->setAngularVelocity(angular);
     rigidBody->setInterpolationLinearVelocity(linear);

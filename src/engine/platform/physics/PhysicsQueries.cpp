@@ -1,14 +1,13 @@
 // Ray casts and capsule overlaps: the world synced first, then asked through Bullet with
 // callbacks that honour layer masks before any shape is tested.
-#include "platform/physics/PhysicsWorldInternal.h"
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 #include <map>
 #include <utility>
 #include <vector>
 
-#include <glm/gtx/quaternion.hpp>
+#include "platform/physics/PhysicsWorldInternal.h"
 
 namespace engine {
 
@@ -71,8 +70,7 @@ struct CapsuleOverlap : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0.0f) return 0;
         bool probeFirst = w0->getCollisionObject() == probe;
-        ColliderEntry* e = ColliderAt((probeFirst ? w1 : w0)->getCollisionObject(),
-                                                          probeFirst ? index1 : index0);
+        ColliderEntry* e = ColliderAt((probeFirst ? w1 : w0)->getCollisionObject(), probeFirst ? index1 : index0);
         if (!e || !ClosestRay::Accept(*e, mask, true)) return 0;
         glm::vec3 point = ToGlm(probeFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA());
         float d = glm::length(point - from);

@@ -1,11 +1,11 @@
 // Bullet brought to the transforms: what moved since the last sync (or, once a step, all),
 // the step itself, and the simulated bodies written back to their objects.
-#include "platform/physics/PhysicsWorldInternal.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/physics/PhysicsWorldInternal.h"
 
 namespace engine {
 
@@ -62,7 +62,8 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, Collider& c) {
         if (e.isMesh) {
             VolumeMeshBuilder* builder = e.mesh ? e.mesh->builder.Get() : nullptr;
             int revision = builder ? builder->Revision() : -1;
-            if (!e.mesh || revision != e.mesh->revision || (!builder && c.GetGameObject().GetComponent<VolumeMeshBuilder>())) {
+            if (!e.mesh || revision != e.mesh->revision ||
+                (!builder && c.GetGameObject().GetComponent<VolumeMeshBuilder>())) {
                 if (e.mesh) e.mesh->builder.Reset();
                 RebuildStandalone(e);
                 return;
@@ -218,8 +219,7 @@ void PhysicsWorld::Impl::Sync(bool forceFull) {
     Flush();
     // Nothing placed, moved or relayered since the last sync: every mirror is current.
     if (!forceFull && !structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
-    bool full = forceFull || structureDirty || changeLog.overflowed ||
-                Transform::UntrackedChangeEpoch() > syncedEpoch;
+    bool full = forceFull || structureDirty || changeLog.overflowed || Transform::UntrackedChangeEpoch() > syncedEpoch;
     // The two buffers trade places and both keep their capacity.
     std::vector<Ref<GameObject>>& changed = changedScratch;
     changed.swap(changeLog.objects);

@@ -1,10 +1,10 @@
 // Trigger volumes: overlaps found after each step, reported once per overlap to the
 // components of both objects.
-#include "platform/physics/PhysicsWorldInternal.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "platform/physics/PhysicsWorldInternal.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -92,7 +92,6 @@ struct PhysicsWorld::Impl::TriggerCallback : btCollisionWorld::ContactResultCall
         found.push_back({{key.first, key.second}, found.size(), PendingReport{trigger.collider, e->collider}});
     }
 };
-
 
 // A convex trigger's overlaps: the objects whose bounds meet its own (the same candidates and
 // the same filter as Bullet's contact test), each convex part tested by ConvexOverlap. What
@@ -211,7 +210,8 @@ void PhysicsWorld::Impl::DetectTriggers() {
     // A callback may start a query but never a step: these lists are not touched meanwhile.
     std::vector<std::pair<Listeners, Listeners>>& listeners = listenerScratch;
     listeners.clear();
-    for (const PendingReport& r : entered) listeners.push_back({ListenersOf(r.trigger.Get()), ListenersOf(r.other.Get())});
+    for (const PendingReport& r : entered)
+        listeners.push_back({ListenersOf(r.trigger.Get()), ListenersOf(r.other.Get())});
     const std::vector<PendingReport>& reports = entered;
     for (size_t i = 0; i < reports.size(); ++i) {
         if (!reports[i].trigger || !reports[i].other) continue;

@@ -1,12 +1,12 @@
 // The public surface of the physics world: settings, components coming and going, velocities.
-#include "platform/physics/PhysicsWorldInternal.h"
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include <spdlog/spdlog.h>
+#include "platform/physics/PhysicsWorldInternal.h"
 
 namespace engine {
 
@@ -51,12 +51,13 @@ PhysicsWorld::Impl::~Impl() {
         if (RagdollJoint* rj = j->joint.Get()) rj->handle = nullptr;
 }
 
-
 PhysicsWorld::PhysicsWorld(World& world) : m_impl(std::make_unique<Impl>(world)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-glm::vec3 PhysicsWorld::Gravity() const { return m_impl->gravity; }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return m_impl->gravity;
+}
 
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     if (!AllFinite(gravity)) return;
@@ -88,11 +89,17 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     m_impl->structureDirty = true;
 }
 
-bool PhysicsWorld::LayersCollide(int layerA, int layerB) const { return m_impl->LayersCollide(layerA, layerB); }
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    return m_impl->LayersCollide(layerA, layerB);
+}
 
-const PhysicsCounters& PhysicsWorld::Counters() const { return m_impl->counters; }
+const PhysicsCounters& PhysicsWorld::Counters() const {
+    return m_impl->counters;
+}
 
-size_t PhysicsWorld::JointsInWorld() const { return static_cast<size_t>(m_impl->dynamics.getNumConstraints()); }
+size_t PhysicsWorld::JointsInWorld() const {
+    return static_cast<size_t>(m_impl->dynamics.getNumConstraints());
+}
 
 size_t PhysicsWorld::BroadphasePairs() const {
     return static_cast<size_t>(m_impl->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());

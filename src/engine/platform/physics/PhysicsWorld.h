@@ -9,10 +9,9 @@
 // same solver state, so the same inputs simulate the same way.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -37,7 +36,9 @@ struct PhysicsCounters {
 };
 
 constexpr int ALL_LAYERS = -1;
-constexpr int LayerBit(int layer) { return 1 << layer; }
+constexpr int LayerBit(int layer) {
+    return 1 << layer;
+}
 
 class PhysicsWorld {
 public:

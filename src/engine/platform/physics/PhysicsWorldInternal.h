@@ -32,15 +32,25 @@ inline constexpr float DEFAULT_MARGIN = 0.04f;
 // Rays longer than this are cut short: Bullet's broadphase loses precision on huge segments.
 inline constexpr float MAX_RAY_LENGTH = 1.0e5f;
 
-inline int LayerIndex(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
-inline int LayerOf(const GameObject& object) { return LayerIndex(object.Layer()); }
-inline bool InMask(int layer, int mask) { return (static_cast<uint32_t>(mask) >> static_cast<uint32_t>(layer)) & 1u; }
+inline int LayerIndex(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
+inline int LayerOf(const GameObject& object) {
+    return LayerIndex(object.Layer());
+}
+inline bool InMask(int layer, int mask) {
+    return (static_cast<uint32_t>(mask) >> static_cast<uint32_t>(layer)) & 1u;
+}
 
-inline float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+inline float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 inline glm::vec3 Finite(const glm::vec3& v, const glm::vec3& fallback) {
     return {Finite(v.x, fallback.x), Finite(v.y, fallback.y), Finite(v.z, fallback.z)};
 }
-inline bool AllFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool AllFinite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 inline btTransform Pose(const glm::vec3& position, const glm::quat& rotation) {
     return btTransform(ToBt(glm::normalize(rotation)), ToBt(position));
@@ -53,7 +63,9 @@ inline btTransform ColliderPose(const Collider& collider) {
     return Pose(t.TransformPoint(Finite(collider.Center(), glm::vec3(0.0f))), t.Rotation());
 }
 
-inline btTransform ObjectPose(const Transform& t) { return Pose(t.Position(), t.Rotation()); }
+inline btTransform ObjectPose(const Transform& t) {
+    return Pose(t.Position(), t.Rotation());
+}
 
 inline int Depth(const Transform& t) {
     int depth = 0;
@@ -73,13 +85,19 @@ std::unique_ptr<T> SwapRemove(std::vector<std::unique_ptr<T>>& entries, size_t i
     return removed;
 }
 
-inline float LinearDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, Finite(drag, 0.0f))), 0.0f, 1.0f); }
+inline float LinearDamping(float drag) {
+    return std::clamp(1.0f - std::exp(-std::max(0.0f, Finite(drag, 0.0f))), 0.0f, 1.0f);
+}
 
 inline Owner* OwnerOf(const btCollisionObject* object) {
     return object ? static_cast<Owner*>(object->getUserPointer()) : nullptr;
 }
-inline bool IsDynamicBody(const Owner* o) { return o->isBody && !static_cast<const BodyEntry*>(o)->kinematic; }
-inline bool IsTrigger(const Owner* o) { return !o->isBody && static_cast<const ColliderEntry*>(o)->trigger; }
+inline bool IsDynamicBody(const Owner* o) {
+    return o->isBody && !static_cast<const BodyEntry*>(o)->kinematic;
+}
+inline bool IsTrigger(const Owner* o) {
+    return !o->isBody && static_cast<const ColliderEntry*>(o)->trigger;
+}
 inline bool BodyRelated(const Owner* o) {
     return o->isBody || static_cast<const ColliderEntry*>(o)->owner != nullptr;
 }

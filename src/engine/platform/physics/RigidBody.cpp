@@ -14,7 +14,9 @@ PhysicsWorld* PhysicsOf(const Component& c) {
     World& world = c.GetWorld();
     return world.HasEngine() ? &world.GetEngine().Physics() : nullptr;
 }
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 void RigidBody::Reflect(Reflector<RigidBody>& r) {
@@ -25,7 +27,9 @@ void RigidBody::Reflect(Reflector<RigidBody>& r) {
         .Field("useGravity", &RigidBody::m_useGravity);
 }
 
-PhysicsWorld* RigidBody::Physics() const { return m_handle ? PhysicsOf(*this) : nullptr; }
+PhysicsWorld* RigidBody::Physics() const {
+    return m_handle ? PhysicsOf(*this) : nullptr;
+}
 
 void RigidBody::Refresh() {
     if (PhysicsWorld* p = Physics()) p->Refresh(*this);
@@ -92,7 +96,9 @@ void RigidBody::OnDisable() {
     if (PhysicsWorld* p = Physics()) p->Remove(*this);
 }
 
-void RigidBody::OnDestroy() { OnDisable(); }
+void RigidBody::OnDestroy() {
+    OnDisable();
+}
 
 void RagdollJoint::Reflect(Reflector<RagdollJoint>& r) {
     r.Field("connectedBody", &RagdollJoint::connectedBody)
@@ -118,6 +124,8 @@ void RagdollJoint::OnDisable() {
     if (PhysicsWorld* p = PhysicsOf(*this)) p->Remove(*this);
 }
 
-void RagdollJoint::OnDestroy() { OnDisable(); }
+void RagdollJoint::OnDestroy() {
+    OnDisable();
+}
 
 }  // namespace engine

@@ -10,10 +10,13 @@ int Random::Range(int min, int max) {
     return static_cast<int>(span > 0 ? min + offset : min - offset);
 }
 
-float Random::Value() { return static_cast<float>(static_cast<double>(m_engine()) / 4294967295.0); }
+float Random::Value() {
+    return static_cast<float>(static_cast<double>(m_engine()) / 4294967295.0);
+}
 
 float Random::Range(float min, float max) {
-    float v = static_cast<float>(min + (static_cast<double>(max) - min) * (static_cast<double>(m_engine()) / 4294967295.0));
+    float v =
+        static_cast<float>(min + (static_cast<double>(max) - min) * (static_cast<double>(m_engine()) / 4294967295.0));
     // Rounding to float may step a hair outside; the ends are promised to hold.
     if (min <= max) return v < min ? min : (v > max ? max : v);
     return v > min ? min : (v < max ? max : v);

@@ -5,9 +5,8 @@
 //
 // Points are in world space when `useWorldSpace` is set, else in the object's local space,
 // so a line moves with its object. With `loop` the last point joins the first.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/content/ResourceStore.h"
 #include "platform/object/Component.h"

@@ -19,7 +19,9 @@ void MeshRenderer::SetMaterial(const AssetRef<Material>& material, size_t slot) 
 }
 
 void MeshRenderer::Reflect(Reflector<MeshRenderer>& r) {
-    r.Field("mesh", &MeshRenderer::m_mesh).Field("materials", &MeshRenderer::m_materials).Field("visible", &MeshRenderer::m_visible);
+    r.Field("mesh", &MeshRenderer::m_mesh)
+        .Field("materials", &MeshRenderer::m_materials)
+        .Field("visible", &MeshRenderer::m_visible);
 }
 
 }  // namespace engine

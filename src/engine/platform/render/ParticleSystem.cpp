@@ -14,7 +14,8 @@ void ParticleSystem::Play() {
     for (int i = 0; i < m_burstCount; ++i) {
         float around = random.Range(0.0f, 6.2831853f);
         float tilt = random.Range(0.0f, spread);
-        glm::vec3 direction = up * std::cos(tilt) + (right * std::cos(around) + forward * std::sin(around)) * std::sin(tilt);
+        glm::vec3 direction =
+            up * std::cos(tilt) + (right * std::cos(around) + forward * std::sin(around)) * std::sin(tilt);
         Color color = m_colors.empty() ? Color{} : m_colors[static_cast<size_t>(i) % m_colors.size()];
         m_particles.push_back({t.Position(), direction * m_speed * random.Range(0.7f, 1.0f), color, 0.0f,
                                m_lifetime * random.Range(0.8f, 1.2f)});

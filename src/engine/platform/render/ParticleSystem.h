@@ -2,9 +2,8 @@
 // ParticleSystem: a burst of particles (confetti, dust) simulated on the CPU, in scaled time
 // or, when asked, in unscaled time so an effect keeps its pace through slow motion.
 #include <algorithm>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/content/Reflection.h"
 #include "platform/math/Color.h"

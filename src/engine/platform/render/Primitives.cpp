@@ -1,7 +1,6 @@
 #include "platform/render/Primitives.h"
 
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 namespace engine {
@@ -20,8 +19,10 @@ void Quad(MeshData& m, glm::vec3 origin, glm::vec3 u, glm::vec3 v, glm::vec3 nor
     // Wound counter-clockwise seen from the normal's side.
     bool ccw = glm::dot(glm::cross(u, v), normal) > 0.0f;
     auto& idx = m.indices[0];
-    if (ccw) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    else idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    if (ccw)
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else
+        idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 void Cube(MeshData& m) {
@@ -80,8 +81,10 @@ void Disc(MeshData& m, float y, float radius, bool up, int segments) {
     auto& idx = m.indices[0];
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
         uint32_t a = centre + 1 + s, b = a + 1;
-        if (up) idx.insert(idx.end(), {centre, b, a});
-        else idx.insert(idx.end(), {centre, a, b});
+        if (up)
+            idx.insert(idx.end(), {centre, b, a});
+        else
+            idx.insert(idx.end(), {centre, a, b});
     }
 }
 

@@ -1,14 +1,14 @@
 #include "platform/render/Renderer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <spdlog/spdlog.h>
 
 #include "platform/content/ResourceStore.h"
 #include "platform/object/GameObject.h"
@@ -216,11 +216,21 @@ Renderer::Renderer(ResourceStore& resources) : m_state(std::make_unique<State>(r
 
 Renderer::~Renderer() = default;
 
-const std::string& Renderer::Error() const { return m_state->error; }
-const RenderStats& Renderer::Stats() const { return m_state->stats; }
-void Renderer::SetFog(bool enabled) { m_state->fogEnabled = enabled; }
-const glm::mat4& Renderer::View() const { return m_state->view; }
-const glm::mat4& Renderer::Projection() const { return m_state->projection; }
+const std::string& Renderer::Error() const {
+    return m_state->error;
+}
+const RenderStats& Renderer::Stats() const {
+    return m_state->stats;
+}
+void Renderer::SetFog(bool enabled) {
+    m_state->fogEnabled = enabled;
+}
+const glm::mat4& Renderer::View() const {
+    return m_state->view;
+}
+const glm::mat4& Renderer::Projection() const {
+    return m_state->projection;
+}
 
 bool Renderer::Initialise() {
     State& s = *m_state;
@@ -347,9 +357,11 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
             auto* builder = object.GetComponent<VolumeMeshBuilder>();
             if (!builder || builder->Mesh().VertexCount() == 0) continue;
             State::RoadMesh& road = s.UploadRoad(*builder);
-            if (road.skirt.mesh.IndexCount() > 0) s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
+            if (road.skirt.mesh.IndexCount() > 0)
+                s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
             groundY = std::min(groundY, glm::vec3(model * glm::vec4(road.mesh.boundsMin, 1.0f)).y);
-            for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size()); ++slot) {
+            for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size());
+                 ++slot) {
                 const Material* material = s.LoadMaterial(builder->MaterialName(slot));
                 s.opaque.push_back({&road.mesh, slot, material, model, false, 0.0f});
             }
@@ -370,12 +382,15 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
         ++s.stats.meshes;
     }
     for (auto it = s.roads.begin(); it != s.roads.end();) {
-        if (!it->second.seen) it = s.roads.erase(it);
-        else ++it;
+        if (!it->second.seen)
+            it = s.roads.erase(it);
+        else
+            ++it;
     }
     if (groundY > 1e8f) groundY = 0.0f;
     frame.groundY = groundY;
-    s.opaque.push_back({&s.ground, 0, &s.groundMaterial, GroundTilePlacement(frame.eye, frame.forward, groundY), false, 0.0f});
+    s.opaque.push_back(
+        {&s.ground, 0, &s.groundMaterial, GroundTilePlacement(frame.eye, frame.forward, groundY), false, 0.0f});
     // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
     // ground comes last in the list, so its batch is drawn last: it lies behind nearly
     // everything, and the depth test spares it the pixels the road and the runners cover.
@@ -391,10 +406,12 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
 void Renderer::SetUpLight(Frame& frame) {
     // Shadow map: a square ahead of the camera, seen from the light.
     const glm::vec3 eye = frame.eye, forward = frame.forward;
-    glm::vec3 focus = eye + glm::normalize(glm::vec3(forward.x, 0.0f, forward.z) + glm::vec3(0, 0, 1e-4f)) * SHADOW_AHEAD;
+    glm::vec3 focus =
+        eye + glm::normalize(glm::vec3(forward.x, 0.0f, forward.z) + glm::vec3(0, 0, 1e-4f)) * SHADOW_AHEAD;
     focus.y = frame.groundY;
     const glm::mat4 lightView =
-        glm::lookAtLH(focus + LIGHT_TOWARDS * 40.0f, focus, std::abs(LIGHT_TOWARDS.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+        glm::lookAtLH(focus + LIGHT_TOWARDS * 40.0f, focus,
+                      std::abs(LIGHT_TOWARDS.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
     const glm::mat4 lightProjection =
         glm::orthoLH_NO(-SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, -SHADOW_HALF_EXTENT, SHADOW_HALF_EXTENT, 1.0f, 90.0f);
     frame.lightViewProjection = lightProjection * lightView;
@@ -478,7 +495,8 @@ void Renderer::DrawParticlesAndLines(World& world, const Camera& camera, const F
     const glm::vec3 camUp = camera.GetTransform().Up();
     auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const Color& col) {
         const glm::vec3 corners[6] = {a, b, c, a, c, d};
-        for (const glm::vec3& p : corners) s.flatVertices.insert(s.flatVertices.end(), {p.x, p.y, p.z, col.r, col.g, col.b, col.a});
+        for (const glm::vec3& p : corners)
+            s.flatVertices.insert(s.flatVertices.end(), {p.x, p.y, p.z, col.r, col.g, col.b, col.a});
     };
     for (ParticleSystem* particles : world.FindComponents<ParticleSystem>()) {
         for (const ParticleSystem::Particle& p : particles->Particles()) {

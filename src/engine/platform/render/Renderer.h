@@ -6,10 +6,9 @@
 // transparent ones back to front, particles and lines, and the UI over it all. One directional
 // light casts a shadow map; hemisphere ambient and a distance fog towards the camera's
 // background colour finish the look. No GL type leaks out.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

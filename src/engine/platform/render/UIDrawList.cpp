@@ -106,7 +106,8 @@ void UIDrawList::Visit(const GameObject& object, const Placement& parent, float 
         AddImage(*image, pixels, at, canvasScale);
     if (const Text* text = object.GetComponent<Text>(); text && text->IsEnabled() && !text->text.empty())
         AddText(*text, rect, at, canvasScale);
-    for (const Transform* child : object.GetTransform().Children()) Visit(child->GetGameObject(), at, canvasScale, pressed);
+    for (const Transform* child : object.GetTransform().Children())
+        Visit(child->GetGameObject(), at, canvasScale, pressed);
 }
 
 void UIDrawList::AddImage(const Image& image, const UIRect& pixels, const Placement& at, float canvasScale) {
@@ -137,8 +138,8 @@ void UIDrawList::AddImage(const Image& image, const UIRect& pixels, const Placem
     Push(quad, sprite, nullptr, -1);
 }
 
-const TextLayout* UIDrawList::Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text, const TextStyle& style,
-                                     const UIRect& rect) {
+const TextLayout* UIDrawList::Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text,
+                                     const TextStyle& style, const UIRect& rect) {
     CachedLayout& entry = cache[owner];
     entry.frame = m_frame;
     bool same = entry.font == &font && entry.text == text && entry.rect == rect &&
@@ -171,9 +172,8 @@ void UIDrawList::AddText(const Text& text, const UIRect& canvasRect, const Place
     glm::vec4 color = Tinted(text.color, at.tint);
     glm::vec4 outline = Tinted(asset.outline, at.tint);
     if (color.w <= 0.0f) return;
-    AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset), [&](glm::vec2 p) {
-        return glm::vec3(at.Apply(p) * canvasScale, 0.0f);
-    });
+    AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset),
+              [&](glm::vec2 p) { return glm::vec3(at.Apply(p) * canvasScale, 0.0f); });
 }
 
 void UIDrawList::AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,

@@ -10,11 +10,10 @@
 // what is drawn of it and its children, so animations can bob a hand or pop a number; its
 // RectTransform alone decides layout and what the pointer hits.
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/render/text/TextLayout.h"
 #include "platform/ui/Canvas.h"
@@ -113,8 +112,8 @@ private:
     void AddImage(const Image& image, const UIRect& pixels, const Placement& at, float canvasScale);
     void AddText(const Text& text, const UIRect& canvasRect, const Placement& at, float canvasScale);
     using LayoutCache = std::unordered_map<const void*, CachedLayout>;
-    const TextLayout* Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text, const TextStyle& style,
-                             const UIRect& rect);
+    const TextLayout* Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text,
+                             const TextStyle& style, const UIRect& rect);
     void AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,
                    const std::function<glm::vec3(glm::vec2)>& place);
     void Push(const UIQuad& quad, const SpriteImage* sprite, Font* font, int page);

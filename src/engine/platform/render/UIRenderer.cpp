@@ -56,7 +56,8 @@ struct UIRenderer::Impl {
     gl::GlTexture& SpriteTexture(const SpriteImage* sprite) {
         if (!sprite) return blankSprite;
         gl::GlTexture& texture = sprites[sprite];
-        if (!texture.IsValid()) texture.Create(sprite->width, sprite->height, gl::TextureFormat::RGBA8, sprite->rgba.data());
+        if (!texture.IsValid())
+            texture.Create(sprite->width, sprite->height, gl::TextureFormat::RGBA8, sprite->rgba.data());
         return texture;
     }
 
@@ -84,14 +85,29 @@ struct UIRenderer::Impl {
         for (const UIQuad& q : quads) {
             glm::vec2 uvs[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
             for (int c = 0; c < 4; ++c) {
-                const float v[STRIDE] = {q.corners[c].x,      q.corners[c].y,      q.corners[c].z,
-                                         uvs[c].x,            uvs[c].y,            q.color.x,
-                                         q.color.y,           q.color.z,           q.color.w,
-                                         q.outlineColor.x,    q.outlineColor.y,    q.outlineColor.z,
-                                         q.outlineColor.w,    LOCAL_CORNERS[c].x,  LOCAL_CORNERS[c].y,
-                                         q.sizePixels.x,      q.sizePixels.y,      q.cornerRadius,
-                                         float(static_cast<int>(q.kind)), float(q.fillMethod), q.fillAmount,
-                                         q.outlineEdge,       0.0f};
+                const float v[STRIDE] = {q.corners[c].x,
+                                         q.corners[c].y,
+                                         q.corners[c].z,
+                                         uvs[c].x,
+                                         uvs[c].y,
+                                         q.color.x,
+                                         q.color.y,
+                                         q.color.z,
+                                         q.color.w,
+                                         q.outlineColor.x,
+                                         q.outlineColor.y,
+                                         q.outlineColor.z,
+                                         q.outlineColor.w,
+                                         LOCAL_CORNERS[c].x,
+                                         LOCAL_CORNERS[c].y,
+                                         q.sizePixels.x,
+                                         q.sizePixels.y,
+                                         q.cornerRadius,
+                                         float(static_cast<int>(q.kind)),
+                                         float(q.fillMethod),
+                                         q.fillAmount,
+                                         q.outlineEdge,
+                                         0.0f};
                 vertices.insert(vertices.end(), v, v + STRIDE);
             }
         }

@@ -1,17 +1,21 @@
 #include "platform/scene/SceneManager.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 #include "platform/content/ResourceStore.h"
 #include "platform/object/World.h"
 
 namespace engine {
 
-bool SceneManager::IsSceneValid(const std::string& name) const { return m_resources.SceneExists(name); }
+bool SceneManager::IsSceneValid(const std::string& name) const {
+    return m_resources.SceneExists(name);
+}
 
-bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { return LoadScene(name, mode, {}); }
+bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    return LoadScene(name, mode, {});
+}
 
 bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode, BeforeAwake beforeAwake) {
     if (!IsSceneValid(name)) {

@@ -10,7 +10,9 @@ void SplineConnectionPoint::Reflect(Reflector<SplineConnectionPoint>& r) {
     r.Field("spline", &SplineConnectionPoint::spline).Field("point", &SplineConnectionPoint::point);
 }
 
-void SplineConnection::Reflect(Reflector<SplineConnection>& r) { r.Field("points", &SplineConnection::m_points); }
+void SplineConnection::Reflect(Reflector<SplineConnection>& r) {
+    r.Field("points", &SplineConnection::m_points);
+}
 
 void SplineConnection::Awake() {
     std::vector<SplineConnectionPoint> listed = std::move(m_points);
@@ -44,7 +46,8 @@ bool SplineConnection::AddConnection(TrackSpline& spline, int point) {
 
 bool SplineConnection::AddConnections(const std::vector<SplineConnectionPoint>& points) {
     bool all = true;
-    for (const SplineConnectionPoint& entry : points) all = (entry.spline && AddConnection(*entry.spline, entry.point)) && all;
+    for (const SplineConnectionPoint& entry : points)
+        all = (entry.spline && AddConnection(*entry.spline, entry.point)) && all;
     return all;
 }
 
@@ -62,4 +65,3 @@ const SplineConnectionPoint* SplineConnection::Next(const TrackSpline& from, int
 }
 
 }  // namespace engine
-

@@ -13,8 +13,8 @@ constexpr double SAME_POINT = 1e-9;
 
 constexpr double GAUSS_NODES[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                                    0.9061798459386640};
-constexpr double GAUSS_WEIGHTS[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
-                                     0.2369268850561891, 0.2369268850561891};
+constexpr double GAUSS_WEIGHTS[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                                     0.2369268850561891};
 
 // The tangent at p1 of the centripetal Catmull-Rom segment p1 -> p2, scaled to that segment's
 // unit parameter; `p0` is the point before p1 and `p2` the one after.

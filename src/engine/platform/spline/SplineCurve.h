@@ -12,9 +12,8 @@
 // segment; a distance is turned back into a curve parameter by Newton's method on one piece,
 // which keeps "distance at" and "position at distance" consistent to far below a millimetre.
 #include <cstddef>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 

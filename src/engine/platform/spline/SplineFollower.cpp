@@ -46,7 +46,9 @@ void SplineFollower::SetPercent(double percent) {
     Place();
 }
 
-double SplineFollower::GetDistance() const { return m_spline ? m_spline->DistanceAt(m_percent) : 0.0; }
+double SplineFollower::GetDistance() const {
+    return m_spline ? m_spline->DistanceAt(m_percent) : 0.0;
+}
 
 void SplineFollower::SetDistance(double distance) {
     if (m_spline) SetPercent(m_spline->PercentAtDistance(distance));

@@ -11,10 +11,14 @@
 namespace engine {
 
 namespace {
-double ClampPercent(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 1.0); }
+double ClampPercent(double percent) {
+    return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 1.0);
+}
 }  // namespace
 
-void TrackSpline::Reflect(Reflector<TrackSpline>& r) { r.Field("points", &TrackSpline::m_points); }
+void TrackSpline::Reflect(Reflector<TrackSpline>& r) {
+    r.Field("points", &TrackSpline::m_points);
+}
 
 void TrackSpline::SetPoints(std::vector<glm::vec3> localPoints) {
     m_points = std::move(localPoints);
@@ -81,9 +85,13 @@ const SplineCurve& TrackSpline::Curve() const {
     return m_curve;
 }
 
-void TrackSpline::OnDestroy() { Transform::MarkWatchedChanged(); }
+void TrackSpline::OnDestroy() {
+    Transform::MarkWatchedChanged();
+}
 
-double TrackSpline::Length() const { return Curve().Length(); }
+double TrackSpline::Length() const {
+    return Curve().Length();
+}
 
 glm::vec3 TrackSpline::EvaluatePosition(double percent) const {
     if (m_points.empty()) return GetTransform().Position();
@@ -116,9 +124,13 @@ void TrackSpline::EvaluatePose(double percent, glm::vec3& position, glm::vec3& d
     direction = glm::normalize(glm::vec3(d));
 }
 
-double TrackSpline::DistanceAt(double percent) const { return ClampPercent(percent) * Length(); }
+double TrackSpline::DistanceAt(double percent) const {
+    return ClampPercent(percent) * Length();
+}
 
-double TrackSpline::CalculateLength(double from, double to) const { return std::abs(DistanceAt(to) - DistanceAt(from)); }
+double TrackSpline::CalculateLength(double from, double to) const {
+    return std::abs(DistanceAt(to) - DistanceAt(from));
+}
 
 double TrackSpline::PercentAtDistance(double distance) const {
     double length = Length();

@@ -10,10 +10,9 @@
 // follower reaching that point continues onto another spline.
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"

@@ -1,11 +1,11 @@
 #include "platform/spline/VolumeMeshBuilder.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/object/GameObject.h"
 
@@ -38,9 +38,13 @@ void VolumeMeshBuilder::Reflect(Reflector<VolumeMeshBuilder>& r) {
         .Field("materials", &VolumeMeshBuilder::m_materials);
 }
 
-void VolumeMeshBuilder::Start() { Rebuild(); }
+void VolumeMeshBuilder::Start() {
+    Rebuild();
+}
 
-void VolumeMeshBuilder::OnDestroy() { Transform::MarkChanged(); }
+void VolumeMeshBuilder::OnDestroy() {
+    Transform::MarkChanged();
+}
 
 TrackSpline* VolumeMeshBuilder::Spline() const {
     if (TrackSpline* s = m_spline.Get()) return s;
@@ -70,7 +74,8 @@ bool VolumeMeshBuilder::Rebuild() {
     };
     if (m_laneCount < 1 || m_laneCount > MAX_LANES) return refuse("laneCount must be from 1 to 64");
     if (!(m_width > 0.0f) || !std::isfinite(m_width)) return refuse("width must be above 0");
-    if (!(m_edgeWidth >= 0.0f) || !(m_edgeHeight >= 0.0f) || !std::isfinite(m_edgeWidth) || !std::isfinite(m_edgeHeight))
+    if (!(m_edgeWidth >= 0.0f) || !(m_edgeHeight >= 0.0f) || !std::isfinite(m_edgeWidth) ||
+        !std::isfinite(m_edgeHeight))
         return refuse("edgeWidth and edgeHeight must be 0 or more");
     if (!(m_sampleSpacing > 0.0f) || !std::isfinite(m_sampleSpacing)) return refuse("sampleSpacing must be above 0");
     TrackSpline* spline = Spline();

@@ -1,11 +1,11 @@
-#include "platform/store/KeyValueStore.h"
-
 #include <pwd.h>
-#include <unistd.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/store/KeyValueStore.h"
 
 namespace engine {
 
@@ -35,15 +35,13 @@ std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override
     if (home.empty()) {
         // Services and some launchers start the game without HOME; the account database still
         // knows where the home folder is.
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-            home = pw->pw_dir;
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
     }
     if (home.empty()) {
         std::error_code ec;
         auto tmp = std::filesystem::temp_directory_path(ec);
         if (ec) tmp = "/tmp";
-        spdlog::warn("No home folder known; saved data goes to '{}', which may not last",
-                     (tmp / "lanerush").string());
+        spdlog::warn("No home folder known; saved data goes to '{}', which may not last", (tmp / "lanerush").string());
         return tmp / "lanerush";
     }
     return home / ".local" / "share" / "lanerush";

@@ -12,10 +12,9 @@
 // allocation of the game's heap, which a racing frame must not make.
 #include "platform/store/KeyValueStore.h"
 
-#include <sqlite3.h>
-#include <spdlog/spdlog.h>
-
 #include <fcntl.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cmath>
@@ -93,8 +92,7 @@ bool PathExists(const std::filesystem::path& p) {
 
 // Renames without ever replacing an existing file, so two moved-aside stores cannot clobber
 // each other even when the free name was taken between looking and renaming.
-bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
-                     std::error_code& ec) {
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         ec.clear();
@@ -131,7 +129,9 @@ OpenError SqliteError(sqlite3* db, int rc, const std::string& what) {
     return {failure, what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
 }
 
-OpenError Unusable(std::string why) { return {OpenFailure::FileUnusable, std::move(why)}; }
+OpenError Unusable(std::string why) {
+    return {OpenFailure::FileUnusable, std::move(why)};
+}
 
 class Connection {
 public:
@@ -206,8 +206,7 @@ OpenError Examine(const std::filesystem::path& file) {
     Connection c;
     int rc = OpenForReading(file, c, false);
     std::string tableCount;
-    if (rc == SQLITE_OK)
-        rc = QueryText(c.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
+    if (rc == SQLITE_OK) rc = QueryText(c.Get(), "SELECT count(*) FROM sqlite_master WHERE type='table'", tableCount);
     if (NeedsSideFiles(rc)) {
         // A WAL store in a folder we cannot write: SQLite cannot make its shared-memory file
         // there, which says nothing about the store itself. Read the file as it lies.
@@ -251,8 +250,7 @@ OpenError Examine(const std::filesystem::path& file) {
         if (columns < 3) {
             const Expected& want = expected[columns];
             matches = matches && EqualsNoCase(ColumnText(stmt, 1), want.name) &&
-                      EqualsNoCase(ColumnText(stmt, 2), want.type) &&
-                      sqlite3_column_int(stmt, 5) == want.pk;
+                      EqualsNoCase(ColumnText(stmt, 2), want.type) && sqlite3_column_int(stmt, 5) == want.pk;
         }
         ++columns;
     }
@@ -397,9 +395,10 @@ struct KeyValueStore::Impl {
     void WarnNotSaving(const std::string& file, const std::string& why) {
         if (notSavingWarned) return;
         notSavingWarned = true;
-        spdlog::warn("KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
-                     "the values read at start and this session's changes, which last until it ends",
-                     file, why);
+        spdlog::warn(
+            "KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
+            "the values read at start and this session's changes, which last until it ends",
+            file, why);
     }
 
     // After a write to the file failed (a full disk, a folder turned read-only): the session
@@ -433,8 +432,7 @@ struct KeyValueStore::Impl {
     // With `memory`, `file` is only copied in (when `seed` is set), never written.
     OpenError Open(const std::filesystem::path& file, bool memory, bool seed = false) {
         const std::string name = memory ? std::string(":memory:") : file.string();
-        int rc = sqlite3_open_v2(name.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, "open"));
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -450,8 +448,7 @@ struct KeyValueStore::Impl {
             if (rc != SQLITE_OK) return Fail(SqliteError(db, rc, "journal_mode"));
             if (!EqualsNoCase(mode, "wal")) {
                 // Rollback journaling with synchronous=FULL is still durable, only slower.
-                spdlog::warn("KeyValueStore: '{}' stays in journal mode '{}', WAL unavailable",
-                             name, mode);
+                spdlog::warn("KeyValueStore: '{}' stays in journal mode '{}', WAL unavailable", name, mode);
             }
         }
         return Setup(memory);
@@ -477,11 +474,13 @@ struct KeyValueStore::Impl {
         };
         // A held row, a deletion included, hides the file's row of the same key.
         const Prepared statements[] = {
-            {&get, "SELECT kind, value FROM held.kv WHERE key = ?1 UNION ALL SELECT kind, value FROM main.kv "
-                   "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
+            {&get,
+             "SELECT kind, value FROM held.kv WHERE key = ?1 UNION ALL SELECT kind, value FROM main.kv "
+             "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
             {&set, "INSERT OR REPLACE INTO main.kv(key, kind, value) VALUES(?1, ?2, ?3)"},
-            {&has, "SELECT kind FROM held.kv WHERE key = ?1 UNION ALL SELECT kind FROM main.kv "
-                   "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
+            {&has,
+             "SELECT kind FROM held.kv WHERE key = ?1 UNION ALL SELECT kind FROM main.kv "
+             "WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM held.kv WHERE key = ?1)"},
             {&del, "DELETE FROM main.kv WHERE key = ?1"},
             {&delAll, "DELETE FROM main.kv"},
             {&heldSet, "INSERT OR REPLACE INTO held.kv(key, kind, value) VALUES(?1, ?2, ?3)"},
@@ -497,10 +496,8 @@ struct KeyValueStore::Impl {
 
 namespace {
 
-
 bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-           SQLITE_OK;
+    return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
 void LogFailure(sqlite3* db, const char* what, std::string_view key) {
@@ -509,15 +506,13 @@ void LogFailure(sqlite3* db, const char* what, std::string_view key) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file)
-    : m_file(std::move(file)), m_impl(std::make_unique<Impl>()) {
+KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file)), m_impl(std::make_unique<Impl>()) {
     std::error_code ec;
     const auto parent = m_file.parent_path();
     if (!parent.empty()) {
         std::filesystem::create_directories(parent, ec);
         if (ec) {
-            spdlog::error("KeyValueStore: cannot create folder '{}': {}", parent.string(),
-                          ec.message());
+            spdlog::error("KeyValueStore: cannot create folder '{}': {}", parent.string(), ec.message());
         }
     }
 
@@ -543,24 +538,24 @@ KeyValueStore::KeyValueStore(std::filesystem::path file)
             if (taken) continue;
             if (!RenameNoReplace(m_file, target, ec)) {
                 if (ec == std::errc::file_exists) continue;
-                spdlog::error("KeyValueStore: cannot move unreadable '{}' to '{}': {}", file,
-                              target, ec.message());
+                spdlog::error("KeyValueStore: cannot move unreadable '{}' to '{}': {}", file, target, ec.message());
                 break;
             }
             m_movedAside = target;
             for (const char* suffix : kSiblings) {
                 if (!PathExists(file + suffix)) continue;
                 if (!RenameNoReplace(file + suffix, target + suffix, ec)) {
-                    spdlog::error("KeyValueStore: cannot move '{}{}' aside ({}); removing it",
-                                  file, suffix, ec.message());
+                    spdlog::error("KeyValueStore: cannot move '{}{}' aside ({}); removing it", file, suffix,
+                                  ec.message());
                     std::filesystem::remove(file + suffix, ec);
                 }
             }
         }
         if (m_movedAside) {
-            spdlog::warn("KeyValueStore: '{}' could not be used as a store ({}); moved it to '{}' "
-                         "and started a fresh store",
-                         file, error.message, m_movedAside->string());
+            spdlog::warn(
+                "KeyValueStore: '{}' could not be used as a store ({}); moved it to '{}' "
+                "and started a fresh store",
+                file, error.message, m_movedAside->string());
             error = m_impl->Open(m_file, false);
             if (error.failure == OpenFailure::None) m_impl->Salvage(*m_movedAside);
         }
@@ -584,7 +579,9 @@ KeyValueStore::~KeyValueStore() {
 namespace {
 
 // A held deletion reads as no value at all, not as a value of the wrong kind.
-bool HeldDeletion(sqlite3_stmt* row) { return sqlite3_column_type(row, 0) == SQLITE_NULL; }
+bool HeldDeletion(sqlite3_stmt* row) {
+    return sqlite3_column_type(row, 0) == SQLITE_NULL;
+}
 
 }  // namespace
 
@@ -619,8 +616,7 @@ float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
         if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 1));
         return defaultValue;
     }
-    if (kind == kKindInt && type == SQLITE_INTEGER)
-        return static_cast<float>(sqlite3_column_int64(stmt, 1));
+    if (kind == kKindInt && type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt, 1));
     m_impl->WarnMistyped(key, "a number");
     return defaultValue;
 }
@@ -663,8 +659,10 @@ void RunWrite(KeyValueStore::Impl& impl, const std::filesystem::path& file, Stat
             rc = sqlite3_step(stmt);
         }
         if (rc == SQLITE_DONE) {
-            if (held) impl.anyHeld = true;
-            else if (!impl.inMemory) ++impl.commits;
+            if (held)
+                impl.anyHeld = true;
+            else if (!impl.inMemory)
+                ++impl.commits;
             return;
         }
         const std::string why = sqlite3_errmsg(impl.db);
@@ -702,7 +700,8 @@ bool RunTransaction(KeyValueStore::Impl& impl, const std::filesystem::path& file
 }
 
 bool BindInt(sqlite3_stmt* s, std::string_view key, int value) {
-    return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK && sqlite3_bind_int64(s, 3, value) == SQLITE_OK;
+    return BindKey(s, key) && sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK &&
+           sqlite3_bind_int64(s, 3, value) == SQLITE_OK;
 }
 
 bool BindFloat(sqlite3_stmt* s, std::string_view key, float value) {
@@ -764,7 +763,8 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 void KeyValueStore::DeleteAll() {
     std::lock_guard lock(m_impl->mutex);
     if (!m_impl->holding) {
-        RunWrite(*m_impl, m_file, &Impl::delAll, &Impl::delAll, "deleting", "all keys", [](sqlite3_stmt*) { return true; });
+        RunWrite(*m_impl, m_file, &Impl::delAll, &Impl::delAll, "deleting", "all keys",
+                 [](sqlite3_stmt*) { return true; });
         return;
     }
     // Held as a deletion of every key the file has now, over whatever was held before.

@@ -1,7 +1,8 @@
 #include "platform/store/SaveBuckets.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/store/KeyValueStore.h"
 
@@ -16,11 +17,16 @@ Json EncodeItem(const SaveValue& value) {
     return std::visit(
         [](const auto& v) -> Json {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, int64_t>) return {{"int", v}};
-            else if constexpr (std::is_same_v<V, double>) return {{"float", v}};
-            else if constexpr (std::is_same_v<V, std::string>) return {{"string", v}};
-            else if constexpr (std::is_same_v<V, SaveList>) return {{"list", v}};
-            else return {{"dictionary", v}};
+            if constexpr (std::is_same_v<V, int64_t>)
+                return {{"int", v}};
+            else if constexpr (std::is_same_v<V, double>)
+                return {{"float", v}};
+            else if constexpr (std::is_same_v<V, std::string>)
+                return {{"string", v}};
+            else if constexpr (std::is_same_v<V, SaveList>)
+                return {{"list", v}};
+            else
+                return {{"dictionary", v}};
         },
         value);
 }
@@ -30,9 +36,12 @@ bool Decode(const Json& j, SaveValue& out) {
     const auto item = j.begin();
     const std::string& kind = item.key();
     const Json& v = item.value();
-    if (kind == "int" && v.is_number_integer()) out = v.get<int64_t>();
-    else if (kind == "float" && v.is_number()) out = v.get<double>();
-    else if (kind == "string" && v.is_string()) out = v.get<std::string>();
+    if (kind == "int" && v.is_number_integer())
+        out = v.get<int64_t>();
+    else if (kind == "float" && v.is_number())
+        out = v.get<double>();
+    else if (kind == "string" && v.is_string())
+        out = v.get<std::string>();
     else if (kind == "list" && v.is_array()) {
         SaveList list;
         for (const Json& e : v) {

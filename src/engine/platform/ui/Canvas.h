@@ -4,9 +4,8 @@
 //
 // Canvas space has its origin at the bottom left with y up, as the pointer positions of
 // Input have, so converting a pointer position is a division by the scale factor.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #ifdef __EMSCRIPTEN__
+#include <GLFW/glfw3.h>
 #include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
-#include <GLFW/glfw3.h>
 
 #include "platform/window/Window.h"
 #endif

@@ -1,8 +1,8 @@
 #include "platform/window/Window.h"
 
-#include <cstdlib>
-
 #include <GLFW/glfw3.h>
+
+#include <cstdlib>
 
 #include "platform/render/gl/GlContext.h"
 #include "platform/render/gl/GlShader.h"
@@ -11,8 +11,12 @@ namespace engine {
 
 namespace {
 
-GLFWwindow* Handle(void* h) { return static_cast<GLFWwindow*>(h); }
-Window* Owner(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
+GLFWwindow* Handle(void* h) {
+    return static_cast<GLFWwindow*>(h);
+}
+Window* Owner(GLFWwindow* w) {
+    return static_cast<Window*>(glfwGetWindowUserPointer(w));
+}
 
 int g_openWindows = 0;
 
@@ -94,9 +98,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     window->m_description = (info.es ? "" : "OpenGL ") + info.version + " (" + info.renderer + ")";
 
     glfwSetWindowUserPointer(handle, window.get());
-    glfwSetMouseButtonCallback(handle, [](GLFWwindow* w, int button, int action, int mods) {
-        MouseButtonCallback(w, button, action, mods);
-    });
+    glfwSetMouseButtonCallback(
+        handle, [](GLFWwindow* w, int button, int action, int mods) { MouseButtonCallback(w, button, action, mods); });
     glfwSetCursorPosCallback(handle, [](GLFWwindow* w, double x, double y) { CursorCallback(w, x, y); });
     glfwSetWindowFocusCallback(handle, [](GLFWwindow* w, int focused) {
         Window* self = Owner(w);
@@ -121,13 +124,27 @@ Window::~Window() {
     if (--g_openWindows == 0) glfwTerminate();
 }
 
-void Window::PollEvents() { glfwPollEvents(); }
-void Window::SwapBuffers() { glfwSwapBuffers(Handle(m_handle)); }
-bool Window::ShouldClose() const { return glfwWindowShouldClose(Handle(m_handle)) == GLFW_TRUE; }
-void Window::RequestClose() { glfwSetWindowShouldClose(Handle(m_handle), GLFW_TRUE); }
-double Window::Time() const { return glfwGetTime(); }
-bool Window::IsFocused() const { return glfwGetWindowAttrib(Handle(m_handle), GLFW_FOCUSED) == GLFW_TRUE; }
-bool Window::IsIconified() const { return glfwGetWindowAttrib(Handle(m_handle), GLFW_ICONIFIED) == GLFW_TRUE; }
+void Window::PollEvents() {
+    glfwPollEvents();
+}
+void Window::SwapBuffers() {
+    glfwSwapBuffers(Handle(m_handle));
+}
+bool Window::ShouldClose() const {
+    return glfwWindowShouldClose(Handle(m_handle)) == GLFW_TRUE;
+}
+void Window::RequestClose() {
+    glfwSetWindowShouldClose(Handle(m_handle), GLFW_TRUE);
+}
+double Window::Time() const {
+    return glfwGetTime();
+}
+bool Window::IsFocused() const {
+    return glfwGetWindowAttrib(Handle(m_handle), GLFW_FOCUSED) == GLFW_TRUE;
+}
+bool Window::IsIconified() const {
+    return glfwGetWindowAttrib(Handle(m_handle), GLFW_ICONIFIED) == GLFW_TRUE;
+}
 
 glm::ivec2 Window::FramebufferSize() const {
     int w = 0, h = 0;
@@ -156,7 +173,8 @@ glm::dvec2 Window::ToWindow(glm::vec2 p) const {
 void Window::InjectMouseButton(bool pressed, glm::dvec2 windowPosition) {
     if (pressed == m_buttonHeld) return;
     m_buttonHeld = pressed;
-    if (m_onPointer) m_onPointer(pressed ? PointerAction::Press : PointerAction::Release, ToFramebuffer(windowPosition));
+    if (m_onPointer)
+        m_onPointer(pressed ? PointerAction::Press : PointerAction::Release, ToFramebuffer(windowPosition));
 }
 
 void Window::InjectCursor(glm::dvec2 windowPosition) {

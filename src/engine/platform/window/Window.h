@@ -3,10 +3,9 @@
 // minimise. GLFW stays inside this folder; only calls that the browser build's GLFW offers
 // are used, so the same code serves both.
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "platform/render/gl/GlBuffer.h"
 
-#include <algorithm>
-
 #include <epoxy/gl.h>
+
+#include <algorithm>
 
 namespace engine::gl {
 
@@ -13,14 +13,19 @@ const GlRenderTarget* s_screen = nullptr;
 
 GLenum ToGl(Primitive p) {
     switch (p) {
-        case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
-        case Primitive::Lines: return GL_LINES;
-        case Primitive::Triangles: break;
+        case Primitive::TriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case Primitive::Lines:
+            return GL_LINES;
+        case Primitive::Triangles:
+            break;
     }
     return GL_TRIANGLES;
 }
 
-GLenum ToGl(BufferUsage u) { return u == BufferUsage::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+GLenum ToGl(BufferUsage u) {
+    return u == BufferUsage::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+}
 
 // Uploads into `buffer`, growing it only when the data no longer fits.
 void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, size_t bytes, GLenum usage) {
@@ -33,29 +38,45 @@ void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, 
     }
 }
 
+// GL takes an offset into the bound buffer where it once took a pointer.
+const void* BufferOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
 void Attributes(int strideFloats, std::span<const VertexAttribute> attributes, GLuint divisor) {
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.location);
-        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, strideFloats * static_cast<int>(sizeof(float)),
-                              // GL takes a buffer offset as a pointer.
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset) * sizeof(float)));  // NOLINT(performance-no-int-to-ptr)
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE,
+                              strideFloats * static_cast<int>(sizeof(float)),
+                              BufferOffset(static_cast<size_t>(a.offset) * sizeof(float)));
         glVertexAttribDivisor(a.location, divisor);
     }
 }
 
 }  // namespace
 
-GlMesh::~GlMesh() { Destroy(); }
+GlMesh::~GlMesh() {
+    Destroy();
+}
 
-GlMesh::GlMesh(GlMesh&& o) noexcept { *this = std::move(o); }
+GlMesh::GlMesh(GlMesh&& o) noexcept {
+    *this = std::move(o);
+}
 
 GlMesh& GlMesh::operator=(GlMesh&& o) noexcept {
     if (this != &o) {
         Destroy();
-        m_vao = o.m_vao; m_vbo = o.m_vbo; m_ibo = o.m_ibo; m_instanceVbo = o.m_instanceVbo;
-        m_stride = o.m_stride; m_instanceStride = o.m_instanceStride;
-        m_vertexCount = o.m_vertexCount; m_indexCount = o.m_indexCount;
-        m_vboBytes = o.m_vboBytes; m_iboBytes = o.m_iboBytes; m_instanceBytes = o.m_instanceBytes;
+        m_vao = o.m_vao;
+        m_vbo = o.m_vbo;
+        m_ibo = o.m_ibo;
+        m_instanceVbo = o.m_instanceVbo;
+        m_stride = o.m_stride;
+        m_instanceStride = o.m_instanceStride;
+        m_vertexCount = o.m_vertexCount;
+        m_indexCount = o.m_indexCount;
+        m_vboBytes = o.m_vboBytes;
+        m_iboBytes = o.m_iboBytes;
+        m_instanceBytes = o.m_instanceBytes;
         m_usage = o.m_usage;
         o.m_vao = o.m_vbo = o.m_ibo = o.m_instanceVbo = 0;
     }
@@ -126,13 +147,16 @@ void GlMesh::DrawRange(Primitive primitive, int first, int count, int instances)
     glBindVertexArray(m_vao);
     GLenum mode = ToGl(primitive);
     if (m_indexCount > 0) {
-        // GL takes a buffer offset as a pointer.
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));  // NOLINT(performance-no-int-to-ptr)
-        if (instances > 0) glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, offset, instances);
-        else glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
+        const void* offset = BufferOffset(static_cast<size_t>(first) * sizeof(uint32_t));
+        if (instances > 0)
+            glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, offset, instances);
+        else
+            glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
     } else {
-        if (instances > 0) glDrawArraysInstanced(mode, first, count, instances);
-        else glDrawArrays(mode, first, count);
+        if (instances > 0)
+            glDrawArraysInstanced(mode, first, count, instances);
+        else
+            glDrawArrays(mode, first, count);
     }
     glBindVertexArray(0);
     ++s_drawCalls;
@@ -152,7 +176,9 @@ void GlMesh::Destroy() {
     m_vertexCount = m_indexCount = 0;
 }
 
-GlRenderTarget::~GlRenderTarget() { Destroy(); }
+GlRenderTarget::~GlRenderTarget() {
+    Destroy();
+}
 
 bool GlRenderTarget::CreateDepth(int width, int height, bool shadowCompare) {
     Destroy();
@@ -161,7 +187,8 @@ bool GlRenderTarget::CreateDepth(int width, int height, bool shadowCompare) {
     GLuint tex = 0, fbo = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, shadowCompare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, shadowCompare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -234,9 +261,15 @@ void GlRenderTarget::Destroy() {
     m_fbo = m_depth = m_color = m_depthBuffer = 0;
 }
 
-void SetScreenTarget(const GlRenderTarget* target) { s_screen = target; }
-void BindDefaultTarget() { glBindFramebuffer(GL_FRAMEBUFFER, s_screen ? s_screen->m_fbo : 0); }
-void SetViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+void SetScreenTarget(const GlRenderTarget* target) {
+    s_screen = target;
+}
+void BindDefaultTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, s_screen ? s_screen->m_fbo : 0);
+}
+void SetViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+}
 
 void SetScissor(bool enabled, int x, int y, int width, int height) {
     if (enabled) {
@@ -270,15 +303,22 @@ void SetBlend(BlendMode mode) {
         case BlendMode::Alpha:
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        case BlendMode::PremultipliedAlpha: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-        case BlendMode::Additive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case BlendMode::Off: break;
+        case BlendMode::PremultipliedAlpha:
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+        case BlendMode::Off:
+            break;
     }
 }
 
 void SetDepth(bool test, bool write) {
-    if (test) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
@@ -323,8 +363,14 @@ std::vector<uint8_t> ReadPixelsTopDown(int width, int height) {
     return pixels;
 }
 
-void Finish() { glFinish(); }
-int DrawCalls() { return s_drawCalls; }
-void ResetDrawCalls() { s_drawCalls = 0; }
+void Finish() {
+    glFinish();
+}
+int DrawCalls() {
+    return s_drawCalls;
+}
+void ResetDrawCalls() {
+    s_drawCalls = 0;
+}
 
 }  // namespace engine::gl

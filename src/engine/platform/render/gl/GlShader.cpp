@@ -19,8 +19,12 @@ std::string InfoLog(GLuint object, GetIv getIv, GetLog getLog) {
     return log;
 }
 
-std::string ShaderLog(GLuint shader) { return InfoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
-std::string ProgramLog(GLuint program) { return InfoLog(program, glGetProgramiv, glGetProgramInfoLog); }
+std::string ShaderLog(GLuint shader) {
+    return InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+std::string ProgramLog(GLuint program) {
+    return InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+}
 
 GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(stage);
@@ -50,7 +54,9 @@ std::string GlShader::Translate(std::string_view source) {
     return text;
 }
 
-GlShader::~GlShader() { Release(); }
+GlShader::~GlShader() {
+    Release();
+}
 
 GlShader::GlShader(GlShader&& other) noexcept
     : m_program(other.m_program), m_error(std::move(other.m_error)), m_uniforms(std::move(other.m_uniforms)) {
@@ -106,7 +112,9 @@ bool GlShader::Build(std::string_view name, std::string_view vertexSource, std::
     return true;
 }
 
-void GlShader::Use() const { glUseProgram(m_program); }
+void GlShader::Use() const {
+    glUseProgram(m_program);
+}
 
 int GlShader::Uniform(const char* name) {
     auto it = m_uniforms.find(name);
@@ -116,11 +124,21 @@ int GlShader::Uniform(const char* name) {
     return location;
 }
 
-void GlShader::Set(const char* name, int value) { glUniform1i(Uniform(name), value); }
-void GlShader::Set(const char* name, float value) { glUniform1f(Uniform(name), value); }
-void GlShader::Set(const char* name, const glm::vec2& value) { glUniform2fv(Uniform(name), 1, glm::value_ptr(value)); }
-void GlShader::Set(const char* name, const glm::vec3& value) { glUniform3fv(Uniform(name), 1, glm::value_ptr(value)); }
-void GlShader::Set(const char* name, const glm::vec4& value) { glUniform4fv(Uniform(name), 1, glm::value_ptr(value)); }
+void GlShader::Set(const char* name, int value) {
+    glUniform1i(Uniform(name), value);
+}
+void GlShader::Set(const char* name, float value) {
+    glUniform1f(Uniform(name), value);
+}
+void GlShader::Set(const char* name, const glm::vec2& value) {
+    glUniform2fv(Uniform(name), 1, glm::value_ptr(value));
+}
+void GlShader::Set(const char* name, const glm::vec3& value) {
+    glUniform3fv(Uniform(name), 1, glm::value_ptr(value));
+}
+void GlShader::Set(const char* name, const glm::vec4& value) {
+    glUniform4fv(Uniform(name), 1, glm::value_ptr(value));
+}
 void GlShader::Set(const char* name, const glm::mat4& value) {
     glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(value));
 }

@@ -2,11 +2,10 @@
 // A linked GPU program from GLSL ES 3.00 vertex and fragment sources. The header stays free of
 // GL types so code outside this folder may hold one; ids are the GL names as plain integers.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <glm/glm.hpp>
 
 namespace engine::gl {
 

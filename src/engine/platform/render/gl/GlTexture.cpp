@@ -6,13 +6,21 @@ namespace engine::gl {
 
 namespace {
 
-GLenum InternalFormat(TextureFormat f) { return f == TextureFormat::R8 ? GL_R8 : GL_RGBA8; }
-GLenum PixelFormat(TextureFormat f) { return f == TextureFormat::R8 ? GL_RED : GL_RGBA; }
-int RowAlignment(TextureFormat f) { return f == TextureFormat::R8 ? 1 : 4; }
+GLenum InternalFormat(TextureFormat f) {
+    return f == TextureFormat::R8 ? GL_R8 : GL_RGBA8;
+}
+GLenum PixelFormat(TextureFormat f) {
+    return f == TextureFormat::R8 ? GL_RED : GL_RGBA;
+}
+int RowAlignment(TextureFormat f) {
+    return f == TextureFormat::R8 ? 1 : 4;
+}
 
 }  // namespace
 
-GlTexture::~GlTexture() { Destroy(); }
+GlTexture::~GlTexture() {
+    Destroy();
+}
 
 GlTexture::GlTexture(GlTexture&& other) noexcept
     : m_id(other.m_id), m_width(other.m_width), m_height(other.m_height), m_format(other.m_format) {

@@ -15,7 +15,7 @@ constexpr float SMALLEST_SIZE = 2.0f;
 constexpr int MAX_SHRINK_STEPS = 24;
 
 struct Line {
-    size_t begin = 0, end = 0;  // [begin, end) of the text, trailing spaces excluded
+    size_t begin = 0, end = 0;              // [begin, end) of the text, trailing spaces excluded
     float inkLeft = 0.0f, inkRight = 0.0f;  // at atlas size, relative to the line's pen start
 };
 
@@ -83,11 +83,14 @@ float Horizontal(TextAlignment a) {
     switch (a) {
         case TextAlignment::UpperLeft:
         case TextAlignment::MiddleLeft:
-        case TextAlignment::LowerLeft: return 0.0f;
+        case TextAlignment::LowerLeft:
+            return 0.0f;
         case TextAlignment::UpperCenter:
         case TextAlignment::MiddleCenter:
-        case TextAlignment::LowerCenter: return 0.5f;
-        default: return 1.0f;
+        case TextAlignment::LowerCenter:
+            return 0.5f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -95,11 +98,14 @@ float Vertical(TextAlignment a) {  // 1 = top
     switch (a) {
         case TextAlignment::UpperLeft:
         case TextAlignment::UpperCenter:
-        case TextAlignment::UpperRight: return 1.0f;
+        case TextAlignment::UpperRight:
+            return 1.0f;
         case TextAlignment::MiddleLeft:
         case TextAlignment::MiddleCenter:
-        case TextAlignment::MiddleRight: return 0.5f;
-        default: return 0.0f;
+        case TextAlignment::MiddleRight:
+            return 0.5f;
+        default:
+            return 0.0f;
     }
 }
 

@@ -3,10 +3,9 @@
 // at '\n') to fit the width; when the text still does not fit — a word wider than the
 // rectangle, or too many lines — the size shrinks until it does, so a label never spills out
 // of its rectangle whatever the window's shape.
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"

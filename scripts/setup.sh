@@ -13,7 +13,7 @@ PACKAGES=(
   desktop-file-utils appstream
   file dpkg-dev  # the .deb's library dependencies (CPack runs dpkg-shlibdeps)
   vorbis-tools sqlite3 python3-fonttools fonts-wqy-microhei
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
 )
 
 missing=()

@@ -22,7 +22,7 @@ engine::ResourceStore& Resources() {
     return *store;
 }
 
-void Build(const engine::Json& document, bool scene) {
+void Build(const engine::ContentValue& document, bool scene) {
     auto tmpl = engine::Template::Parse(document, scene ? "scenes/Fuzz" : "Prefabs/Fuzz", "fuzz.json", scene);
     // The loader's own check: built into a world of its own, no hook ever runs.
     engine::World scratch;
@@ -38,7 +38,7 @@ void Build(const engine::Json& document, bool scene) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     engine::ResourceStore& resources = Resources();
-    engine::Json document;
+    engine::ContentValue document;
     try {
         document = engine::ResourceStore::ParseJson(text, "fuzz.json");
     } catch (const engine::ContentError&) {

@@ -318,6 +318,15 @@ TEST(KeyValueStore, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
              std::string bytes = ReadFile(f);
              WriteFile(f, bytes.substr(0, bytes.size() / 3));
          }},
+        // Reads back sound, but SQLite opens it read-only: every Set would fail.
+        {"store whose header forbids writing",
+         [](const auto& f) {
+             WriteHealthyStore(f);
+             std::string bytes = ReadFile(f);
+             ASSERT_GT(bytes.size(), 100u);
+             bytes[18] = '\x30';
+             WriteFile(f, bytes);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

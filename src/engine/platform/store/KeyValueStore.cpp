@@ -195,13 +195,19 @@ OpenError Examine(const std::filesystem::path& file) {
 
     // Plain garbage is recognised before SQLite touches the file and its siblings at all.
     static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the terminator
-    char header[sizeof kMagic] = {};
+    char header[20] = {};
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return Unusable(std::string("cannot read: ") + std::strerror(errno));
     const std::size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
-    if (got != sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+    if (got < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
         return Unusable("not an SQLite database");
+    // Byte 18 names the file format that may write the file (1 or 2). A larger one makes
+    // SQLite open the file read-only: it reads back sound, and then every Set of the session
+    // fails and nothing the player earns is kept.
+    const int writeVersion = static_cast<unsigned char>(header[18]);
+    if (got == sizeof header && writeVersion > 2)
+        return Unusable("its header lets no one write it (write version " + std::to_string(writeVersion) + ")");
 
     Connection c;
     int rc = OpenForReading(file, c, false);

@@ -16,12 +16,7 @@
 // Under callgrind, run with --collect-atstart=no: only the measured frames (and level builds)
 // are collected.
 #include <benchmark/benchmark.h>
-// The markers come with valgrind's headers; without them the benchmark runs the same, unmarked.
-#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_TOGGLE_COLLECT
-#endif
 
 #include <filesystem>
 #include <memory>

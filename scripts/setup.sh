@@ -8,7 +8,7 @@ PACKAGES=(
   libglfw3-dev libepoxy-dev libopenal-dev libbullet-dev libsqlite3-dev
   nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core
   libspdlog-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind  # valgrind: the benchmarks' callgrind markers
   xvfb xauth libgl1-mesa-dri tesseract-ocr xdotool
   desktop-file-utils appstream
   file dpkg-dev  # the .deb's library dependencies (CPack runs dpkg-shlibdeps)

@@ -9,7 +9,7 @@ import re
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-NAME_TABLE = os.path.join(ROOT, "src", "game", "racers", "RandomAINameManager.cpp")
+NAME_TABLE = os.path.join(ROOT, "src", "racers", "RandomAINameManager.cpp")
 NAMES_FONT = "Fonts/NamesCJK.ttf"
 # A Debian font with glyf outlines (stb_truetype reads those) for Han, kana and Hangul alike.
 CJK_SOURCE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"

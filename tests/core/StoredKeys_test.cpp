@@ -98,7 +98,7 @@ std::vector<std::filesystem::path> Sources(const std::string& folder, const std:
 // The key header's constants, name → spelling, read from its text so that a key added there is
 // checked here without being listed twice.
 std::map<std::string, std::string> KeyConstants() {
-    const std::string header = ReadText(SourceDir() / "game/core/StoredKeys.h");
+    const std::string header = ReadText(SourceDir() / "core/StoredKeys.h");
     const std::regex constant(R"re(inline constexpr char (\w+)\[\] = "([^"]*)";)re");
     std::map<std::string, std::string> keys;
     for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it)
@@ -116,7 +116,7 @@ TEST(StoredKeysInOnePlace, NoKeyIsSpelledOutInTheSourcesButInItsHeader) {
     for (const auto& [name, spelling] : keys) spellings.insert(spelling);
 
     std::vector<std::string> found;
-    for (const auto& file : Sources("", {"game/core/StoredKeys.h"}))
+    for (const auto& file : Sources("", {"core/StoredKeys.h"}))
         for (const auto& [line, literal] : Lex(ReadText(file)).strings)
             if (spellings.contains(literal))
                 found.push_back(std::filesystem::relative(file, SourceDir()).string() + ":" + std::to_string(line) +
@@ -127,13 +127,12 @@ TEST(StoredKeysInOnePlace, NoKeyIsSpelledOutInTheSourcesButInItsHeader) {
 TEST(StoredKeysInOnePlace, OnlyTheFacadeInCoreReachesTheStore) {
     const char* forbidden[] = {"Store()", "KeyValueStore", "StoredValueExtension", "SaveDataManager"};
     std::vector<std::string> found;
-    for (const char* folder : {"game", "app", "web"})
-        for (const auto& file : Sources(folder, {"game/core/"})) {
-            const std::string code = Lex(ReadText(file)).code;
-            for (const char* word : forbidden)
-                if (code.find(word) != std::string::npos)
-                    found.push_back(std::filesystem::relative(file, SourceDir()).string() + ": " + word);
-        }
+    for (const auto& file : Sources("", {"core/", "platform/"})) {
+        const std::string code = Lex(ReadText(file)).code;
+        for (const char* word : forbidden)
+            if (code.find(word) != std::string::npos)
+                found.push_back(std::filesystem::relative(file, SourceDir()).string() + ": " + word);
+    }
     EXPECT_TRUE(found.empty()) << "go through VNCore::Varnel instead:\n" << testing::PrintToString(found);
 }
 

@@ -2,11 +2,11 @@
 # instead of the frame's Controls: what a frame's input means is decided once, in the engine,
 # after the UI has taken its share, and a game file reading the raw pointer would hear taps
 # that went to a button, and hear them before that decision.
-#   cmake -DGAME_DIR=<src/game> -P RawPointerInGame.cmake
+#   cmake -DGAME_DIR=<the game's include root: links to its folders> -P RawPointerInGame.cmake
 if(NOT GAME_DIR OR NOT IS_DIRECTORY "${GAME_DIR}")
   message(FATAL_ERROR "GAME_DIR '${GAME_DIR}' is not a folder")
 endif()
-file(GLOB_RECURSE files "${GAME_DIR}/*.h" "${GAME_DIR}/*.cpp")
+file(GLOB_RECURSE files FOLLOW_SYMLINKS "${GAME_DIR}/*.h" "${GAME_DIR}/*.cpp")
 list(LENGTH files count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no game sources under '${GAME_DIR}'")

@@ -1,6 +1,6 @@
 #pragma once
 // Private to the content folder (and tools that write content): the JSON parser behind
-// ContentValue. Nothing outside src/engine/platform/content/ and the programs' own .cpp files
+// ContentValue. Nothing outside src/platform/content/ and the programs' own .cpp files
 // includes this header.
 #include <memory>
 #include <nlohmann/json.hpp>

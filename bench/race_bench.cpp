@@ -74,9 +74,9 @@ struct Race {
         options.contentDir = LANERUSH_BENCH_CONTENT_DIR;
         options.dataDir = data;
         auto prepare = [](engine::Engine& e) {
-            e.Store().SetInt("CurrentLevel", STANDARD_LEVEL);
+            e.GetStore().SetInt("CurrentLevel", STANDARD_LEVEL);
             // The tutorial prompts would stop the clock; a benchmark race is a seasoned player's.
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.Store().SetInt(key, 1);
+            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
         };
         auto grow = [multiple](const std::vector<engine::GameObject*>& objects) { GrowTrack(objects, multiple); };
         game = lanerush::BootGame(options, true, prepare, grow);
@@ -115,7 +115,7 @@ void BM_RacingFrame(benchmark::State& state) {
     auto race = std::make_unique<Race>(multiple);
     uint64_t allocations = 0, raycasts = 0, overlaps = 0, frames = 0, rebuilds = 0;
     for (auto _ : state) {
-        const engine::PhysicsCounters before = race->game->Physics().Counters();
+        const engine::PhysicsCounters before = race->game->GetPhysics().Counters();
         const uint64_t allocated = testsupport::Allocations();
         CALLGRIND_TOGGLE_COLLECT;
         {
@@ -124,7 +124,7 @@ void BM_RacingFrame(benchmark::State& state) {
         }
         CALLGRIND_TOGGLE_COLLECT;
         allocations += testsupport::Allocations() - allocated;
-        const engine::PhysicsCounters& after = race->game->Physics().Counters();
+        const engine::PhysicsCounters& after = race->game->GetPhysics().Counters();
         raycasts += after.raycasts - before.raycasts;
         overlaps += after.overlaps - before.overlaps;
         ++frames;
@@ -140,7 +140,7 @@ void BM_RacingFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
     state.counters["raycasts_per_frame"] = static_cast<double>(raycasts) / n;
     state.counters["overlaps_per_frame"] = static_cast<double>(overlaps) / n;
-    state.counters["pairs"] = static_cast<double>(race->game->Physics().BroadphasePairs());
+    state.counters["pairs"] = static_cast<double>(race->game->GetPhysics().BroadphasePairs());
     state.counters["objects"] = static_cast<double>(race->game->GetWorld().ObjectCount());
     state.counters["rebuilds"] = static_cast<double>(rebuilds);
 }

@@ -44,7 +44,7 @@ void BM_DrawRaceFrame(benchmark::State& state) {
             bot.BeforeFrame();
             game->Tick();
         }
-        engine::Renderer renderer(game->Resources());
+        engine::Renderer renderer(game->GetResources());
         if (!renderer.Initialise()) {
             state.SkipWithError(renderer.Error().c_str());
             return;

@@ -34,14 +34,14 @@ struct RaceScreen {
         options.contentDir = LANERUSH_BENCH_CONTENT_DIR;
         options.dataDir = data;
         game = lanerush::BootGame(options, true, [](engine::Engine& e) {
-            e.Store().SetInt("CurrentLevel", 25);
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.Store().SetInt(key, 1);
+            e.GetStore().SetInt("CurrentLevel", 25);
+            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
         });
         for (int i = 0; i < 10 && !(GameManager::Instance() && GameManager::Instance()->PlayerRunner); ++i)
             game->Tick();
         GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
         game->TickFrames(200);  // past the countdown
-        assets = std::make_unique<engine::UIAssets>(game->Resources());
+        assets = std::make_unique<engine::UIAssets>(game->GetResources());
         list = std::make_unique<engine::UIDrawList>(*assets);
     }
     ~RaceScreen() {

@@ -217,7 +217,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     CommonOptions gameOptions = common;
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
     auto game = BootGame(gameOptions, true, prepare);
-    engine::Renderer renderer(game->Resources());
+    engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';
         return EXIT_FAILED;

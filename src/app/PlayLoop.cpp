@@ -266,7 +266,7 @@ void PlayLoop::ShowPauseOverlay(bool shown) {
         text.alignment = engine::TextAlignment::MiddleCenter;
         text.color = {1, 1, 1, 1};
         try {
-            text.font = {PAUSE_FONT, m_engine.Resources().LoadAsset<engine::FontAsset>(PAUSE_FONT)};
+            text.font = {PAUSE_FONT, m_engine.GetResources().LoadAsset<engine::FontAsset>(PAUSE_FONT)};
         } catch (const std::exception& e) {
             spdlog::warn("the pause overlay's font '{}' cannot be loaded: {}", PAUSE_FONT, e.what());
         }

@@ -118,7 +118,7 @@ int RunPreview(const CommonOptions& common, const PreviewOptions& options) {
     eye.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
     eye.AddComponent<engine::Camera>();
 
-    engine::Renderer renderer(game.Resources());
+    engine::Renderer renderer(game.GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';
         return 1;

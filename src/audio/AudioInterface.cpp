@@ -22,7 +22,7 @@ void AudioInterface::Reflect(engine::Reflector<AudioInterface>& r) {
 
 engine::AudioMixer* AudioInterface::GetAudioMixer() {
     if (!m_audioMixer) return nullptr;
-    return &GetWorld().GetEngine().Audio().MixerFor(m_audioMixer.asset);
+    return &GetEngine().GetAudio().MixerFor(m_audioMixer.asset);
 }
 
 engine::AudioMixerSnapshot* AudioInterface::Snapshot(const std::string& name) {
@@ -37,7 +37,7 @@ void AudioAutoButton::LateUpdate() {
     if (!audio || !audio->SFXEnabled()) return;
     const AudioSoundList* list = audio->SoundList();
     if (!list || !list->AutoButton.HasClip()) return;
-    const engine::Controls& controls = GetWorld().GetEngine().GetControls();
+    const engine::Controls& controls = GetEngine().GetControls();
     if (!controls.GetPointerDown()) return;
     const engine::Button* pressed = controls.PressedButton();
     if (!pressed || pressed->GetGameObject().CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG)) return;

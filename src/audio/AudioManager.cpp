@@ -100,7 +100,7 @@ void AudioManager::PlayOneShot(const AudioClipReference& clip, int channel, floa
 void AudioManager::PlayClipAtPoint(const AudioClipReference& clip, glm::vec3 position) {
     if (!clip.HasClip()) return;
     engine::Engine& engine = engine::Engine::Current();
-    engine.Audio().PlayClipAtPoint(engine.GetWorld(), clip.audioClip.clip, position);
+    engine.GetAudio().PlayClipAtPoint(engine.GetWorld(), clip.audioClip.clip, position);
 }
 
 void AudioManager::Stop(int channel) {

@@ -19,7 +19,7 @@ void SettingsPanelOpener::Open() {
         parent = &canvas->GetTransform();
     engine::World& world = GetWorld();
     engine::GameObject& panel =
-        engine::Instantiate(world, *m_panel.target, parent, nullptr, nullptr, &world.GetEngine().Resources());
+        engine::Instantiate(world, *m_panel.target, parent, nullptr, nullptr, &world.GetEngine().GetResources());
     m_open = panel.GetComponent<SettingsPanel>();
 }
 

@@ -103,7 +103,7 @@ engine::Routine SimpleHaptics::PlayFireworksHaptics(int hapticBurstAmount, float
 
 void Analytics::Awake() {
 #if !defined(__ANDROID__)
-    GetWorld().GetEngine().GetTime().SetTargetFrameRate(TARGET_FRAME_RATE);
+    GetEngine().GetTime().SetTargetFrameRate(TARGET_FRAME_RATE);
 #endif
 }
 

@@ -61,7 +61,7 @@ void CoreBootstrap::ActivateSceneObjects() {
 
 void CoreBootstrap::InitialiseCore() {
     // The debugger's part is the engine's log, which is already up.
-    m_saveData = std::make_unique<SaveDataManager>(GetWorld().GetEngine().Store());
+    m_saveData = std::make_unique<SaveDataManager>(GetEngine().GetStore());
     m_useStats = std::make_unique<UseStatsManager>(m_saveData.get());
     m_events = std::make_unique<ApplicationEventBroadcaster>();
     m_deviceSettings = std::make_unique<DeviceSettingsManager>();
@@ -86,7 +86,7 @@ void CoreBootstrap::SaveToDisk() {
 
 void CoreBootstrap::Silence() {
     if (!m_owner) return;
-    GetWorld().GetEngine().Audio().SetMuted(true);
+    GetEngine().GetAudio().SetMuted(true);
     if (m_audioManager) m_audioManager->MuteForAds();
 }
 
@@ -94,7 +94,7 @@ void CoreBootstrap::Restore() {
     // Minimising sends both a pause and a focus loss, back in either order: sound returns only
     // once the application is neither paused nor out of focus.
     if (!m_owner || m_paused || m_unfocused) return;
-    GetWorld().GetEngine().Audio().SetMuted(false);
+    GetEngine().GetAudio().SetMuted(false);
     if (m_audioManager) m_audioManager->UpdateChannels();
 }
 

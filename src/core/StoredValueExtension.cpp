@@ -11,7 +11,7 @@ namespace VNGameplay {
 
 namespace {
 engine::KeyValueStore& Store() {
-    return engine::Engine::Current().Store();
+    return engine::Engine::Current().GetStore();
 }
 }  // namespace
 

@@ -67,7 +67,7 @@ void CameraController::Update() {
     glm::vec3 towards = game->PlayerRunner->Body()->Position() - camera.Position();
     if (glm::length(towards) < 1e-4f) return;
     glm::quat target = engine::LookRotation(towards, {0, 1, 0});
-    float blend = std::min(GetWorld().GetEngine().GetTime().DeltaTime() * LOOK_AT_RATE, 1.0f);
+    float blend = std::min(GetEngine().GetTime().DeltaTime() * LOOK_AT_RATE, 1.0f);
     glm::quat current = camera.Rotation();
     if (glm::dot(current, target) < 0.0f) target = -target;  // blend the short way round
     camera.SetRotation(glm::normalize(glm::mix(current, target, blend)));
@@ -117,7 +117,7 @@ void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
 }
 
 engine::Routine CameraController::ScaleTime(float from, float to, float seconds) {
-    engine::Time& time = GetWorld().GetEngine().GetTime();
+    engine::Time& time = GetEngine().GetTime();
     float timer = 0.0f;
     // The first step writes at once, inside the call that starts the ramp.
     for (bool first = true;; first = false) {
@@ -156,7 +156,7 @@ void FloatingCannon::Start() {
 }
 
 void FloatingCannon::Update() {
-    s_time += GetWorld().GetEngine().GetTime().DeltaTime();
+    s_time += GetEngine().GetTime().DeltaTime();
     m_newPosition = GetTransform().LocalPosition();
     m_newPosition.y = m_startPosition.y + (1.0f - std::cos(s_time * m_speed + PHASE)) * m_scale;
     GetTransform().SetLocalPosition(m_newPosition);

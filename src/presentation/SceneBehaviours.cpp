@@ -95,7 +95,8 @@ void ConfettiBits::OnDestroy() {
 void ConfettiBits::Prepare() {
     if (!m_bit || m_pool) return;
     engine::World& world = GetWorld();
-    m_pool = std::make_unique<Pool>(world, world.GetEngine().Resources(), true, m_bit.target, m_count, &GetTransform());
+    m_pool =
+        std::make_unique<Pool>(world, world.GetEngine().GetResources(), true, m_bit.target, m_count, &GetTransform());
     m_flying.reserve(static_cast<size_t>(m_count));
 }
 
@@ -114,7 +115,7 @@ void ConfettiBits::Burst() {
 
 void ConfettiBits::Update() {
     if (m_flying.empty()) return;
-    const float dt = GetWorld().GetEngine().GetTime().DeltaTime();
+    const float dt = GetEngine().GetTime().DeltaTime();
     for (size_t i = 0; i < m_flying.size();) {
         Bit& bit = m_flying[i];
         engine::GameObject* object = bit.object.Get();

@@ -9,7 +9,8 @@ namespace VNGameplay {
 void WidgetSlot::Awake() {
     if (!m_template) return;
     engine::World& world = GetWorld();
-    engine::Instantiate(world, *m_template.target, &GetTransform(), nullptr, nullptr, &world.GetEngine().Resources());
+    engine::Instantiate(world, *m_template.target, &GetTransform(), nullptr, nullptr,
+                        &world.GetEngine().GetResources());
 }
 
 }  // namespace VNGameplay

@@ -207,7 +207,7 @@ void GameManager::GenerateScenario(bool reset) {
 void GameManager::FinishedLoading_callback() {
     // A race always starts at normal speed, whatever slowed the last one down (its photo finish
     // may not have run its speed-up to the end).
-    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+    GetEngine().GetTime().SetTimeScale(1.0f);
     m_currentRaceChunks->clear();
     m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
     RejigChunks();
@@ -244,7 +244,7 @@ void GameManager::GenerateRunners() {
     const float playerSpeed = record->m_playerSpeed;
     const float aiSpeed = record->m_aiSpeed;
     engine::World& world = GetWorld();
-    engine::ResourceStore& resources = world.GetEngine().Resources();
+    engine::ResourceStore& resources = world.GetEngine().GetResources();
     const glm::vec3 origin(0.0f);
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     auto spawnRunner = [&](ChunkSpline& chunk) -> Runner* {
@@ -300,7 +300,7 @@ void GameManager::GenerateObstacles() {
     // The table's own check keeps min above 0; this guards a table made in code.
     if (!(min > 0.0f) || !(max >= min)) return;
     engine::World& world = GetWorld();
-    engine::ResourceStore& resources = world.GetEngine().Resources();
+    engine::ResourceStore& resources = world.GetEngine().GetResources();
     const glm::vec3 origin(0.0f);
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     const float last = SplineLength(m_currentRaceChunks->size() - 1);

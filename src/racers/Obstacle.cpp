@@ -29,7 +29,7 @@ void Obstacle::CheckLaneNotInUse() {
     glm::vec3 p = m_obstacle->GetTransform().Position();
     glm::vec3 c = m_capsule->Center();
     glm::vec3 d(0.0f, m_capsule->Height() / 2.0f - m_capsule->Radius(), 0.0f);
-    auto touching = GetWorld().GetEngine().Physics().OverlapCapsule(p + c + d, p + c - d, LANE_TEST_RADIUS);
+    auto touching = GetEngine().GetPhysics().OverlapCapsule(p + c + d, p + c - d, LANE_TEST_RADIUS);
     for (engine::Collider* collider : touching) {
         if (!collider->GetGameObject().GetComponentInParent<Runner>()) continue;
         m_switchedLanes = true;

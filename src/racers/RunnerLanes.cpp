@@ -40,8 +40,7 @@ void Runner::CheckLaneSide() {
     engine::Transform& body = m_floppyBoy->GetTransform();
     glm::vec3 towardsOtherLane = m_inRightLane ? -body.Right() : body.Right();
     engine::RaycastHit hit;
-    if (!GetWorld().GetEngine().Physics().Raycast(body.Position(), towardsOtherLane, SHOVE_REACH, hit, SHOVE_MASK))
-        return;
+    if (!GetEngine().GetPhysics().Raycast(body.Position(), towardsOtherLane, SHOVE_REACH, hit, SHOVE_MASK)) return;
     // An obstacle nearer on the ray shields whoever stands behind it.
     if (Runner* beside = hit.collider->GetGameObject().GetComponentInParent<Runner>()) beside->ThrowRagdoll();
 }
@@ -56,7 +55,7 @@ engine::Routine Runner::ChangeLanesSmooth() {
     }
     const glm::vec3 startPos = m_floppyBoy->GetTransform().LocalPosition();
     const glm::vec3 endPos = target->GetTransform().LocalPosition();
-    const engine::Time& clock = GetWorld().GetEngine().GetTime();
+    const engine::Time& clock = GetEngine().GetTime();
     for (;;) {
         if (timer >= time) {
             m_changeLanes = {};

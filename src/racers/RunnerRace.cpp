@@ -33,7 +33,7 @@ void Runner::CheckObstacleInFrontOfRacer() {
     engine::Transform& body = m_floppyBoy->GetTransform();
     float reach = m_isPlayer ? PLAYER_OBSTACLE_REACH : OPPONENT_OBSTACLE_REACH;
     engine::RaycastHit hit;
-    if (!GetWorld().GetEngine().Physics().Raycast(body.Position(), body.Forward(), reach, hit, OBSTACLE_MASK)) return;
+    if (!GetEngine().GetPhysics().Raycast(body.Position(), body.Forward(), reach, hit, OBSTACLE_MASK)) return;
     if (!CarrierOf<Obstacle>(hit)) return;
     if (m_isPlayer) {
         if (m_splineController) m_splineController->SetSpeed(0.0f);
@@ -47,8 +47,7 @@ void Runner::CheckAIInFrontOfPlayer() {
     if (!m_floppyBoy) return;
     engine::Transform& body = m_floppyBoy->GetTransform();
     engine::RaycastHit hit;
-    if (!GetWorld().GetEngine().Physics().Raycast(body.Position(), body.Forward(), PLAYER_OPPONENT_REACH, hit,
-                                                  OPPONENT_MASK))
+    if (!GetEngine().GetPhysics().Raycast(body.Position(), body.Forward(), PLAYER_OPPONENT_REACH, hit, OPPONENT_MASK))
         return;
     Runner* ahead = CarrierOf<Runner>(hit);
     if (!ahead) return;

@@ -8,7 +8,7 @@ void Runner::Update() {
     if (!game) return;
     // Every tap counts, wherever it lands: no button is on screen while the race runs or a
     // prompt waits (each screen with one sets STATE_MENU as it opens).
-    const bool released = GetWorld().GetEngine().GetControls().GetPointerUp();
+    const bool released = GetEngine().GetControls().GetPointerUp();
     if (!m_killed && game->GameState() == STATE_PLAY) {
         if (m_isPlayer) {
             if (released) ChangeLanesAndShove();

@@ -55,7 +55,7 @@ void RankingWidget::Start() {
     std::vector<RankedPlayer*> snapshot(ranking.begin(), ranking.end());
     for (size_t i = 0; i < snapshot.size(); ++i) {
         engine::GameObject& row = engine::Instantiate(world, *m_cellModel.target, &m_layout->GetTransform(), nullptr,
-                                                      nullptr, &world.GetEngine().Resources());
+                                                      nullptr, &world.GetEngine().GetResources());
         if (auto* rect = row.GetComponent<engine::RectTransform>())
             rect->anchoredPosition.y -= m_rowSpacing * static_cast<float>(i);
         if (auto* cell = row.GetComponent<RankingCell>())

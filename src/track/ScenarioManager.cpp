@@ -95,7 +95,7 @@ engine::Routine ScenarioManager::AfterSceneLoadedActions(Callback loaded) {
 void ScenarioManager::LoadChunk(const std::string& name, int level) {
     if (name.empty()) return;
     m_loadedChunkNames[level].push_back(name);
-    GetWorld().GetEngine().Scenes().LoadScene(name, engine::LoadSceneMode::Additive);
+    GetEngine().GetScenes().LoadScene(name, engine::LoadSceneMode::Additive);
 }
 
 void ScenarioManager::RegisterChunk(Chunk& chunk) {
@@ -195,7 +195,7 @@ void ScenarioManager::UnloadScenario(int level) {
     auto names = m_loadedChunkNames.find(namesIndex);
     if (names == m_loadedChunkNames.end())
         throw std::out_of_range("no scene names were recorded for level " + std::to_string(namesIndex));
-    for (const std::string& name : names->second) GetWorld().GetEngine().Scenes().UnloadSceneAsync(name);
+    for (const std::string& name : names->second) GetEngine().GetScenes().UnloadSceneAsync(name);
 }
 
 float ScenarioManager::CalculateProgress(float position) const {

@@ -6,7 +6,7 @@ namespace VNGameplay {
 
 namespace {
 engine::SceneManager& Scenes() {
-    return engine::Engine::Current().Scenes();
+    return engine::Engine::Current().GetScenes();
 }
 }  // namespace
 

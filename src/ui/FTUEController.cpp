@@ -20,7 +20,7 @@ void FTUEController::OnDestroy() {
 }
 
 void FTUEController::Open(FTUEState state, const char* animation) {
-    GetWorld().GetEngine().GetTime().SetTimeScale(0.0f);
+    GetEngine().GetTime().SetTimeScale(0.0f);
     m_state = state;
     if (m_animator) m_animator->PlayAnimation(animation, {}, 0.0f, false);
     if (GameManager* game = GameManager::InstanceIfAny()) {
@@ -42,17 +42,17 @@ void FTUEController::AcknowledgeChangeLanesFTUE() {
     Acknowledge(StoredKeys::CHANGED_LANES);
     GameManager* game = GameManager::InstanceIfAny();
     if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
-    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+    GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeAvoidObstaclesFTUE() {
     Acknowledge(StoredKeys::AVOIDED_OBSTACLES);
-    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+    GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeBumpedAIFTUE() {
     Acknowledge(StoredKeys::BUMPED_AI);
-    GetWorld().GetEngine().GetTime().SetTimeScale(1.0f);
+    GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::GameplayEvents_DisableFTUEEvent() {

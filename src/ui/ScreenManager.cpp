@@ -59,8 +59,8 @@ Screen* ScreenManager::GetCurrentScreen() {
 
 Screen* ScreenManager::GetScreenModel(const std::string& path) {
     if (auto it = m_models.find(path); it != m_models.end() && it->second) return it->second.Get();
-    engine::Engine& engine = GetWorld().GetEngine();
-    std::shared_ptr<const engine::Template> tmpl = engine.Resources().LoadTemplate(path);
+    engine::Engine& engine = GetEngine();
+    std::shared_ptr<const engine::Template> tmpl = engine.GetResources().LoadTemplate(path);
     if (tmpl->IsScene()) throw engine::ResourceError("screen template '" + path + "' is a scene, not a template");
     bool hasScreen = false;
     for (const engine::ComponentData& data : tmpl->Root().components) hasScreen = hasScreen || IsScreenType(data);
@@ -71,7 +71,7 @@ Screen* ScreenManager::GetScreenModel(const std::string& path) {
         m_modelWorld->BeginBuild();  // never ended: no hook of a model ever runs
     }
     engine::GameObject& root =
-        engine::Instantiate(*m_modelWorld, *tmpl, nullptr, nullptr, nullptr, &engine.Resources());
+        engine::Instantiate(*m_modelWorld, *tmpl, nullptr, nullptr, nullptr, &engine.GetResources());
     Screen* model = root.GetComponent<Screen>();
     model->m_template = tmpl;
     m_models[path] = model;
@@ -187,7 +187,7 @@ Screen& ScreenManager::CreateScreen(const std::shared_ptr<const engine::Template
     engine::GameObject* built = nullptr;
     try {
         built = &engine::Instantiate(world, *tmpl, &canvas.GetTransform(), nullptr, nullptr,
-                                     &world.GetEngine().Resources());
+                                     &world.GetEngine().GetResources());
     } catch (...) {
         // An Awake of the new tree may throw after the tree exists; the failed operation
         // must not leave it on the canvas.

@@ -80,7 +80,7 @@ void TimerWidget::Show() {
 
 void TimerWidget::Update() {
     if (!m_running) return;
-    const float dt = GetWorld().GetEngine().GetTime().DeltaTime();
+    const float dt = GetEngine().GetTime().DeltaTime();
     if (m_countDown) {
         m_timer -= dt;
         if (m_timer <= 0.0f) {
@@ -230,7 +230,7 @@ void TouchArea::SendInputEvent(PressType press) {
 }
 
 void TouchArea::Update() {
-    const engine::Controls& controls = GetWorld().GetEngine().GetControls();
+    const engine::Controls& controls = GetEngine().GetControls();
     if (controls.GetPointerDown() && engine::ScreenRect(GetGameObject()).Contains(controls.PointerPosition())) {
         m_pressed = true;
         OnPointerDown();

@@ -164,7 +164,7 @@ int main() {
         common.dataDir = DATA_DIR;
         common.audio = engine::AudioOutput::Device;  // held by the browser until the first touch (page.js)
         g_page->game = lanerush::BootGame(common, true);
-        g_page->renderer = std::make_unique<engine::Renderer>(g_page->game->Resources());
+        g_page->renderer = std::make_unique<engine::Renderer>(g_page->game->GetResources());
         if (!g_page->renderer->Initialise()) throw std::runtime_error(g_page->renderer->Error());
 
         lanerush::PlayLoopSettings settings;

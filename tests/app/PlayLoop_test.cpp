@@ -41,7 +41,7 @@ protected:
         CommonOptions common;
         common.dataDir = m_data.Path();
         m_game = BootGame(common);
-        m_renderer = std::make_unique<engine::Renderer>(m_game->Resources());
+        m_renderer = std::make_unique<engine::Renderer>(m_game->GetResources());
         PlayLoopSettings settings;
         settings.stepPerFrame = true;
         m_loop = std::make_unique<PlayLoop>(*m_game, *m_window, *m_renderer, settings);
@@ -146,7 +146,7 @@ protected:
         CommonOptions common;
         common.dataDir = m_data.Path();
         m_game = BootGame(common);
-        m_renderer = std::make_unique<engine::Renderer>(m_game->Resources());
+        m_renderer = std::make_unique<engine::Renderer>(m_game->GetResources());
         if (bot) m_bot = std::make_unique<Autopilot>(*m_game, Autopilot::Settings{true, false});
         // The restart's own step comes first.
         if (scriptTapIn > 0) m_tapFrames.push_back(m_game->GetTime().FrameCount() + 1 + scriptTapIn);

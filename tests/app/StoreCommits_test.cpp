@@ -51,7 +51,7 @@ protected:
                 for (const char* key :
                      {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})
                     VNCore::Varnel::SetBool(key, true);
-            beforeScene = e.Store().CommitCount();
+            beforeScene = e.GetStore().CommitCount();
         };
         m_game = lanerush::BootGame(options, true, prepare, nullptr);
         m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});
@@ -65,7 +65,7 @@ protected:
         return Commits() - beforeScene;
     }
 
-    uint64_t Commits() { return m_game->Store().CommitCount(); }
+    uint64_t Commits() { return m_game->GetStore().CommitCount(); }
 
     template <typename Done>
     void RunUntil(Done done) {

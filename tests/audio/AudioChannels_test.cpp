@@ -180,7 +180,7 @@ TEST_F(AudioChannelsTest, VolumeRampsAreImmediateForNoTimeAndLinearOtherwise) {
 }
 
 TEST_F(AudioChannelsTest, ChannelsOutsideTheListPlayOnceAtTheOrigin) {
-    engine::AudioSystem& system = Game().Audio();
+    engine::AudioSystem& system = Game().GetAudio();
     for (int channel : {AudioManager::CHANNEL_ONESHOT, 3, 99, -7}) {
         SCOPED_TRACE(channel);
         Manager().Play(Clip(0.2f), channel);
@@ -282,13 +282,13 @@ TEST_F(FocusTest, LeavingSilencesAtOnceAndComingBackRestoresTheStoredSwitches) {
     world.SendApplicationPause(true);
     world.SendApplicationFocus(false);
     EXPECT_EQ(snapshot(), "None");
-    EXPECT_TRUE(Game().Audio().IsMuted());
+    EXPECT_TRUE(Game().GetAudio().IsMuted());
     EXPECT_FLOAT_EQ(music.OutputGain(), 0.0f);
     EXPECT_TRUE(music.IsPlaying());  // silenced, not stopped
     world.SendApplicationFocus(true);
-    EXPECT_TRUE(Game().Audio().IsMuted()) << "still paused";
+    EXPECT_TRUE(Game().GetAudio().IsMuted()) << "still paused";
     world.SendApplicationPause(false);
-    EXPECT_FALSE(Game().Audio().IsMuted());
+    EXPECT_FALSE(Game().GetAudio().IsMuted());
     EXPECT_EQ(snapshot(), "Music");
     EXPECT_FLOAT_EQ(music.OutputGain(), 1.0f);
 

@@ -52,8 +52,8 @@ protected:
 
     // Plays a level with the bot until it is completed or lost; counts what the player did.
     void Race(int level, bool steer) {
-        Game().Store().SetInt("CurrentLevel", level);
-        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+        Game().GetStore().SetInt("CurrentLevel", level);
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
         BootWholeGame();
         GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&Ended::Complete>(&m_ended));
         GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&Ended::Over>(&m_ended));
@@ -103,7 +103,7 @@ TEST_F(RaceHapticsTest, ACrashBuzzesLong) {
 }
 
 TEST_F(RaceHapticsTest, WithVibrationSwitchedOffThePlayerFeelsNothing) {
-    Game().Store().SetInt("HAPTICS", 0);
+    Game().GetStore().SetInt("HAPTICS", 0);
     Race(25, true);
     ASSERT_TRUE(m_ended.complete);
     ASSERT_GT(m_laneChanges, 0);

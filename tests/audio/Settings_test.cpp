@@ -151,15 +151,15 @@ TEST_F(HapticsTest, TheSwitchIsReadOnceAndGatedBySupport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        if (c.stored >= 0) Game().Store().SetInt(SimpleHaptics::HAPTICS_KEY, c.stored);
+        if (c.stored >= 0) Game().GetStore().SetInt(SimpleHaptics::HAPTICS_KEY, c.stored);
         EXPECT_FALSE(SimpleHaptics::Enabled());  // a desktop has no vibration to drive
         EXPECT_EQ(SimpleHaptics::StoredSwitch(), c.storedOn);
     }
     Restart();
     SimpleHaptics::SetEnabled(false);
-    EXPECT_EQ(Game().Store().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 0);
+    EXPECT_EQ(Game().GetStore().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 0);
     SimpleHaptics::SetEnabled(true);
-    EXPECT_EQ(Game().Store().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 1);
+    EXPECT_EQ(Game().GetStore().GetInt(SimpleHaptics::HAPTICS_KEY, -1), 1);
 }
 
 TEST_F(HapticsTest, BurstsWaitARandomPartOfTheIntervalEachTime) {
@@ -168,7 +168,7 @@ TEST_F(HapticsTest, BurstsWaitARandomPartOfTheIntervalEachTime) {
     EXPECT_FALSE(host.StartRoutine(SimpleHaptics::PlayFireworksHaptics(0, 0.5f)));  // ends at once
     int frames = 0;
     engine::RoutineHandle handle = host.StartRoutine(SimpleHaptics::PlayFireworksHaptics(3, 0.5f));
-    while (handle && Game().Routines().IsRunning(handle) && frames < 200) {
+    while (handle && Game().GetRoutines().IsRunning(handle) && frames < 200) {
         Frames(1);
         ++frames;
     }

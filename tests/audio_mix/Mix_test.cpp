@@ -90,13 +90,13 @@ protected:
         engine::EngineOptions options{LANERUSH_TEST_CONTENT_DIR, m_scratch.Path() / "data", true};
         options.audio = engine::AudioOutput::Loopback;
         engine::Engine game(options);
-        EXPECT_TRUE(game.Audio().HasDevice()) << "OpenAL Soft offers a loopback device";
-        if (!game.Audio().HasDevice()) return r;
+        EXPECT_TRUE(game.GetAudio().HasDevice()) << "OpenAL Soft offers a loopback device";
+        if (!game.GetAudio().HasDevice()) return r;
         int frame = 0;
         Listener listener{&r.frames, &frame};
         GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&Listener::Countdown>(&listener));
         GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&Listener::Started>(&listener));
-        game.Scenes().LoadScene("Game", engine::LoadSceneMode::Single);
+        game.GetScenes().LoadScene("Game", engine::LoadSceneMode::Single);
         lanerush::Autopilot bot(game, {true, true});
         r.samples.resize(Recording::At(frames));
         for (; frame < frames; ++frame) {
@@ -109,7 +109,7 @@ protected:
                     VNAudio::AudioManager::CHANNEL_SFX);
                 r.counts["clicks_in_press_frame"] = sfx->OneShotsPlaying();
             }
-            EXPECT_TRUE(game.Audio().RenderLoopback(r.samples.data() + Recording::At(frame), STEP_SAMPLES));
+            EXPECT_TRUE(game.GetAudio().RenderLoopback(r.samples.data() + Recording::At(frame), STEP_SAMPLES));
         }
         GameManager* manager = GameManager::InstanceIfAny();
         r.counts["racing"] = manager && manager->GameState() == STATE_PLAY;
@@ -225,8 +225,8 @@ TEST(DISABLED_DeviceChild, PlayUntilHeard) {
     engine::EngineOptions options{LANERUSH_TEST_CONTENT_DIR, std::getenv(DATA_ENV), true};
     options.audio = engine::AudioOutput::Device;
     engine::Engine game(options);
-    ASSERT_TRUE(game.Audio().HasDevice());
-    game.Scenes().LoadScene("Game", engine::LoadSceneMode::Single);
+    ASSERT_TRUE(game.GetAudio().HasDevice());
+    game.GetScenes().LoadScene("Game", engine::LoadSceneMode::Single);
     game.TickFrames(10);
     // A generous ceiling: the backend writes in real time, however slowly this machine runs.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -79,8 +79,8 @@ TEST_F(CoreFacadeTest, ValuesConvertWhereTheTypeAllows) {
 }
 
 TEST_F(CoreFacadeTest, ValuesStoredBeforeBucketsAreReadFromTheStore) {
-    Game().Store().SetInt("CurrentLevel", 6);
-    Game().Store().SetString("Bank", "123456789012");
+    Game().GetStore().SetInt("CurrentLevel", 6);
+    Game().GetStore().SetString("Bank", "123456789012");
     BootCore();
     EXPECT_EQ(Varnel::GetInt("CurrentLevel", 0), 6);
     EXPECT_EQ(Varnel::GetLong("Bank", 0), 123456789012LL);
@@ -116,19 +116,19 @@ TEST_F(CoreFacadeTest, SetsReachTheDiskOnlyAtSavePoints) {
 }
 
 TEST_F(CoreFacadeTest, AnUnreadableBucketIsMovedAsideAndStartsFromDefaults) {
-    Game().Store().SetString("save-bucket/Settings", "{not json");
-    Game().Store().SetString("save-bucket/Player", R"({"version":1,"items":{"Lives":{"int":4}}})");
+    Game().GetStore().SetString("save-bucket/Settings", "{not json");
+    Game().GetStore().SetString("save-bucket/Player", R"({"version":1,"items":{"Lives":{"int":4}}})");
     BootCore();
     EXPECT_TRUE(Varnel::GetBool("MUSIC_ENABLED", true));
     EXPECT_EQ(Varnel::GetInt("Lives"), 4);  // the other bucket is untouched
-    EXPECT_EQ(Game().Store().GetString("save-bucket/Settings.corrupt-1"), "{not json");
-    EXPECT_FALSE(Game().Store().HasKey("save-bucket/Settings"));
+    EXPECT_EQ(Game().GetStore().GetString("save-bucket/Settings.corrupt-1"), "{not json");
+    EXPECT_FALSE(Game().GetStore().HasKey("save-bucket/Settings"));
     Varnel::SetBool("MUSIC_ENABLED", false);
     ASSERT_TRUE(Varnel::Save());
     Restart();
     BootCore();
     EXPECT_FALSE(Varnel::GetBool("MUSIC_ENABLED", true));
-    EXPECT_TRUE(Game().Store().HasKey("save-bucket/Settings.corrupt-1"));
+    EXPECT_TRUE(Game().GetStore().HasKey("save-bucket/Settings.corrupt-1"));
 }
 
 // A game that saves a counter into two buckets through the facade, acknowledging each save;
@@ -139,7 +139,7 @@ TEST_F(CoreFacadeTest, AnUnreadableBucketIsMovedAsideAndStartsFromDefaults) {
         for (engine::GameObject* root : roots)
             if (auto* bootstrap = root->GetComponent<VNCore::CoreBootstrap>()) bootstrap->ClearSceneExecutionOrder();
     };
-    game.Scenes().LoadScene("Game", engine::LoadSceneMode::Single, coreOnly);
+    game.GetScenes().LoadScene("Game", engine::LoadSceneMode::Single, coreOnly);
     game.Tick();
     for (int i = 1; i < 1000000; ++i) {
         Varnel::SetInt("SETTING_Lap", i);
@@ -208,7 +208,7 @@ TEST_F(CoreFacadeTest, AReloadedSceneComesAliveUnderTheFirstBootstrap) {
     BootWholeGame();
     VNCore::Tessary::CoreAccess* core = Core();
     Varnel::SetInt("Lives", 2);
-    Game().Scenes().ReloadActiveScene();
+    Game().GetScenes().ReloadActiveScene();
     Frames(2);
     EXPECT_EQ(Game().GetWorld().FindComponents<VNCore::CoreBootstrap>().size(), 1u);
     EXPECT_EQ(Core(), core);

@@ -63,7 +63,7 @@ TEST_F(MonoSingletonTest, InstanceOfAManagerNoSceneHoldsMakesOneTemporaryObjectA
 }
 
 TEST_F(MonoSingletonTest, ASecondCopyInASceneIsDestroyedAndTheFirstKeepsWorking) {
-    ASSERT_TRUE(Game().Scenes().LoadScene("Twice", engine::LoadSceneMode::Single));
+    ASSERT_TRUE(Game().GetScenes().LoadScene("Twice", engine::LoadSceneMode::Single));
     Frames(1);
     CountingManager* instance = CountingManager::Instance();
     ASSERT_NE(instance, nullptr);
@@ -76,10 +76,10 @@ TEST_F(MonoSingletonTest, ASecondCopyInASceneIsDestroyedAndTheFirstKeepsWorking)
 }
 
 TEST_F(MonoSingletonTest, TheManagerPersistsAcrossASingleSceneLoad) {
-    ASSERT_TRUE(Game().Scenes().LoadScene("Twice", engine::LoadSceneMode::Single));
+    ASSERT_TRUE(Game().GetScenes().LoadScene("Twice", engine::LoadSceneMode::Single));
     Frames(1);
     engine::Ref<CountingManager> instance = CountingManager::Instance();
-    ASSERT_TRUE(Game().Scenes().LoadScene("Other", engine::LoadSceneMode::Single));
+    ASSERT_TRUE(Game().GetScenes().LoadScene("Other", engine::LoadSceneMode::Single));
     Frames(2);
     ASSERT_TRUE(instance);
     EXPECT_EQ(CountingManager::Instance(), instance.Get());

@@ -16,7 +16,7 @@ class CameraTest : public testsupport::RaceFixture {
 protected:
     void SetUp() override {
         RaceFixture::SetUp();
-        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
     }
     CameraController& Rig() { return *Game().GetWorld().FindFirstComponent<CameraController>(); }
     void ClearObstacles() {

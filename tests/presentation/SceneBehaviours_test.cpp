@@ -65,7 +65,7 @@ TEST_F(SceneBehavioursTest, PaletteContentNeedsPalettesWithFloors) {
         const std::string path = "Prefabs/BadPalettes" + std::to_string(i++);
         WriteContent(path, text);
         try {
-            m_engine->Resources().LoadTemplate(path);
+            m_engine->GetResources().LoadTemplate(path);
             ADD_FAILURE() << text;
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), where) << e.what();
@@ -93,7 +93,8 @@ TEST_F(SceneBehavioursTest, BallsTakeIndependentBrightColoursOfTheirOwn) {
     // Each renderer got its own copy; the shared material is as it was.
     auto& ra = Find<engine::MeshRenderer>(a, "");
     EXPECT_EQ(ra.GetMaterial()->color, ca.Colour());
-    EXPECT_NEAR(m_engine->Resources().LoadAsset<engine::Material>("Materials/Plain")->color.r, 128.0f / 255.0f, 1e-6f);
+    EXPECT_NEAR(m_engine->GetResources().LoadAsset<engine::Material>("Materials/Plain")->color.r, 128.0f / 255.0f,
+                1e-6f);
     // The race's generator was never drawn from.
     engine::Random copy = before;
     EXPECT_EQ(copy.Range(0, 1000000), engine::Random(m_engine->GetRandom()).Range(0, 1000000));
@@ -175,7 +176,7 @@ TEST_F(SceneBehavioursTest, ConfettiNeedsItsBitTemplate) {
                  R"({"name": "S", "components": [{"type": "ConfettiBits", "m_bit": "Prefabs/Gone"}]})");
     for (const char* path : {"Prefabs/NoBit", "Prefabs/LostBit"}) {
         try {
-            m_engine->Resources().LoadTemplate(path);
+            m_engine->GetResources().LoadTemplate(path);
             ADD_FAILURE() << path;
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), "/components/0/m_bit") << e.what();

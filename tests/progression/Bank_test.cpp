@@ -60,12 +60,12 @@ TEST_F(BankTest, APurchaseSpendsOnlyWhatTheBalanceCovers) {
     m_money.values.clear();
     EXPECT_TRUE(bank.Purchase(50));
     EXPECT_EQ(bank.Money(), 0);
-    EXPECT_EQ(Game().Store().GetString("Bank"), "0");
+    EXPECT_EQ(Game().GetStore().GetString("Bank"), "0");
     EXPECT_EQ(m_money.values, (std::vector<int64_t>{0}));
 
     EXPECT_FALSE(bank.Purchase(1));
     EXPECT_EQ(bank.Money(), 0);
-    EXPECT_EQ(Game().Store().GetString("Bank"), "0");
+    EXPECT_EQ(Game().GetStore().GetString("Bank"), "0");
     EXPECT_EQ(m_money.values.size(), 1u) << "a refused purchase says nothing";
 }
 
@@ -88,7 +88,7 @@ TEST_F(BankTest, BalancesRoundTripThroughTheStoreAndSaturateInsteadOfWrapping) {
         SimpleBank::Instance()->AddMoney(c.add);
         Restart();
         EXPECT_EQ(SimpleBank::Instance()->Money(), c.expected) << c.what;
-        EXPECT_EQ(Game().Store().GetString("Bank"), std::to_string(c.expected)) << c.what;
+        EXPECT_EQ(Game().GetStore().GetString("Bank"), std::to_string(c.expected)) << c.what;
     }
     // Spending a negative amount raises the balance, and saturates the same way.
     SimpleBank::Instance()->OverrideMoney(MAX - 1);
@@ -101,8 +101,8 @@ TEST_F(BankTest, BalancesRoundTripThroughTheStoreAndSaturateInsteadOfWrapping) {
 
 TEST_F(BankTest, StoredTextThatIsNoWholeNumberReadsAsZero) {
     for (const char* text : {"12.5", "lots", "1e3", "99999999999999999999"}) {
-        Game().Store().SetString("Bank", text);
-        Game().Store().SetString("Resource_Gems", text);
+        Game().GetStore().SetString("Bank", text);
+        Game().GetStore().SetString("Resource_Gems", text);
         Restart();
         EXPECT_EQ(SimpleBank::Instance()->Money(), 0) << text;
         ResourcesManager::Instance()->RegisterResource("Gems");
@@ -111,7 +111,7 @@ TEST_F(BankTest, StoredTextThatIsNoWholeNumberReadsAsZero) {
 }
 
 TEST_F(BankTest, ResourcesKeepTheirValuesUnderTheirOwnKeys) {
-    Game().Store().SetString("Resource_Gems", "40");
+    Game().GetStore().SetString("Resource_Gems", "40");
     Listen();
     ResourcesManager& resources = *ResourcesManager::Instance();
     resources.RegisterResource("Gems");
@@ -121,19 +121,19 @@ TEST_F(BankTest, ResourcesKeepTheirValuesUnderTheirOwnKeys) {
 
     EXPECT_TRUE(resources.Purchase("Gems", 15));
     EXPECT_EQ(resources.GetResource("Gems"), 25);
-    EXPECT_EQ(Game().Store().GetString("Resource_Gems"), "25");
+    EXPECT_EQ(Game().GetStore().GetString("Resource_Gems"), "25");
     EXPECT_EQ(m_resources.values.back().second, 25);
 
     EXPECT_FALSE(resources.Purchase("Gems", 26));
     EXPECT_EQ(resources.GetResource("Gems"), 25);
-    EXPECT_EQ(Game().Store().GetString("Resource_Gems"), "25");
+    EXPECT_EQ(Game().GetStore().GetString("Resource_Gems"), "25");
     EXPECT_EQ(m_resources.values.size(), 2u);
 
     resources.OverrideValue("Keys", 3);
     EXPECT_EQ(resources.GetResource("Keys"), 3);
     resources.Add("Keys", MAX);
     EXPECT_EQ(resources.GetResource("Keys"), MAX);
-    EXPECT_EQ(Game().Store().GetString("Resource_Keys"), "9223372036854775807");
+    EXPECT_EQ(Game().GetStore().GetString("Resource_Keys"), "9223372036854775807");
 }
 
 TEST_F(BankTest, UnknownOrDuplicateResourceNamesAreRefusedAndChangeNothing) {
@@ -142,7 +142,7 @@ TEST_F(BankTest, UnknownOrDuplicateResourceNamesAreRefusedAndChangeNothing) {
     EXPECT_THROW(resources.Add("Gold", 1), std::out_of_range);
     EXPECT_THROW(resources.Purchase("Gold", 1), std::out_of_range);
     EXPECT_THROW(resources.CanAfford("Gold", 1), std::out_of_range);
-    EXPECT_FALSE(Game().Store().HasKey("Resource_Gold"));
+    EXPECT_FALSE(Game().GetStore().HasKey("Resource_Gold"));
     resources.RegisterResource("Gold");
     resources.Add("Gold", 7);
     EXPECT_THROW(resources.RegisterResource("Gold"), std::invalid_argument);
@@ -159,7 +159,7 @@ TEST_F(BankTest, TheStoreFileHoldsBalancesAsDecimalTextUnderTheirKeys) {
     SimpleBank::Instance()->OverrideMoney(MAX);
     ResourcesManager::Instance()->RegisterResource("Gems");
     ResourcesManager::Instance()->Add("Gems", -42);
-    const auto file = Game().Store().File();
+    const auto file = Game().GetStore().File();
     auto read = [&](const std::string& key) {
         return testsupport::StoredWithSqlite3(file, key, "typeof(value) || ':' || value");
     };

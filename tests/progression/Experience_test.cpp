@@ -102,8 +102,8 @@ TEST_F(ExperienceTest, TheManagerAnnouncesEveryAwardAndRestoresWhatItStored) {
     EXPECT_EQ(levelUps.values, (std::vector<int>{1, 2}));
     ASSERT_EQ(changes.values.size(), 3u) << "every award, also one of 0";
     EXPECT_FLOAT_EQ(changes.values[0], 0.0f);
-    EXPECT_EQ(Game().Store().GetInt("current_level", -1), 2);
-    EXPECT_EQ(Game().Store().GetInt("current_xp", -1), 400);
+    EXPECT_EQ(Game().GetStore().GetInt("current_level", -1), 2);
+    EXPECT_EQ(Game().GetStore().GetInt("current_xp", -1), 400);
     ExperienceManager::LevelUp.Unsubscribe(ExperienceManager::IntDelegate::Of<&testsupport::Heard<int>::On>(&levelUps));
     ExperienceManager::XPChanged.Unsubscribe(
         ExperienceManager::FloatDelegate::Of<&testsupport::Heard<float>::On>(&changes));
@@ -145,7 +145,7 @@ TEST_F(ExperienceTest, ABadTableFailsToLoadNamingTheFileAndThePath) {
         }
     }
     // The game's own table loads.
-    auto table = Game().Resources().LoadAsset<ExpData>("Tables/Experience");
+    auto table = Game().GetResources().LoadAsset<ExpData>("Tables/Experience");
     EXPECT_GE(table->levelData.size(), 20u);
 }
 

@@ -17,7 +17,7 @@ TEST_F(ProgressTest, LevelStartsAtZeroAndEachCompletionIsStoredAtOnce) {
     GameProgressManager::Instance()->LevelCompleted();
     GameProgressManager::Instance()->LevelCompleted();
     EXPECT_EQ(GameProgressManager::Level(), 2);
-    EXPECT_EQ(Game().Store().GetInt("CurrentLevel", -1), 2);
+    EXPECT_EQ(Game().GetStore().GetInt("CurrentLevel", -1), 2);
 }
 
 TEST_F(ProgressTest, SetLevelSurvivesARelaunch) {
@@ -42,19 +42,19 @@ TEST_F(ProgressTest, BooleansAreTrueOnlyForAStoredOne) {
     };
     for (const Case& c : cases) {
         std::string key = std::string("flag ") + c.name;
-        if (c.stored != -1) Game().Store().SetInt(key, c.stored);
+        if (c.stored != -1) Game().GetStore().SetInt(key, c.stored);
         EXPECT_EQ(StoredValueExtension::GetBool(key, c.defaultValue), c.expected) << c.name;
     }
     StoredValueExtension::SetBool("written", true);
-    EXPECT_EQ(Game().Store().GetInt("written", 7), 1);
+    EXPECT_EQ(Game().GetStore().GetInt("written", 7), 1);
     StoredValueExtension::SetBool("written", false);
-    EXPECT_EQ(Game().Store().GetInt("written", 7), 0);
+    EXPECT_EQ(Game().GetStore().GetInt("written", 7), 0);
 }
 
 TEST_F(ProgressTest, LongsAreDecimalTextAndDamagedTextReadsAsTheDefault) {
     const int64_t largest = std::numeric_limits<int64_t>::max();
     StoredValueExtension::SetLong("bank", largest);
-    EXPECT_EQ(Game().Store().GetString("bank"), "9223372036854775807");
+    EXPECT_EQ(Game().GetStore().GetString("bank"), "9223372036854775807");
     EXPECT_EQ(StoredValueExtension::GetLong("bank", 0), largest);
     StoredValueExtension::SetLong("debt", std::numeric_limits<int64_t>::min());
     EXPECT_EQ(StoredValueExtension::GetLong("debt", 0), std::numeric_limits<int64_t>::min());
@@ -65,7 +65,7 @@ TEST_F(ProgressTest, LongsAreDecimalTextAndDamagedTextReadsAsTheDefault) {
     };
     const Case cases[] = {{"-5", -5}, {"", 42}, {"12abc", 42}, {"abc", 42}, {"99999999999999999999", 42}, {" 7", 42}};
     for (const Case& c : cases) {
-        Game().Store().SetString("value", c.text);
+        Game().GetStore().SetString("value", c.text);
         EXPECT_EQ(StoredValueExtension::GetLong("value", 42), c.expected) << '"' << c.text << '"';
     }
     EXPECT_EQ(StoredValueExtension::GetLong("never written", 42), 42);

@@ -15,11 +15,11 @@ class LevelFlowTest : public testsupport::RaceFixture {
 protected:
     void SetUp() override {
         RaceFixture::SetUp();
-        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
     }
     // What a relaunch would read: the store file opened afresh, beside the running game's.
     int StoredOnDisk(const char* key, int fallback) {
-        engine::KeyValueStore reader(Game().Store().File());
+        engine::KeyValueStore reader(Game().GetStore().File());
         return reader.GetInt(key, fallback);
     }
     UI::Screen* Current() { return UI::ScreenManager::Instance()->GetCurrentScreen(); }
@@ -52,7 +52,7 @@ TEST_F(LevelFlowTest, ACompletedLevelIsStoredTheMomentItIsCompletedAndOnlyOnce) 
     // level counts up, and stays at the top of its range there.
     for (Case c : {Case{3, 4, 7, 8}, Case{39, 20, 7, 8}, Case{5, 6, MAX, MAX}}) {
         SCOPED_TRACE(c.level);
-        Game().Store().SetInt("DisplayLevel", c.display);
+        Game().GetStore().SetInt("DisplayLevel", c.display);
         BootLevel(c.level);
         FinishRace();
         // Killed now, before Next is pressed, the game must come back on the next level.

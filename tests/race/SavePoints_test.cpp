@@ -23,9 +23,9 @@ using VNGameplay::SimpleBank;
 
 class SavePointsTest : public testsupport::RaceFixture {
 protected:
-    engine::KeyValueStore Disk() { return engine::KeyValueStore(Game().Store().File()); }
+    engine::KeyValueStore Disk() { return engine::KeyValueStore(Game().GetStore().File()); }
     void PastTheTutorial() {
-        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
     }
     // The gameplay screen's countdown starts the race, as after the start button.
     void StartRace() {
@@ -61,7 +61,7 @@ TEST_F(SavePointsTest, WhatARacePaysReachesTheDiskWhenTheRaceEndsWonOrLost) {
         Frames(1);
         const int64_t paid = SimpleBank::Instance()->Money();
         ASSERT_GT(paid, 0);
-        EXPECT_EQ(Game().Store().GetString("Bank"), std::to_string(paid)) << "the game reads what it set at once";
+        EXPECT_EQ(Game().GetStore().GetString("Bank"), std::to_string(paid)) << "the game reads what it set at once";
         EXPECT_FALSE(Disk().HasKey("Bank")) << "and keeps it in memory until the race ends";
 
         c.end(Player());

@@ -21,8 +21,8 @@ protected:
         m_home->GetTransform().SetLocalPosition({10, 0, 0});
     }
     Pool Make(bool dynamic, int size) {
-        return Pool(World(), m_engine->Resources(), dynamic, m_engine->Resources().LoadTemplate("Prefabs/Bit"), size,
-                    &m_home->GetTransform());
+        return Pool(World(), m_engine->GetResources(), dynamic, m_engine->GetResources().LoadTemplate("Prefabs/Bit"),
+                    size, &m_home->GetTransform());
     }
     engine::GameObject* m_home = nullptr;
 };
@@ -111,7 +111,7 @@ TEST_F(PoolTest, AnElementDestroyedWhileWaitingIsSkipped) {
 }
 
 TEST_F(PoolTest, AMissingTemplateIsRefused) {
-    EXPECT_THROW(Pool(World(), m_engine->Resources(), true, nullptr, 1, nullptr), std::invalid_argument);
+    EXPECT_THROW(Pool(World(), m_engine->GetResources(), true, nullptr, 1, nullptr), std::invalid_argument);
 }
 
 }  // namespace

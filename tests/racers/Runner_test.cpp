@@ -182,7 +182,7 @@ TEST_F(RunnerTest, ANegativeOpponentSpeedIsRefusedBeforeAnyRunnerIsPlaced) {
     std::ofstream(content / "Tables" / "ScenarioDifficulty.json") << table.dump();
     Restart(content);
     try {
-        Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single);
+        Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single);
         Frames(1);
         ADD_FAILURE() << "the game scene loaded";
     } catch (const engine::ContentError& e) {
@@ -196,7 +196,7 @@ TEST_F(RunnerTest, ANegativeOpponentSpeedIsRefusedBeforeAnyRunnerIsPlaced) {
 TEST_F(RunnerTest, ALevelIndexPastTheTableLoopsBackInsteadOfReadingPastIt) {
     BootLevel(57);  // the table has 40 records: the last 20 are replayed
     EXPECT_EQ(m_game->CurrentScenarioGenerated(), 20);
-    EXPECT_EQ(Game().Store().GetInt("CurrentLevel", -1), 20);
+    EXPECT_EQ(Game().GetStore().GetInt("CurrentLevel", -1), 20);
     EXPECT_GT(Player().Speed(), 0.0f);
 }
 

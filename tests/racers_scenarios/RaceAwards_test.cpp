@@ -27,7 +27,7 @@ class RaceAwardsTest : public testsupport::RaceFixture {
 protected:
     // A player past the tutorial, so no prompt holds the race.
     void BootPastTutorial(int level) {
-        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
         BootLevel(level);
     }
     void StartRace() {
@@ -106,16 +106,16 @@ TEST_F(RaceAwardsTest, DistanceThrowsAndTheFinishArePaidAndShown) {
     const int coinsFor[] = {50, 30, 20, 10};
     EXPECT_EQ(Coins() - coins - 5, coinsFor[std::min(place, 4) - 1]);
     EXPECT_EQ(ExperienceManager::Instance()->CurrentXP() - xp, 100);
-    EXPECT_EQ(Game().Store().GetString("Bank"), std::to_string(Coins()));
+    EXPECT_EQ(Game().GetStore().GetString("Bank"), std::to_string(Coins()));
 
     const int final = Score();
     Frames(30);
     EXPECT_EQ(Score(), final) << "nothing more once the race is over";
 
     // The level-complete panel counts the race's coins up from the balance it started with.
-    auto panelTemplate = Game().Resources().LoadTemplate("Prefabs/UI/LevelCompleteRewards");
+    auto panelTemplate = Game().GetResources().LoadTemplate("Prefabs/UI/LevelCompleteRewards");
     engine::GameObject& panel =
-        engine::Instantiate(Game().GetWorld(), *panelTemplate, nullptr, nullptr, nullptr, &Game().Resources());
+        engine::Instantiate(Game().GetWorld(), *panelTemplate, nullptr, nullptr, nullptr, &Game().GetResources());
     Frames(1);
     auto* coinText =
         panel.GetTransform().Find("Counters/Counters/Coins/Value")->GetGameObject().GetComponent<engine::Text>();

@@ -42,9 +42,9 @@ class ScenarioFixture : public testsupport::RaceFixture {
 protected:
     // Boots `level` with every tutorial prompt already seen, so nothing pauses the race.
     void BootQuietLevel(int level) {
-        Game().Store().SetInt("ChangedLanes", 1);
-        Game().Store().SetInt("AvoidedObstacles", 1);
-        Game().Store().SetInt("BumpedAI", 1);
+        Game().GetStore().SetInt("ChangedLanes", 1);
+        Game().GetStore().SetInt("AvoidedObstacles", 1);
+        Game().GetStore().SetInt("BumpedAI", 1);
         BootLevel(level);
         if (HasFatalFailure()) return;
         for (Obstacle* obstacle : World().FindComponents<Obstacle>()) World().Destroy(obstacle->GetGameObject());
@@ -61,7 +61,7 @@ protected:
     void Freeze(Runner& r) { r.Follower()->SetSpeed(0.0f); }
 
     engine::World& World() { return Game().GetWorld(); }
-    engine::PhysicsWorld& Physics() { return Game().Physics(); }
+    engine::PhysicsWorld& Physics() { return Game().GetPhysics(); }
 
     ChunkSpline& ChunkAt(float distance, float& relative) {
         int index = 0;
@@ -78,11 +78,11 @@ protected:
     Obstacle& PlaceObstacleAsDrawn(float distance) {
         float relative = 0.0f;
         ChunkSpline& chunk = ChunkAt(distance, relative);
-        auto tmpl = Game().Resources().LoadTemplate("Prefabs/Obstacle");
+        auto tmpl = Game().GetResources().LoadTemplate("Prefabs/Obstacle");
         const glm::vec3 origin(0.0f);
         const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
         engine::GameObject& object =
-            engine::Instantiate(World(), *tmpl, &chunk.GetTransform(), &origin, &noRotation, &Game().Resources());
+            engine::Instantiate(World(), *tmpl, &chunk.GetTransform(), &origin, &noRotation, &Game().GetResources());
         Obstacle* obstacle = object.GetComponent<Obstacle>();
         obstacle->InitialiseObstacle(&chunk, relative);
         return *obstacle;

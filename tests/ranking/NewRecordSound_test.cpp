@@ -17,11 +17,11 @@ protected:
     // The result panel after a game of `score` against a stored best of `best`: whether the
     // effects channel then holds the sound list's new-record clip, playing.
     bool RecordSounded(int best, int score) {
-        Game().Store().SetInt("bestScoreDetaulf", best);
+        Game().GetStore().SetInt("bestScoreDetaulf", best);
         BootCore();
         ScoreManager::Instance()->AddScore(score);
-        auto tmpl = Game().Resources().LoadTemplate("Prefabs/UI/ResultScore");
-        engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().Resources());
+        auto tmpl = Game().GetResources().LoadTemplate("Prefabs/UI/ResultScore");
+        engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().GetResources());
         Frames(1);
         engine::AudioSource* sfx = Audio()->Manager()->GetAudioSourceForChannel(AudioManager::CHANNEL_SFX);
         const auto& clip = Audio()->SoundList()->NewRecord.audioClip.clip;

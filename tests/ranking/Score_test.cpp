@@ -33,7 +33,7 @@ TEST_F(ScoreTest, BestScoresAreKeptPerPlacementUnderTheirKeys) {
     EXPECT_EQ(Keeper().Placement(), "Detaulf");
     Keeper().AddScore(70);
     Keeper().UpdateScores();
-    EXPECT_EQ(Game().Store().GetInt("bestScoreDetaulf", -1), 70);
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreDetaulf", -1), 70);
     EXPECT_EQ(Keeper().Score(), 0);
 
     Keeper().ChangePlacement("Level3");
@@ -43,8 +43,8 @@ TEST_F(ScoreTest, BestScoresAreKeptPerPlacementUnderTheirKeys) {
     Keeper().ChangePlacement("Level7");
     Keeper().AddScore(90);
     Keeper().UpdateScores();
-    EXPECT_EQ(Game().Store().GetInt("bestScoreLevel3", -1), 40);
-    EXPECT_EQ(Game().Store().GetInt("bestScoreLevel7", -1), 90);
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreLevel3", -1), 40);
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreLevel7", -1), 90);
 
     // Back to an earlier placement: its run best from memory, its best from the store.
     Keeper().ChangePlacement("Level3");
@@ -88,7 +88,7 @@ TEST_F(ScoreTest, ResultPanelMarksOnlyAStrictlyBetterScore) {
         {"above the best", 50, 51, true, 51},
     };
     for (const Case& c : cases) {
-        Game().Store().SetInt("bestScoreDetaulf", c.best);
+        Game().GetStore().SetInt("bestScoreDetaulf", c.best);
         Restart();
         ScoreManager::Instance()->AddScore(c.score);
         engine::GameObject& panel = ResultPanel();
@@ -96,13 +96,13 @@ TEST_F(ScoreTest, ResultPanelMarksOnlyAStrictlyBetterScore) {
         EXPECT_EQ(Shown(panel, "Best"), !c.newRecord) << c.what;
         EXPECT_EQ(TextOf(panel, "Score/Value"), std::to_string(c.score)) << c.what;
         EXPECT_EQ(TextOf(panel, "Best/Value"), std::to_string(c.best)) << c.what << ": the best before this game";
-        EXPECT_EQ(Game().Store().GetInt("bestScoreDetaulf", -1), c.storedAfter) << c.what;
+        EXPECT_EQ(Game().GetStore().GetInt("bestScoreDetaulf", -1), c.storedAfter) << c.what;
         EXPECT_EQ(ScoreManager::Instance()->Score(), 0) << c.what;
     }
 }
 
 TEST_F(ScoreTest, BeatingTheRunBestButNotTheBest) {
-    Game().Store().SetInt("bestScoreDetaulf", 100);
+    Game().GetStore().SetInt("bestScoreDetaulf", 100);
     Restart();
     ScoreManager::Instance()->AddScore(30);
     ScoreManager::Instance()->UpdateScores();
@@ -111,7 +111,7 @@ TEST_F(ScoreTest, BeatingTheRunBestButNotTheBest) {
     ScoreManager::Instance()->UpdateScores();
     EXPECT_EQ(ScoreManager::Instance()->BestSessionScore(), 60);
     EXPECT_EQ(ScoreManager::Instance()->BestScore(), 100);
-    EXPECT_EQ(Game().Store().GetInt("bestScoreDetaulf", -1), 100);
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreDetaulf", -1), 100);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Runner : engine::Component {
         engine::Transform& t = GetTransform();
         t.SetLocalPosition(t.LocalPosition() + glm::vec3(0, 0, 0.2f));
         engine::RaycastHit hit;
-        if (GetWorld().GetEngine().Physics().Raycast(t.Position(), {0, 0, 1}, 1.5f, hit, 1 << OBSTACLE_LAYER))
+        if (GetWorld().GetEngine().GetPhysics().Raycast(t.Position(), {0, 0, 1}, 1.5f, hit, 1 << OBSTACLE_LAYER))
             ++tally->hits;
         if (++frame % 45 == 0) StartRoutine(Pause());
     }
@@ -158,7 +158,7 @@ TEST_F(SteadyFrame, RoutinesAliveAtOnceGrowThePoolInBatches) {
     auto& crowd = Make("Crowd", {0, 0, 0}).AddComponent<Crowd>();
     crowd.starting = true;
     GetEngine().Tick();
-    const size_t alive = GetEngine().Routines().Count();
+    const size_t alive = GetEngine().GetRoutines().Count();
     constexpr int FEW = 16, MANY = 1000;
     uint64_t few = 0, total = 0;
     for (int i = 0; i < MANY; ++i) {
@@ -171,7 +171,7 @@ TEST_F(SteadyFrame, RoutinesAliveAtOnceGrowThePoolInBatches) {
         if (i < FEW) few += made;
         total += made;
     }
-    ASSERT_GE(GetEngine().Routines().Count(), alive + MANY);
+    ASSERT_GE(GetEngine().GetRoutines().Count(), alive + MANY);
     EXPECT_EQ(few, 0u);
     // Ten doublings of the routine table and of the pool hold a thousand more.
     EXPECT_LE(total, 20u);

@@ -51,9 +51,9 @@ protected:
         options.contentDir = LANERUSH_TEST_CONTENT_DIR;
         options.dataDir = m_data;
         auto prepare = [](engine::Engine& e) {
-            e.Store().SetInt("CurrentLevel", LEVEL);
+            e.GetStore().SetInt("CurrentLevel", LEVEL);
             // A seasoned player: the tutorial prompts would hold the race.
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.Store().SetInt(key, 1);
+            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
         };
         m_game = lanerush::BootGame(options, true, prepare, nullptr);
         m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});

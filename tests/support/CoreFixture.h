@@ -19,13 +19,13 @@ protected:
                 if (auto* bootstrap = root->GetComponent<VNCore::CoreBootstrap>())
                     bootstrap->ClearSceneExecutionOrder();
         };
-        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single, coreOnly));
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single, coreOnly));
         Frames(1);
         ASSERT_NE(Core(), nullptr);
         ASSERT_NE(Audio(), nullptr);
     }
     void BootWholeGame() {
-        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
         Frames(1);
     }
     VNCore::Tessary::CoreAccess* Core() { return VNCore::Tessary::Instance().Core(); }

@@ -17,11 +17,11 @@ protected:
     engine::GameObject& Build(const std::string& node) {
         auto tmpl = engine::Template::Parse(engine::ContentValue::parse(node), "Tests/Node", "node.json", false);
         m_templates.push_back(tmpl);
-        return engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().Resources());
+        return engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().GetResources());
     }
     engine::GameObject& BuildTemplate(const std::string& path) {
-        auto tmpl = Game().Resources().LoadTemplate(path);
-        return engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().Resources());
+        auto tmpl = Game().GetResources().LoadTemplate(path);
+        return engine::Instantiate(Game().GetWorld(), *tmpl, nullptr, nullptr, nullptr, &Game().GetResources());
     }
     template <class T>
     T& Add(const std::string& name) {

@@ -11,8 +11,8 @@ class RaceFixture : public GameFixture {
 protected:
     // Boots the game scene with `level` stored and runs frames until its race is built.
     void BootLevel(int level) {
-        Game().Store().SetInt("CurrentLevel", level);
-        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        Game().GetStore().SetInt("CurrentLevel", level);
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
         Frames(1);
         m_game = GameManager::Instance();
         ASSERT_NE(m_game, nullptr);

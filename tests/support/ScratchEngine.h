@@ -44,8 +44,8 @@ protected:
     // Writes a template and builds it at the root of the world.
     engine::GameObject& Build(const std::string& path, const std::string& text) {
         WriteContent(path, text);
-        auto tmpl = m_engine->Resources().LoadTemplate(path);
-        return engine::Instantiate(World(), *tmpl, nullptr, nullptr, nullptr, &m_engine->Resources());
+        auto tmpl = m_engine->GetResources().LoadTemplate(path);
+        return engine::Instantiate(World(), *tmpl, nullptr, nullptr, nullptr, &m_engine->GetResources());
     }
     template <class T>
     T& Find(engine::GameObject& root, const std::string& path) {

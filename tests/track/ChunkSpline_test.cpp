@@ -80,7 +80,7 @@ TEST_F(ChunkSplineTest, AChunkWithoutAConnectionIsPlacedButNotEntered) {
 
 TEST_F(ChunkSplineTest, EveryChunkSceneStartsAtItsRootAndJoinsFromItsFirstPoint) {
     for (const std::string& name : Chunks::AllChunkNames()) {
-        ASSERT_TRUE(Game().Scenes().LoadScene(name, engine::LoadSceneMode::Additive)) << name;
+        ASSERT_TRUE(Game().GetScenes().LoadScene(name, engine::LoadSceneMode::Additive)) << name;
         Frames(2);
         engine::GameObject* root = Game().GetWorld().FindObject(name);
         ASSERT_NE(root, nullptr) << name;
@@ -101,7 +101,7 @@ TEST_F(ChunkSplineTest, EveryChunkSceneStartsAtItsRootAndJoinsFromItsFirstPoint)
         auto* floor = root->GetComponentInChildren<engine::VolumeMeshBuilder>();
         ASSERT_NE(floor, nullptr) << name;
         EXPECT_FALSE(floor->Mesh().positions.empty()) << name;
-        Game().Scenes().UnloadSceneAsync(name);
+        Game().GetScenes().UnloadSceneAsync(name);
         Frames(1);
     }
 }

@@ -26,7 +26,7 @@ protected:
             for (engine::GameObject* root : roots)
                 if (root->Name() == "GameManager") Game().GetWorld().Destroy(*root);
         };
-        ASSERT_TRUE(Game().Scenes().LoadScene("Game", engine::LoadSceneMode::Single, withoutRace));
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single, withoutRace));
         Frames(1);
         m_scenario = ScenarioManager::Instance();
         ASSERT_NE(m_scenario, nullptr);
@@ -173,8 +173,8 @@ TEST_F(ScenarioTest, SimpleModeUsesOneFixedChunkAndLoopsPastItsTable) {
     EXPECT_EQ(m_scenario->GetLoadedChunkNames(6), (Names{"B07", "END"}));
     m_scenario->CleanScenario(12, nullptr);
     Frames(2);
-    EXPECT_FALSE(Game().Scenes().IsLoaded("B07"));
-    EXPECT_FALSE(Game().Scenes().IsLoaded("END"));
+    EXPECT_FALSE(Game().GetScenes().IsLoaded("B07"));
+    EXPECT_FALSE(Game().GetScenes().IsLoaded("END"));
 }
 
 TEST_F(ScenarioTest, ChunksArePlacedEndToEndFromTheCursor) {
@@ -206,7 +206,7 @@ TEST_F(ScenarioTest, CleaningDestroysTheChunksUnloadsTheScenesAndCallsBackNextFr
     ExpectCallbackAfterTwoFrames(cleaned);
     EXPECT_FALSE(first);
     EXPECT_FALSE(riderRef);  // what hangs under a chunk goes with it
-    EXPECT_TRUE(Game().Scenes().LoadedSceneNames() == (Names{"Game"}));
+    EXPECT_TRUE(Game().GetScenes().LoadedSceneNames() == (Names{"Game"}));
     EXPECT_THROW(m_scenario->GetChunksForLevel(4), std::out_of_range);
 }
 
@@ -223,7 +223,7 @@ TEST_F(ScenarioTest, CleanAllUnloadsEveryLevel) {
     bool cleaned = false;
     m_scenario->CleanAll([&] { cleaned = true; });
     ExpectCallbackAfterTwoFrames(cleaned);
-    EXPECT_TRUE(Game().Scenes().LoadedSceneNames() == (Names{"Game"}));
+    EXPECT_TRUE(Game().GetScenes().LoadedSceneNames() == (Names{"Game"}));
 }
 
 TEST_F(ScenarioTest, CatalogueTables) {
@@ -238,7 +238,7 @@ TEST_F(ScenarioTest, CatalogueTables) {
     EXPECT_EQ(groups[0].back(), "JS20");
     for (size_t d = 1; d < groups.size(); ++d) EXPECT_EQ(groups[d], (Names{"Template"}));
     EXPECT_EQ(Chunks::AllChunkNames().size(), 43u);
-    for (const std::string& name : Chunks::AllChunkNames()) EXPECT_TRUE(Game().Scenes().IsSceneValid(name)) << name;
+    for (const std::string& name : Chunks::AllChunkNames()) EXPECT_TRUE(Game().GetScenes().IsSceneValid(name)) << name;
 }
 
 TEST_F(ScenarioTest, TheShippedDifficultyTableRisesGently) {

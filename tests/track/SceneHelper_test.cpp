@@ -21,7 +21,7 @@ TEST_F(SceneHelperTest, LoadsUnloadsAndReloadsByName) {
     Frames(1);
     ASSERT_TRUE(SceneHelper::LoadSceneByName("B01", engine::LoadSceneMode::Additive));
     Frames(1);
-    EXPECT_EQ(Game().Scenes().ActiveSceneName(), "START");
+    EXPECT_EQ(Game().GetScenes().ActiveSceneName(), "START");
     EXPECT_NE(Game().GetWorld().FindObject("B01"), nullptr);
 
     EXPECT_TRUE(SceneHelper::UnloadScene("B01"));

@@ -29,11 +29,11 @@ protected:
     }
     GameScreen* Gameplay() { return dynamic_cast<GameScreen*>(Current()); }
     // What a relaunch would read: the store file opened afresh, beside the running game's.
-    int OnDisk(const char* key) { return engine::KeyValueStore(Game().Store().File()).GetInt(key, 0); }
+    int OnDisk(const char* key) { return engine::KeyValueStore(Game().GetStore().File()).GetInt(key, 0); }
 };
 
 TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
-    Game().Store().SetInt("DisplayLevel", 9);
+    Game().GetStore().SetInt("DisplayLevel", 9);
     BootLevel(5);
     auto* start = dynamic_cast<StartScreen*>(Current());
     ASSERT_NE(start, nullptr);
@@ -80,7 +80,7 @@ TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
     EXPECT_FALSE(m_game->FTUEActive);
     EXPECT_EQ(Game().GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(m_game->GameState(), STATE_PLAY);
-    EXPECT_EQ(Game().Store().GetInt("ChangedLanes", 0), 1);
+    EXPECT_EQ(Game().GetStore().GetInt("ChangedLanes", 0), 1);
     EXPECT_EQ(OnDisk("ChangedLanes"), 1) << "a lesson learnt is saved at the tap";
     EXPECT_NE(Player().InRightLane(), wasRight);  // the acknowledging tap made the move it taught
     EXPECT_FALSE(Gameplay()->Tutorial()->GetGameObject().ActiveSelf());
@@ -109,7 +109,7 @@ TEST_F(RaceScreensTest, OnlyAStoredOneCountsAsLearnt) {
     };
     for (const Case& c : {Case{1, false}, Case{2, true}, Case{0, true}}) {
         Restart();
-        Game().Store().SetInt("ChangedLanes", c.stored);
+        Game().GetStore().SetInt("ChangedLanes", c.stored);
         BootLevel(3);
         PressStart();
         for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
@@ -119,7 +119,7 @@ TEST_F(RaceScreensTest, OnlyAStoredOneCountsAsLearnt) {
 }
 
 TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneChange) {
-    Game().Store().SetInt("ChangedLanes", 1);
+    Game().GetStore().SetInt("ChangedLanes", 1);
     BootLevel(3);
     PressStart();
     for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
@@ -139,7 +139,7 @@ TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneCha
         EXPECT_EQ(OnDisk(c.key), 0);
         Tap();
         EXPECT_FALSE(m_game->FTUEActive);
-        EXPECT_EQ(Game().Store().GetInt(c.key, 0), 1);
+        EXPECT_EQ(Game().GetStore().GetInt(c.key, 0), 1);
         EXPECT_EQ(OnDisk(c.key), 1) << "a lesson learnt is saved at the tap";
         // The player's step ran first and only dismissed the prompt.
         EXPECT_EQ(Player().InRightLane(), lane);
@@ -148,14 +148,14 @@ TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneCha
 }
 
 TEST_F(RaceScreensTest, PlayingLevelZeroAgainBringsTheLessonsBack) {
-    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
     BootLevel(0);
     for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"})
-        EXPECT_EQ(Game().Store().GetInt(key, 7), 0) << key;
+        EXPECT_EQ(Game().GetStore().GetInt(key, 7), 0) << key;
 }
 
 TEST_F(RaceScreensTest, TheResultScreensStopThePlay) {
-    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().Store().SetInt(key, 1);
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
     BootLevel(3);
     GameplayEvents::SendRaceStartedEvent();
     ASSERT_EQ(m_game->GameState(), STATE_PLAY);

@@ -119,7 +119,7 @@ void PatternMovement::Update() {
     if (!m_active) return;
     const float end = m_duration + m_initialTime;
     if (m_timer < end) {
-        m_timer += GetWorld().GetEngine().GetTime().DeltaTime() * m_speedMultiplier;
+        m_timer += GetEngine().GetTime().DeltaTime() * m_speedMultiplier;
         float local = m_timer;
         // A pass that starts at a phase runs to the cycle's end, then on from its start.
         if (local > m_duration && m_initialTime > 0.0f) local -= m_duration;
@@ -345,7 +345,7 @@ void PatternDrawer::Start() {
         if (m_lineRenderTemplate) {
             engine::GameObject& instance =
                 engine::Instantiate(GetWorld(), *m_lineRenderTemplate.target, &GetTransform(), nullptr, nullptr,
-                                    &GetWorld().GetEngine().Resources());
+                                    &GetEngine().GetResources());
             made = true;
             if (auto* line = instance.GetComponentInChildren<engine::LineRenderer>(true)) SetWorldPoints(*line, points);
         }

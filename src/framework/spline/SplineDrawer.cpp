@@ -24,7 +24,7 @@ void SplineDrawer::Start() {
     bool made = false;
     if (m_lineRenderTemplate) {
         engine::GameObject& instance = engine::Instantiate(GetWorld(), *m_lineRenderTemplate.target, &GetTransform(),
-                                                           nullptr, nullptr, &GetWorld().GetEngine().Resources());
+                                                           nullptr, nullptr, &GetEngine().GetResources());
         made = true;
         // A template's line keeps its own material and width.
         if (auto* line = instance.GetComponent<engine::LineRenderer>()) AddPointsSpline(*line);
@@ -94,7 +94,7 @@ void SplinePlacer::Place(int index) {
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
     engine::World& world = GetWorld();
     engine::GameObject& copy = engine::Instantiate(world, *m_objectToSpawn.target, &GetTransform(), &position,
-                                                   &noRotation, &world.GetEngine().Resources());
+                                                   &noRotation, &world.GetEngine().GetResources());
     if (!m_faceDirection) return;
     const glm::vec3 velocity = m_spline->GetVelocity(t);
     const glm::vec3 direction = inWorld ? velocity : frame.TransformDirection(velocity);

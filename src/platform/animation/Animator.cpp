@@ -68,7 +68,7 @@ void Animator::Awake() {
 
 void Animator::Update() {
     EnterDefaultStates();
-    m_player.Step(GetGameObject(), GetWorld().GetEngine().GetTime());
+    m_player.Step(GetGameObject(), GetEngine().GetTime());
 }
 
 void Animator::Reflect(Reflector<Animator>& r) {

@@ -46,7 +46,7 @@ void UIAnimator::SetController(std::shared_ptr<const AnimatorController> control
 
 void UIAnimator::Update() {
     Bind();
-    m_player.Step(GetGameObject(), GetWorld().GetEngine().GetTime());
+    m_player.Step(GetGameObject(), GetEngine().GetTime());
 }
 
 void UIAnimator::Reflect(Reflector<UIAnimator>& r) {

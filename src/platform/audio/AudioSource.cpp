@@ -14,7 +14,7 @@ AudioSource::~AudioSource() {
 }
 
 AudioSystem& AudioSource::System() const {
-    return GetWorld().GetEngine().Audio();
+    return GetEngine().GetAudio();
 }
 
 void AudioSource::EnsureRegistered() {

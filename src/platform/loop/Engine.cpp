@@ -59,7 +59,7 @@ bool Engine::HasCurrent() {
     return !LiveEngines().empty();
 }
 
-KeyValueStore& Engine::Store() {
+KeyValueStore& Engine::GetStore() {
     if (!m_store) m_store = std::make_unique<KeyValueStore>(ResolveDataDirectory(m_options.dataDir) / "store.sqlite");
     return *m_store;
 }

@@ -49,19 +49,19 @@ public:
 
     World& GetWorld() { return *m_world; }
     Time& GetTime() { return m_time; }
-    RoutineScheduler& Routines() { return *m_routines; }
-    ResourceStore& Resources() { return m_resources; }
-    SceneManager& Scenes() { return *m_scenes; }
+    RoutineScheduler& GetRoutines() { return *m_routines; }
+    ResourceStore& GetResources() { return m_resources; }
+    SceneManager& GetScenes() { return *m_scenes; }
     // The raw pointer, for whatever feeds it (a window, the autopilot, a script of taps).
     Input& GetInput() { return m_input; }
     // What this frame's pointer means, once the UI has taken its share: what game code reads.
     const Controls& GetControls() const { return m_controls; }
     Random& GetRandom() { return m_random; }
     // The key-value store, opened on first use in the data directory.
-    KeyValueStore& Store();
-    PhysicsWorld& Physics() { return *m_physics; }
-    AudioSystem& Audio() { return *m_audio; }
-    const EngineOptions& Options() const { return m_options; }
+    KeyValueStore& GetStore();
+    PhysicsWorld& GetPhysics() { return *m_physics; }
+    AudioSystem& GetAudio() { return *m_audio; }
+    const EngineOptions& GetOptions() const { return m_options; }
 
     // Frame stages that other services plug in; each may be empty. The input stage runs
     // before the frame's input is read (a window polls its events, a script queues taps).

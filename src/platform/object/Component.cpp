@@ -8,7 +8,7 @@ namespace engine {
 
 Component::~Component() {
     if (m_gameObject && m_gameObject->GetWorld().HasEngine())
-        m_gameObject->GetWorld().GetEngine().Routines().StopAll(*this);
+        m_gameObject->GetWorld().GetEngine().GetRoutines().StopAll(*this);
 }
 
 bool Component::IsGoing() const {
@@ -21,6 +21,10 @@ Transform& Component::GetTransform() const {
 
 World& Component::GetWorld() const {
     return m_gameObject->GetWorld();
+}
+
+Engine& Component::GetEngine() const {
+    return m_gameObject->GetWorld().GetEngine();
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -39,15 +43,15 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return GetWorld().GetEngine().Routines().Start(*this, std::move(routine));
+    return GetEngine().GetRoutines().Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    GetWorld().GetEngine().Routines().Stop(handle);
+    GetEngine().GetRoutines().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    GetWorld().GetEngine().Routines().StopAll(*this);
+    GetEngine().GetRoutines().StopAll(*this);
 }
 
 }  // namespace engine

@@ -55,6 +55,8 @@ public:
     GameObject& GetGameObject() const { return *m_gameObject; }
     Transform& GetTransform() const;
     World& GetWorld() const;
+    // The engine's services (time, physics, store, scenes, ...): the one way a component reaches them.
+    Engine& GetEngine() const;
 
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled);

@@ -261,7 +261,7 @@ void World::DestroyNow(GameObject& object) {
 }
 
 void World::EndRoutines(Component& c) {
-    if (m_engine) m_engine->Routines().StopAll(c);
+    if (m_engine) m_engine->GetRoutines().StopAll(c);
 }
 
 void World::ProcessDestructions() {

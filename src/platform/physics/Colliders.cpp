@@ -10,7 +10,7 @@ namespace {
 // Content checks build objects in a world without an engine; they never reach physics.
 PhysicsWorld* PhysicsOf(const Component& c) {
     World& world = c.GetWorld();
-    return world.HasEngine() ? &world.GetEngine().Physics() : nullptr;
+    return world.HasEngine() ? &world.GetEngine().GetPhysics() : nullptr;
 }
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 void PhysicsSettings::Awake() {
-    PhysicsWorld& physics = GetWorld().GetEngine().Physics();
+    PhysicsWorld& physics = GetEngine().GetPhysics();
     physics.SetGravity(m_gravity);
     for (const LayerPair& pair : m_ignoreLayerPairs) physics.SetLayerCollision(pair.a, pair.b, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // PhysicsWorld: the rigid-body simulation and the queries game code asks of it, on Bullet.
 //
-// One per engine; reached through Engine::Physics(). Layers are the object layers 0..31, with
+// One per engine; reached through Engine::GetPhysics(). Layers are the object layers 0..31, with
 // a collision matrix that says which pairs of layers touch (all do by default). Every query
 // and every step first brings static and kinematic colliders to their transforms' current
 // world placement, so objects moved earlier in the same frame are seen where they now are.

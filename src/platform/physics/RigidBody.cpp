@@ -12,7 +12,7 @@ namespace {
 // Content checks build objects in a world without an engine; they never reach physics.
 PhysicsWorld* PhysicsOf(const Component& c) {
     World& world = c.GetWorld();
-    return world.HasEngine() ? &world.GetEngine().Physics() : nullptr;
+    return world.HasEngine() ? &world.GetEngine().GetPhysics() : nullptr;
 }
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -7,7 +7,7 @@
 namespace engine {
 
 void ParticleSystem::Play() {
-    Random& random = GetWorld().GetEngine().GetRandom();
+    Random& random = GetEngine().GetRandom();
     const Transform& t = GetTransform();
     glm::vec3 up = t.Up(), right = t.Right(), forward = t.Forward();
     float spread = glm::radians(m_spreadDegrees);
@@ -24,7 +24,7 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Update() {
     if (m_particles.empty()) return;
-    const Time& time = GetWorld().GetEngine().GetTime();
+    const Time& time = GetEngine().GetTime();
     float dt = m_useUnscaledTime ? time.UnscaledDeltaTime() : time.DeltaTime();
     for (Particle& p : m_particles) {
         p.age += dt;

@@ -31,7 +31,7 @@ void SplineFollower::Start() {
 
 void SplineFollower::Update() {
     if (!m_follow || !m_spline || !GetWorld().HasEngine()) return;
-    Move(double(m_speed) * GetWorld().GetEngine().GetTime().DeltaTime());
+    Move(double(m_speed) * GetEngine().GetTime().DeltaTime());
 }
 
 void SplineFollower::SetSpline(TrackSpline* spline) {

@@ -205,7 +205,7 @@ TEST_F(PatternTest, ContentNeedsASplineACurveAndAPlayableStep) {
         const std::string path = "Prefabs/Bad" + std::to_string(i++);
         WriteContent(path, std::string(R"({"name": "Bad", "components": [)") + c.components + "]}");
         try {
-            m_engine->Resources().LoadTemplate(path);
+            m_engine->GetResources().LoadTemplate(path);
             ADD_FAILURE() << "loaded";
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), c.where);

@@ -216,7 +216,7 @@ TEST_F(SplineTest, ContentWithTooFewPointsOrModesFailsToLoad) {
         WriteContent(path, std::string(R"({"name": "Bad", "components": [{"type": "Spline", "m_points": )") + c.points +
                                c.modes + "}]}");
         try {
-            m_engine->Resources().LoadTemplate(path);
+            m_engine->GetResources().LoadTemplate(path);
             ADD_FAILURE() << "loaded";
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), c.where);

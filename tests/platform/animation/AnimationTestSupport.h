@@ -59,7 +59,7 @@ protected:
             "children": [ { "name": "Body", "children": [
               { "name": "Arm", "transform": { "position": [0, 5, 7], "rotation": [0, 90, 0] } },
               { "name": "Hat" } ] } ] })");
-        auto& resources = GetEngine().Resources();
+        auto& resources = GetEngine().GetResources();
         return engine::Instantiate(GetWorld(), *resources.LoadTemplate("Prefabs/" + name), nullptr, nullptr, nullptr,
                                    &resources);
     }

@@ -20,7 +20,7 @@ const std::string GOOD = R"({ "layers": [ { "name": "Base", "defaultState": "Idl
 
 TEST_F(AnimatorControllerTest, LoadsAsADataAsset) {
     WriteContent("Animations/Good.json", GOOD);
-    auto controller = GetEngine().Resources().LoadAsset<engine::AnimatorController>("Animations/Good");
+    auto controller = GetEngine().GetResources().LoadAsset<engine::AnimatorController>("Animations/Good");
     ASSERT_EQ(controller->layers.size(), 1u);
     const engine::AnimatorLayer& layer = controller->layers[0];
     EXPECT_EQ(layer.defaultState, "Idle");
@@ -76,7 +76,7 @@ TEST_F(AnimatorControllerTest, BadContentFailsWithFileAndPath) {
         std::string name = "Animations/Bad" + std::to_string(n++);
         WriteContent(name + ".json", text);
         try {
-            GetEngine().Resources().LoadAsset<engine::AnimatorController>(name);
+            GetEngine().GetResources().LoadAsset<engine::AnimatorController>(name);
             ADD_FAILURE() << c.to << " was accepted";
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), c.path) << c.to << ": " << e.what();
@@ -94,14 +94,14 @@ TEST_F(AnimatorControllerTest, TemplateWithABadControllerFailsToLoad) {
     WriteContent("Prefabs/UsesMissing.json",
                  R"({ "name": "R", "components": [ { "type": "UIAnimator", "controller": "Animations/Absent" } ] })");
     try {
-        GetEngine().Resources().LoadTemplate("Prefabs/UsesBroken");
+        GetEngine().GetResources().LoadTemplate("Prefabs/UsesBroken");
         ADD_FAILURE() << "a template with a broken controller loaded";
     } catch (const engine::ContentError& e) {
         EXPECT_NE(e.File().find("Broken.json"), std::string::npos) << e.what();
         EXPECT_EQ(e.JsonPath(), "/layers/0/transitions/0/to");
     }
     try {
-        GetEngine().Resources().LoadTemplate("Prefabs/UsesMissing");
+        GetEngine().GetResources().LoadTemplate("Prefabs/UsesMissing");
         ADD_FAILURE() << "a template with a missing controller loaded";
     } catch (const engine::ContentError& e) {
         EXPECT_NE(e.File().find("UsesMissing.json"), std::string::npos) << e.what();

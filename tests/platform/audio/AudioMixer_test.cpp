@@ -30,8 +30,8 @@ protected:
 
 TEST_F(AudioMixerTest, GainsMultiplyDownTheChainAndSnapshotsMoveThemAtOnceOrOverTime) {
     std::shared_ptr<AudioMixerData> data = ThreeGroups();
-    AudioMixer& mixer = m_engine.Audio().MixerFor(data);
-    EXPECT_EQ(&m_engine.Audio().MixerFor(data), &mixer);  // one live mixer per asset
+    AudioMixer& mixer = m_engine.GetAudio().MixerFor(data);
+    EXPECT_EQ(&m_engine.GetAudio().MixerFor(data), &mixer);  // one live mixer per asset
     std::vector<AudioMixerGroup*> groups = mixer.FindMatchingGroups("");
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(mixer.FindMatchingGroups("Mus").size(), 1u);

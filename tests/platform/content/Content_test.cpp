@@ -152,7 +152,7 @@ protected:
 };
 
 TEST_F(ContentTest, EveryFieldKindBinds) {
-    engine::ResourceStore& store = GetEngine().Resources();
+    engine::ResourceStore& store = GetEngine().GetResources();
     auto tmpl = store.LoadTemplate("Prefabs/Probe");
     GameObject& root = engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &store);
     CtProbe* p = root.GetComponent<CtProbe>();
@@ -228,7 +228,7 @@ TEST_P(ContentBadFileTest, FailsNamingFilePathAndExpectation) {
     WriteContent("Prefabs/Bad.json", c.json);
     size_t before = GetWorld().ObjectCount();
     try {
-        GetEngine().Resources().LoadTemplate("Prefabs/Bad");
+        GetEngine().GetResources().LoadTemplate("Prefabs/Bad");
         FAIL() << "loaded";
     } catch (const ContentError& e) {
         EXPECT_NE(e.File().find("Prefabs/Bad.json"), std::string::npos) << e.File();
@@ -238,7 +238,7 @@ TEST_P(ContentBadFileTest, FailsNamingFilePathAndExpectation) {
     }
     EXPECT_EQ(GetWorld().ObjectCount(), before);  // checking builds nothing in the world
     // Not cached: asking again fails again.
-    EXPECT_THROW(GetEngine().Resources().LoadTemplate("Prefabs/Bad"), ContentError);
+    EXPECT_THROW(GetEngine().GetResources().LoadTemplate("Prefabs/Bad"), ContentError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,14 +317,14 @@ TEST_F(ContentTest, ABadNestedFileIsTheOneNamed) {
     WriteContent("Prefabs/UsesBroken.json",
                  R"({ "components": [ { "type": "CtProbe", "m_table": "Tables/Broken" } ] })");
     try {
-        GetEngine().Resources().LoadTemplate("Prefabs/UsesBroken");
+        GetEngine().GetResources().LoadTemplate("Prefabs/UsesBroken");
         FAIL() << "loaded";
     } catch (const ContentError& e) {
         EXPECT_NE(e.File().find("Tables/Broken.json"), std::string::npos) << e.what();
         EXPECT_EQ(e.JsonPath(), "/rows/0/weight");
     }
     WriteContent("Tables/WithReference.json", R"({ "rows": [], "version": 1 })");
-    EXPECT_EQ(GetEngine().Resources().LoadAsset<Table>("Tables/WithReference")->version, 1);
+    EXPECT_EQ(GetEngine().GetResources().LoadAsset<Table>("Tables/WithReference")->version, 1);
 }
 
 // Files that a tree walk would follow too deep, or that say one thing twice.
@@ -358,7 +358,7 @@ TEST_F(ContentTest, DeepNestingDuplicateKeysAndHugeFilesAreRefusedWithTheirPlace
         SCOPED_TRACE(c.name);
         WriteContent("Prefabs/Bad.json", c.json);
         try {
-            GetEngine().Resources().LoadTemplate("Prefabs/Bad");
+            GetEngine().GetResources().LoadTemplate("Prefabs/Bad");
             ADD_FAILURE() << "loaded";
         } catch (const ContentError& e) {
             EXPECT_NE(e.File().find("Prefabs/Bad.json"), std::string::npos) << e.File();
@@ -369,7 +369,7 @@ TEST_F(ContentTest, DeepNestingDuplicateKeysAndHugeFilesAreRefusedWithTheirPlace
     }
     // The limit leaves room for any real file: 60 levels load.
     WriteContent("Prefabs/Deep.json", nested(29, R"({"children":[)", "]}", "{}"));
-    EXPECT_NO_THROW(GetEngine().Resources().LoadTemplate("Prefabs/Deep"));
+    EXPECT_NO_THROW(GetEngine().GetResources().LoadTemplate("Prefabs/Deep"));
 }
 
 TEST_F(ContentTest, SceneFilesAreCheckedLikeTemplates) {

@@ -61,8 +61,8 @@ protected:
         Log().clear();
     }
     GameObject& Spawn(engine::Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
-        auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Car");
-        return engine::Instantiate(GetWorld(), *tmpl, parent, position, rotation, &GetEngine().Resources());
+        auto tmpl = GetEngine().GetResources().LoadTemplate("Prefabs/Car");
+        return engine::Instantiate(GetWorld(), *tmpl, parent, position, rotation, &GetEngine().GetResources());
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(InstantiateTest, AFailedBuildUnderAParentLeavesNothingBehind) {
     for (engine::Transform* under : {&parent.GetTransform(), static_cast<engine::Transform*>(nullptr)}) {
         SCOPED_TRACE(under ? "under a parent" : "as a root");
         size_t before = GetWorld().ObjectCount();
-        EXPECT_THROW(engine::Instantiate(GetWorld(), *broken, under, nullptr, nullptr, &GetEngine().Resources()),
+        EXPECT_THROW(engine::Instantiate(GetWorld(), *broken, under, nullptr, nullptr, &GetEngine().GetResources()),
                      engine::ContentError);
         EXPECT_THAT(Log(), ElementsAre());  // no half-bound component woke
         GetEngine().Tick();

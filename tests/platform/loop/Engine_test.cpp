@@ -84,7 +84,7 @@ TEST_F(EngineTest, TickRunsThePhasesInFrameOrder) {
             GetWorld().CreateGameObject("Late").AddComponent<FrameProbe>().m_label = "late";
         } else if (e.GetTime().FrameCount() == 2) {
             GetWorld().Destroy(doomed);
-            EXPECT_TRUE(e.Scenes().LoadScene("Level"));
+            EXPECT_TRUE(e.GetScenes().LoadScene("Level"));
         }
     };
     e.Tick();

@@ -131,7 +131,7 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartAndThenOncePerFrame) {
         EXPECT_THAT(m_host->stepFrames, ElementsAre(4));
     });
     ASSERT_EQ(frame, 4);
-    EXPECT_TRUE(GetEngine().Routines().IsRunning(h));
+    EXPECT_TRUE(GetEngine().GetRoutines().IsRunning(h));
     EXPECT_THAT(m_host->stepFrames, ElementsAre(4));  // not again in the routine phase of frame 4
     GetEngine().TickFrames(3);
     EXPECT_THAT(m_host->stepFrames, ElementsAre(4, 5, 6, 7));
@@ -164,11 +164,11 @@ TEST_P(RoutineWaitTest, WaitsResumeOnTheRightFrame) {
     for (int i = 0; i < 1000 && !m_host->doneFrame; ++i) GetEngine().Tick();
     if (c.expectedFrames < 0) {
         EXPECT_FALSE(m_host->doneFrame) << "resumed after " << (*m_host->doneFrame - startFrame) << " frames";
-        EXPECT_EQ(GetEngine().Routines().Count(), 1u);
+        EXPECT_EQ(GetEngine().GetRoutines().Count(), 1u);
     } else {
         ASSERT_TRUE(m_host->doneFrame);
         EXPECT_EQ(*m_host->doneFrame - startFrame, c.expectedFrames);
-        EXPECT_EQ(GetEngine().Routines().Count(), 0u);
+        EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
     }
 }
 
@@ -212,18 +212,18 @@ TEST_F(RoutineTest, StoppingCancelsOneOrAll) {
         a = m_host->StartRoutine(m_host->EveryFrame());
         b = m_host->StartRoutine(m_host->ScaledWait(100.0f));
     });
-    EXPECT_EQ(GetEngine().Routines().Count(), 2u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 2u);
     GetEngine().TickFrames(2);
     m_host->StopRoutine(a);
-    EXPECT_FALSE(GetEngine().Routines().IsRunning(a));
-    EXPECT_TRUE(GetEngine().Routines().IsRunning(b));
+    EXPECT_FALSE(GetEngine().GetRoutines().IsRunning(a));
+    EXPECT_TRUE(GetEngine().GetRoutines().IsRunning(b));
     GetEngine().TickFrames(3);
     EXPECT_THAT(m_host->stepFrames, ElementsAre(1, 2, 3));
 
     m_host->StartRoutine(m_host->EveryFrame());
     m_host->StopAllRoutines();
-    EXPECT_EQ(GetEngine().Routines().Count(), 0u);
-    EXPECT_FALSE(GetEngine().Routines().IsRunning(b));
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
+    EXPECT_FALSE(GetEngine().GetRoutines().IsRunning(b));
     size_t steps = m_host->stepFrames.size();
     GetEngine().TickFrames(3);
     EXPECT_EQ(m_host->stepFrames.size(), steps);
@@ -233,7 +233,7 @@ TEST_F(RoutineTest, ARoutineThatStopsItselfNeverResumes) {
     DuringNextFrame([&] { m_host->StartRoutine(m_host->StopsItself()); });
     GetEngine().TickFrames(5);
     EXPECT_THAT(m_host->stepFrames, ElementsAre(1, 2));
-    EXPECT_EQ(GetEngine().Routines().Count(), 0u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
 }
 
 TEST_F(RoutineTest, ARoutineStartedInsideARoutineRunsItsFirstStepAtOnce) {
@@ -243,7 +243,7 @@ TEST_F(RoutineTest, ARoutineStartedInsideARoutineRunsItsFirstStepAtOnce) {
     });
     GetEngine().TickFrames(3);
     EXPECT_THAT(Log(), ElementsAre("outer.before", "inner.first", "outer.after", "outer.2", "inner.2"));
-    EXPECT_EQ(GetEngine().Routines().Count(), 0u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
 }
 
 TEST_F(RoutineTest, AFailingRoutineIsEndedAndOthersCarryOn) {
@@ -252,7 +252,7 @@ TEST_F(RoutineTest, AFailingRoutineIsEndedAndOthersCarryOn) {
         m_host->StartRoutine(m_host->EveryFrame());
     });
     GetEngine().TickFrames(3);
-    EXPECT_EQ(GetEngine().Routines().Count(), 1u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 1u);
     EXPECT_THAT(m_host->stepFrames, ElementsAre(1, 2, 3, 4));
 }
 
@@ -268,7 +268,7 @@ TEST_F(RoutineTest, DeactivatingTheObjectOrAnAncestorEndsItsRoutines) {
         });
         GetEngine().Tick();
         (viaParent ? parent : child).SetActive(false);
-        EXPECT_EQ(GetEngine().Routines().Count(), 0u);
+        EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
         GetEngine().TickFrames(3);
         (viaParent ? parent : child).SetActive(true);
         GetEngine().TickFrames(10);
@@ -310,9 +310,9 @@ TEST_P(RoutineDestroyTest, DestroyingTheComponentEndsItsRoutines) {
     GetEngine().Tick();  // the routine phase still runs them; the end of the frame ends them
     EXPECT_FALSE(ref);
     EXPECT_THAT(Log(), ElementsAre("guard:host alive"));
-    EXPECT_EQ(GetEngine().Routines().Count(), 1u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 1u);
     GetEngine().TickFrames(60);  // past the wait of the destroyed host
-    EXPECT_EQ(GetEngine().Routines().Count(), 1u);
+    EXPECT_EQ(GetEngine().GetRoutines().Count(), 1u);
     EXPECT_EQ(survivor.stepFrames.size(), 64u);
 }
 

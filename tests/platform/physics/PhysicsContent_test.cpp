@@ -15,8 +15,8 @@ protected:
         PhysicsFixture::SetUp();
     }
     GameObject& Load(const std::string& name) {
-        auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/" + name);
-        return engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().Resources());
+        auto tmpl = GetEngine().GetResources().LoadTemplate("Prefabs/" + name);
+        return engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().GetResources());
     }
 };
 
@@ -87,7 +87,7 @@ TEST_F(PhysicsContentTest, BadFieldsNameTheFileAndPath) {
         WriteContent("Prefabs/" + name + ".json",
                      std::string(R"({ "name": "Bad", "components": [ )") + c.component + " ] }");
         try {
-            GetEngine().Resources().LoadTemplate("Prefabs/" + name);
+            GetEngine().GetResources().LoadTemplate("Prefabs/" + name);
             ADD_FAILURE() << c.component << " loaded";
         } catch (const engine::ContentError& e) {
             std::string what = e.what();

@@ -39,7 +39,7 @@ struct Mover : engine::Component {
 class PhysicsFixture : public enginetest::EngineFixture {
 protected:
     void SetUp() override { MakeEngine(); }
-    engine::PhysicsWorld& Physics() { return GetEngine().Physics(); }
+    engine::PhysicsWorld& Physics() { return GetEngine().GetPhysics(); }
 
     GameObject& Make(const std::string& name, const glm::vec3& position, int layer = 0,
                      engine::Transform* parent = nullptr) {

@@ -48,7 +48,7 @@ protected:
         GameObject& eye = m_engine->GetWorld().CreateGameObject("Eye");
         eye.GetTransform().SetPosition({0, 1, 0});
         eye.AddComponent<Camera>();
-        m_renderer = std::make_unique<Renderer>(m_engine->Resources());
+        m_renderer = std::make_unique<Renderer>(m_engine->GetResources());
         ASSERT_TRUE(m_renderer->Initialise()) << m_renderer->Error();
     }
     void TearDown() override {

@@ -76,9 +76,9 @@ protected:
                      R"({ "file": "Fonts/DejaVuSans-Bold.ttf", "outline": "#000000", "outlineWidth": 0.1 })");
         WriteContent("Prefabs/Hud.json", HUD);
         MakeEngine();
-        auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Hud");
-        m_hud = &engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().Resources());
-        m_assets = std::make_unique<engine::UIAssets>(GetEngine().Resources());
+        auto tmpl = GetEngine().GetResources().LoadTemplate("Prefabs/Hud");
+        m_hud = &engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().GetResources());
+        m_assets = std::make_unique<engine::UIAssets>(GetEngine().GetResources());
         m_list = std::make_unique<UIDrawList>(*m_assets);
     }
     void TearDown() override {
@@ -214,7 +214,7 @@ TEST_F(UIDrawListTest, QuadsShareADrawCallUntilATextureChanges) {
 TEST_F(UIDrawListTest, LabelsFaceTheCameraAndHideBehindIt) {
     engine::AssetRef<engine::FontAsset> font;
     font.path = "Fonts/Test";
-    font.asset = GetEngine().Resources().LoadAsset<engine::FontAsset>("Fonts/Test");
+    font.asset = GetEngine().GetResources().LoadAsset<engine::FontAsset>("Fonts/Test");
     auto label = [&](const char* text, glm::vec3 at) {
         engine::GameObject& object = GetWorld().CreateGameObject(text);
         object.GetTransform().SetPosition(at);

@@ -74,7 +74,7 @@ protected:
         m_engine.reset();
         Log().clear();
     }
-    engine::SceneManager& Scenes() { return GetEngine().Scenes(); }
+    engine::SceneManager& Scenes() { return GetEngine().GetScenes(); }
     GameObject* Find(const std::string& name) { return GetWorld().FindObject(name); }
     // Runs `during` in the update phase of the next frame.
     void InNextFrame(std::function<void()> during) {

@@ -13,8 +13,8 @@ class SplineContentTest : public splinetest::SplineFixture {
 protected:
     engine::GameObject& Build(const std::string& path) {
         // Loading builds the template once in a scratch world without an engine.
-        auto tmpl = m_engine->Resources().LoadTemplate(path);
-        return engine::Instantiate(World(), *tmpl, nullptr, nullptr, nullptr, &m_engine->Resources());
+        auto tmpl = m_engine->GetResources().LoadTemplate(path);
+        return engine::Instantiate(World(), *tmpl, nullptr, nullptr, nullptr, &m_engine->GetResources());
     }
 };
 

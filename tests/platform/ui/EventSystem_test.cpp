@@ -109,8 +109,8 @@ protected:
         WriteContent("Prefabs/Menu.json", MENU);
         MakeEngine();
         m_early = &GetWorld().CreateGameObject("Early").AddComponent<ControlsProbe>();
-        auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Menu");
-        m_menu = &engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().Resources());
+        auto tmpl = GetEngine().GetResources().LoadTemplate("Prefabs/Menu");
+        m_menu = &engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().GetResources());
     }
     void TearDown() override {
         m_engine.reset();

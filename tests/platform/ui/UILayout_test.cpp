@@ -179,8 +179,8 @@ TEST_F(UILayoutTest, LoadsEveryFieldFromContent) {
             { "type": "Image", "color": [0, 0, 0, 0.5], "sprite": "bar", "fillAmount": 0.25,
               "fillMethod": "Radial360", "raycastTarget": false },
             { "type": "Button", "interactable": false, "onClick": [] } ] } ] })");
-    auto tmpl = GetEngine().Resources().LoadTemplate("Prefabs/Hud");
-    GameObject& hud = engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().Resources());
+    auto tmpl = GetEngine().GetResources().LoadTemplate("Prefabs/Hud");
+    GameObject& hud = engine::Instantiate(GetWorld(), *tmpl, nullptr, nullptr, nullptr, &GetEngine().GetResources());
 
     auto* canvas = hud.GetComponent<Canvas>();
     auto* scaler = hud.GetComponent<CanvasScaler>();
@@ -240,7 +240,7 @@ TEST_F(UILayoutTest, OutOfRangeDesignerValuesFailWithTheirPath) {
         std::string path = "Prefabs/Bad" + std::to_string(i++);
         WriteContent(path + ".json", std::string(R"({ "name": "Bad", "components": [ )") + c.component + " ] }");
         try {
-            GetEngine().Resources().LoadTemplate(path);
+            GetEngine().GetResources().LoadTemplate(path);
             ADD_FAILURE() << "loaded";
         } catch (const engine::ContentError& e) {
             EXPECT_NE(e.JsonPath().find(c.jsonPathPart), std::string::npos) << e.what();

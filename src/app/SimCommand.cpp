@@ -3,7 +3,10 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -12,10 +15,13 @@
 #include "app/SimEconomy.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "progression/LevelStars.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "ui/GameScreenManager.h"
+#include "ui/RaceScreens.h"
+#include "ui/ScreenManager.h"
 
 namespace lanerush {
 
@@ -38,7 +44,30 @@ struct RaceRecord {
     double seconds = 0.0;
     int frames = 0;
     RaceEconomy economy;
+    int stars = 0;
+    std::string code;
 };
+
+// What a race's code needs from the moment its level's build began: where the generator stood,
+// and whether the race is a one-off (a daily's day goes into the code).
+struct BuildWatch {
+    uint32_t seed = 0;
+    uint64_t draws = 0;
+    int64_t day = -1;
+    void Heard(const GameManager& game) {
+        seed = engine::Rng().LastSeed();
+        draws = engine::Rng().Draws();
+        day = game.OneOff() ? game.OneOff()->day : -1;
+    }
+};
+
+uint8_t LessonsLearnt() {
+    uint8_t lessons = 0;
+    if (VNCore::Varnel::GetBool(StoredKeys::CHANGED_LANES)) lessons |= SharedRace::CHANGED_LANES;
+    if (VNCore::Varnel::GetBool(StoredKeys::AVOIDED_OBSTACLES)) lessons |= SharedRace::AVOIDED_OBSTACLES;
+    if (VNCore::Varnel::GetBool(StoredKeys::BUMPED_AI)) lessons |= SharedRace::BUMPED_AI;
+    return lessons;
+}
 
 // Hears how a race ends.
 struct ResultListener {
@@ -74,6 +103,8 @@ std::string Format(const RaceRecord& r, bool json) {
                                  {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
                                  {"frames", r.frames}};
         AppendEconomy(j, r.economy);
+        j["stars"] = r.stars;
+        j["code"] = r.code;
         return j.dump();
     }
     std::string chunks;
@@ -85,17 +116,20 @@ std::string Format(const RaceRecord& r, bool json) {
 
 class SimDriver {
 public:
-    SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
+    SimDriver(engine::Engine& engine, const SimOptions& options, const BuildWatch& build, std::ostream& out)
         : m_engine(engine),
           m_options(options),
+          m_build(build),
           m_out(out),
-          m_bot(engine, {true, options.input == SimInput::Autoplay, options.reactionMs / 1000.0}) {}
+          m_bot(engine, {!options.replay, options.input == SimInput::Autoplay && !options.replay,
+                         options.reactionMs / 1000.0}) {}
 
     int Run() {
         GameManager* game = GameManager::InstanceIfAny();
         if (!game) throw std::runtime_error("the game scene has no GameManager");
         game->OnLevelBuilt = [this] { m_built = true; };
         m_built = static_cast<bool>(game->PlayerRunner);
+        if (m_options.replay && !StartReplay(*game)) return EXIT_UNKNOWN_LEVEL;
         GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&ResultListener::HeardLevelComplete>(&m_listener));
         GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&ResultListener::HeardGameOver>(&m_listener));
         for (int race = 1; race <= m_options.races; ++race) {
@@ -112,27 +146,84 @@ public:
     }
 
 private:
-    void Frame(int* taps) {
-        int frame = m_engine.GetTime().FrameCount() + 1;
-        if (m_options.input == SimInput::Taps) {
-            while (m_nextTap < m_options.tapFrames.size() && m_options.tapFrames[m_nextTap] <= frame) {
-                if (m_options.tapFrames[m_nextTap] == frame) {
-                    m_bot.TapRace();
-                    if (taps) ++*taps;
-                }
-                ++m_nextTap;
-            }
+    // What the frame's input was, for the race's code.
+    struct FrameInput {
+        bool raceTap = false;
+        bool startPress = false;
+    };
+
+    FrameInput Frame() {
+        FrameInput input;
+        const int frame = m_engine.GetTime().FrameCount() + 1;
+        const double pressedBefore = m_bot.LastPressAt();
+        UI::Screen* screen =
+            UI::ScreenManager::HasInstance() ? UI::ScreenManager::Instance()->GetCurrentScreen() : nullptr;
+        const bool onStartScreen = dynamic_cast<StartScreen*>(screen) != nullptr;
+        if (m_options.replay) {
+            if (m_options.replay->startPress > 0 && frame - m_buildFrame == m_options.replay->startPress)
+                m_bot.PressButtonNow();
+            input.raceTap = TapListed(m_replayTaps, frame);
+        } else if (m_options.input == SimInput::Taps) {
+            input.raceTap = TapListed(m_options.tapFrames, frame);
             m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
-        } else if (m_bot.BeforeFrame() && taps) {
-            ++*taps;
+        } else {
+            input.raceTap = m_bot.BeforeFrame();
         }
+        input.startPress = onStartScreen && m_bot.LastPressAt() != pressedBefore;
         m_engine.Tick();
+        return input;
     }
 
-    void WaitForLevel(GameManager&) {
-        for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame(nullptr);
+    // Taps for the race when `frame` is in the list (ascending, read once from the front).
+    bool TapListed(const std::vector<int>& frames, int frame) {
+        bool tapped = false;
+        while (m_nextTap < frames.size() && frames[m_nextTap] <= frame) {
+            if (frames[m_nextTap] == frame) {
+                m_bot.TapRace();
+                tapped = true;
+            }
+            ++m_nextTap;
+        }
+        return tapped;
+    }
+
+    void WaitForLevel(GameManager& game) {
+        for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame();
         if (!m_built) throw std::runtime_error("the next race was never built");
         m_built = false;
+        m_buildFrame = m_engine.GetTime().FrameCount();
+        m_race = SharedRace{};
+        m_race.version = LANERUSH_VERSION;
+        m_race.seed = m_build.seed;
+        m_race.draws = m_build.draws;
+        if (m_build.day >= 0) {
+            m_race.kind = SharedRace::Kind::Daily;
+            m_race.day = m_build.day;
+        }
+        m_race.lessons = LessonsLearnt();
+        m_fromStartScreen = game.IsNewLevel();
+        if (m_options.replay) FollowReplay();
+    }
+
+    // The one-off race the game started on must be the code's level: a level the table does not
+    // have was dropped for the player's own.
+    bool StartReplay(const GameManager& game) const {
+        const SharedRace& replay = *m_options.replay;
+        if (game.OneOff() && game.LevelBeingRaced() == replay.level) return true;
+        std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(replay.level) << '\n';
+        return false;
+    }
+
+    // The replayed race's level is built as a new level's, under the start screen; a race that
+    // began as a retry goes straight to the countdown, as the retry's build did.
+    void FollowReplay() {
+        const SharedRace& replay = *m_options.replay;
+        m_replayTaps.clear();
+        m_nextTap = 0;
+        for (int tap : replay.taps) m_replayTaps.push_back(m_buildFrame + tap);
+        if (replay.startPress == 0)
+            UI::ScreenManager::Instance()->ReplaceAllScreens(
+                GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN));
     }
 
     RaceRecord RunRace(GameManager& game, int race) {
@@ -151,7 +242,13 @@ private:
                 m_listener.result = "timeout";
                 break;
             }
-            Frame(&r.taps);
+            const int frame = m_engine.GetTime().FrameCount() + 1 - m_buildFrame;
+            const FrameInput input = Frame();
+            if (input.raceTap) {
+                ++r.taps;
+                if (frame <= ShareCode::MAX_FRAME) m_race.taps.push_back(frame);
+            }
+            if (input.startPress && m_fromStartScreen && m_race.startPress == 0) m_race.startPress = frame;
         }
         r.result = m_listener.result;
         r.seconds = m_engine.GetTime().UnscaledTime() - start;
@@ -160,6 +257,9 @@ private:
         for (const auto& opponent : game.AIRacers())
             if (opponent && opponent->IsThrown()) ++r.thrown;
         r.economy = ReadRaceEconomy();
+        if (r.result == "complete") r.stars = LevelStars::ForPlace(r.place);
+        m_race.level = r.level;
+        r.code = ShareCode::Encode(m_race);
         return r;
     }
 
@@ -174,11 +274,32 @@ private:
 
     engine::Engine& m_engine;
     const SimOptions& m_options;
+    const BuildWatch& m_build;
     std::ostream& m_out;
     Autopilot m_bot;
     ResultListener m_listener;
     bool m_built = false;
     size_t m_nextTap = 0;
+    int m_buildFrame = 0;
+    bool m_fromStartScreen = true;
+    SharedRace m_race;
+    std::vector<int> m_replayTaps;
+};
+
+// A data folder of the replay's own, removed when the replay ends.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lanerush-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay");
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
 
 }  // namespace
@@ -209,13 +330,51 @@ std::vector<int> ReadTapFile(const std::string& path) {
 }
 
 int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
+    std::optional<ScratchFolder> scratch;
+    CommonOptions where = common;
+    if (options.replay) {
+        scratch.emplace();
+        where.dataDir = scratch->path;
+    }
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
+        if (const auto& replay = options.replay) {
+            VNCore::Varnel::SetBool(StoredKeys::CHANGED_LANES, replay->lessons & SharedRace::CHANGED_LANES);
+            VNCore::Varnel::SetBool(StoredKeys::AVOIDED_OBSTACLES, replay->lessons & SharedRace::AVOIDED_OBSTACLES);
+            VNCore::Varnel::SetBool(StoredKeys::BUMPED_AI, replay->lessons & SharedRace::BUMPED_AI);
+        }
     };
-    auto game = BootGame(common, true, prepare);
-    SimDriver driver(*game, options, out);
-    return driver.Run();
+    BuildWatch build;
+    auto beforeAwake = [&](const std::vector<engine::GameObject*>& roots) {
+        int levels = -1;
+        for (engine::GameObject* root : roots)
+            if (auto* scenarios = root->GetComponentInChildren<VNGameplay::ScenarioManager>(true))
+                if (const ScenarioDifficulty* table = scenarios->ScenarioDifficulty())
+                    levels = static_cast<int>(table->Levels.size());
+        for (engine::GameObject* root : roots) {
+            GameManager* game = root->GetComponentInChildren<GameManager>(true);
+            if (!game) continue;
+            game->OnBuildingLevel = [&build, game] { build.Heard(*game); };
+            // A level the table does not have is not raced at all (StartReplay says so).
+            if (options.replay && options.replay->level < levels) {
+                GameManager::OneOffRace race;
+                race.kind = GameManager::OneOffRace::Kind::Sent;
+                race.level = options.replay->level;
+                race.seed = options.replay->seed;
+                race.draws = options.replay->draws;
+                if (options.replay->kind == SharedRace::Kind::Daily) race.day = options.replay->day;
+                game->SetOneOff(race);
+            } else if (options.dailyDay) {
+                game->SetOneOff(GameManager::DailyRace(*options.dailyDay));
+            }
+        }
+    };
+    auto game = BootGame(where, true, prepare, beforeAwake);
+    SimDriver driver(*game, options, build, out);
+    const int code = driver.Run();
+    if (GameManager* manager = GameManager::InstanceIfAny()) manager->OnBuildingLevel = nullptr;
+    return code;
 }
 
 }  // namespace lanerush

@@ -10,9 +10,8 @@ namespace {
 // The layout of the bytes; a new layout takes a new number, and this build reads only its own.
 constexpr uint8_t FORMAT = 1;
 constexpr uint8_t KIND_DAILY = 1;
-constexpr uint8_t FROM_START_SCREEN = 2;
-constexpr int LESSONS_SHIFT = 2;
-constexpr uint8_t KNOWN_FLAGS = 0x1f;
+constexpr int LESSONS_SHIFT = 1;
+constexpr uint8_t KNOWN_FLAGS = 0x0f;
 constexpr size_t CHECKSUM_BYTES = 4;
 constexpr std::string_view ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
@@ -135,18 +134,19 @@ std::string Encode(const SharedRace& race) {
     if (!version)
         throw std::invalid_argument("a race code needs a version of three numbers, not '" + race.version + "'");
     if (race.taps.size() > MAX_TAPS) throw std::invalid_argument("too many taps for a race code");
-    if (race.level < 0 || race.level > MAX_LEVEL || race.day < 0 || race.day > MAX_DAY || race.lessons > 7)
+    if (race.level < 0 || race.level > MAX_LEVEL || race.day < 0 || race.day > MAX_DAY || race.lessons > 7 ||
+        race.startPress < 0 || race.startPress > MAX_FRAME)
         throw std::invalid_argument("a race code's level, day or lessons are out of range");
     Bytes bytes{FORMAT};
     for (uint32_t part : *version) PutVarint(bytes, part);
     uint8_t flags = static_cast<uint8_t>(race.lessons << LESSONS_SHIFT);
     if (race.kind == SharedRace::Kind::Daily) flags |= KIND_DAILY;
-    if (race.fromStartScreen) flags |= FROM_START_SCREEN;
     bytes.push_back(flags);
     PutVarint(bytes, static_cast<uint64_t>(race.level));
     if (race.kind == SharedRace::Kind::Daily) PutVarint(bytes, static_cast<uint64_t>(race.day));
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(race.seed >> shift));
     PutVarint(bytes, race.draws);
+    PutVarint(bytes, static_cast<uint64_t>(race.startPress));
     PutVarint(bytes, race.taps.size());
     int previous = 0;
     for (int tap : race.taps) {
@@ -205,12 +205,12 @@ Decoded Decode(std::string_view text, std::string_view version) {
     const uint8_t flags = in.Byte();
     if (flags & ~KNOWN_FLAGS) return Problem(DAMAGED);
     race.kind = flags & KIND_DAILY ? SharedRace::Kind::Daily : SharedRace::Kind::Level;
-    race.fromStartScreen = (flags & FROM_START_SCREEN) != 0;
     race.lessons = static_cast<uint8_t>(flags >> LESSONS_SHIFT);
     race.level = static_cast<int>(in.Varint(MAX_LEVEL));
     if (race.kind == SharedRace::Kind::Daily) race.day = static_cast<int64_t>(in.Varint(MAX_DAY));
     race.seed = in.Fixed32();
     race.draws = in.Varint(UINT64_MAX);
+    race.startPress = static_cast<int>(in.Varint(MAX_FRAME));
     const uint64_t count = in.Varint(MAX_TAPS);
     int frame = 0;
     for (uint64_t i = 0; i < count && in.Ok(); ++i) {

@@ -5,10 +5,10 @@
 // A race is deterministic for the generator's state when its track is built, the tutorial's
 // state, how it began and the frames of the player's taps, so that is what a code holds: the
 // seed the generator was given at start-up and how many numbers had been drawn from it since,
-// the level index (or the day of a daily race), whether the race began at the start screen or
-// as a retry's countdown, the tutorial lessons already learnt, and each tap's frame counted
-// from the frame the level was built. The game's version is in it too: another version may
-// build the same level differently, so its codes are refused rather than replayed wrong.
+// the level index (or the day of a daily race), the frame the start screen's button was pressed
+// (none when the race began as a retry's countdown), the tutorial lessons already learnt, and
+// each tap's frame; frames are counted from the frame the level was built. The game's version is in it too: another
+// version may build the same level differently, so its codes are refused rather than replayed wrong.
 //
 // The text is untrusted input. Decoding checks, in this order, the length, the characters
 // (Crockford's base 32: digits and letters without I, L, O, U; either case), a checksum over
@@ -34,7 +34,7 @@ struct SharedRace {
     int64_t day = 0;     // a daily race's day, counted from 1970-01-01
     uint32_t seed = 0;   // the generator's seed at start-up
     uint64_t draws = 0;  // numbers drawn from it before the race's track was built
-    bool fromStartScreen = true;
+    int startPress = 0;  // the frame the start button was pressed; 0: a retry, no start screen
     uint8_t lessons = 0;
     std::vector<int> taps;  // frames after the level was built, ascending, each at least 1
 

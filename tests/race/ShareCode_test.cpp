@@ -16,7 +16,7 @@ SharedRace SampleRace() {
     race.level = 17;
     race.seed = 0xdeadbeefu;
     race.draws = 123456;
-    race.fromStartScreen = false;
+    race.startPress = 31;
     race.lessons = SharedRace::CHANGED_LANES | SharedRace::BUMPED_AI;
     race.taps = {1, 2, 90, 400, 1000, 1001, 5000};
     return race;
@@ -26,7 +26,7 @@ TEST(ShareCode, EveryFieldSurvivesTheRoundTrip) {
     SharedRace daily = SampleRace();
     daily.kind = SharedRace::Kind::Daily;
     daily.day = 20821;
-    daily.fromStartScreen = true;
+    daily.startPress = 0;
     SharedRace empty;
     empty.version = VERSION;
     SharedRace extremes = SampleRace();
@@ -137,6 +137,7 @@ TEST(ShareCode, OnlyRacesACodeCanHoldAreEncoded) {
         {"a tap at frame 0", [](SharedRace& r) { r.taps = {0}; }},
         {"a tap past the limit", [](SharedRace& r) { r.taps = {ShareCode::MAX_FRAME + 1}; }},
         {"a negative level", [](SharedRace& r) { r.level = -1; }},
+        {"a start past the limit", [](SharedRace& r) { r.startPress = ShareCode::MAX_FRAME + 1; }},
     };
     for (const Case& c : cases) {
         SharedRace race = SampleRace();

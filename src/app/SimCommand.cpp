@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/Autopilot.h"
+#include "app/OneOffStart.h"
 #include "app/SimEconomy.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -209,21 +210,17 @@ private:
     // have was dropped for the player's own.
     bool StartReplay(const GameManager& game) const {
         const SharedRace& replay = *m_options.replay;
-        if (game.OneOff() && game.LevelBeingRaced() == replay.level) return true;
+        if (StartsOnReplay(game, replay)) return true;
         std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(replay.level) << '\n';
         return false;
     }
 
-    // The replayed race's level is built as a new level's, under the start screen; a race that
-    // began as a retry goes straight to the countdown, as the retry's build did.
     void FollowReplay() {
         const SharedRace& replay = *m_options.replay;
         m_replayTaps.clear();
         m_nextTap = 0;
         for (int tap : replay.taps) m_replayTaps.push_back(m_buildFrame + tap);
-        if (replay.startPress == 0)
-            UI::ScreenManager::Instance()->ReplaceAllScreens(
-                GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN));
+        ShowReplayStart(replay);
     }
 
     RaceRecord RunRace(GameManager& game, int race) {
@@ -339,37 +336,12 @@ int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream&
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
-        if (const auto& replay = options.replay) {
-            VNCore::Varnel::SetBool(StoredKeys::CHANGED_LANES, replay->lessons & SharedRace::CHANGED_LANES);
-            VNCore::Varnel::SetBool(StoredKeys::AVOIDED_OBSTACLES, replay->lessons & SharedRace::AVOIDED_OBSTACLES);
-            VNCore::Varnel::SetBool(StoredKeys::BUMPED_AI, replay->lessons & SharedRace::BUMPED_AI);
-        }
+        if (options.replay) StoreReplayLessons(*options.replay);
     };
     BuildWatch build;
-    auto beforeAwake = [&](const std::vector<engine::GameObject*>& roots) {
-        int levels = -1;
-        for (engine::GameObject* root : roots)
-            if (auto* scenarios = root->GetComponentInChildren<VNGameplay::ScenarioManager>(true))
-                if (const ScenarioDifficulty* table = scenarios->ScenarioDifficulty())
-                    levels = static_cast<int>(table->Levels.size());
-        for (engine::GameObject* root : roots) {
-            GameManager* game = root->GetComponentInChildren<GameManager>(true);
-            if (!game) continue;
-            game->OnBuildingLevel = [&build, game] { build.Heard(*game); };
-            // A level the table does not have is not raced at all (StartReplay says so).
-            if (options.replay && options.replay->level < levels) {
-                GameManager::OneOffRace race;
-                race.kind = GameManager::OneOffRace::Kind::Sent;
-                race.level = options.replay->level;
-                race.seed = options.replay->seed;
-                race.draws = options.replay->draws;
-                if (options.replay->kind == SharedRace::Kind::Daily) race.day = options.replay->day;
-                game->SetOneOff(race);
-            } else if (options.dailyDay) {
-                game->SetOneOff(GameManager::DailyRace(*options.dailyDay));
-            }
-        }
-    };
+    auto beforeAwake = StartOneOff({options.dailyDay, options.replay}, [&build](GameManager& game) {
+        game.OnBuildingLevel = [&build, &game] { build.Heard(game); };
+    });
     auto game = BootGame(where, true, prepare, beforeAwake);
     SimDriver driver(*game, options, build, out);
     const int code = driver.Run();

@@ -249,6 +249,7 @@ void GameManager::GenerateScenario(bool reset) {
 }
 
 void GameManager::FinishedLoading_callback() {
+    m_finish = Finish{};
     // A race always starts at normal speed, whatever slowed the last one down (its photo finish
     // may not have run its speed-up to the end).
     GetEngine().GetTime().SetTimeScale(1.0f);
@@ -383,14 +384,21 @@ int GameManager::LevelAfter(int level) const {
 // the level-complete screen comes back on the next level. What the game shows and builds moves
 // on with the screen's Next, which then stores the very same values.
 void GameManager::GameplayEvents_LevelComplete() {
-    const int place = PlayerRunner ? PlayerRunner->CurrentPlace() : 0;
-    if (m_oneOff && m_oneOff->kind == OneOffRace::Kind::Daily)
-        LevelStars::RecordDaily(DailyTrack::DateOf(m_oneOff->day), place);
-    if (m_oneOff && m_oneOff->kind != OneOffRace::Kind::Replay) return;
-    LevelStars::Record(LevelBeingRaced(), place);
+    m_finish = Finish{PlayerRunner ? PlayerRunner->CurrentPlace() : 0, false, 0};
     if (m_oneOff) return;
     Varnel::SetInt(StoredKeys::CURRENT_LEVEL, LevelAfter(GameProgressManager::Level()));
     Varnel::SetInt(StoredKeys::DISPLAY_LEVEL, NextDisplayLevel());
+}
+
+GameManager::Finish GameManager::RecordFinish() {
+    if (m_finish.place <= 0 || m_finish.recorded) return m_finish;
+    m_finish.recorded = true;
+    const int place = m_finish.place;
+    if (m_oneOff && m_oneOff->kind == OneOffRace::Kind::Daily)
+        LevelStars::RecordDaily(DailyTrack::DateOf(m_oneOff->day), place);
+    if (!m_oneOff || m_oneOff->kind == OneOffRace::Kind::Replay)
+        m_finish.bestStars = LevelStars::Record(LevelBeingRaced(), place);
+    return m_finish;
 }
 
 void GameManager::CompleteRace() {

@@ -74,6 +74,17 @@ public:
     // How many levels the difficulty table has.
     int LevelCount() const;
 
+    // The player's finish: its place, and whether its stars and the day's best have been kept.
+    // They are kept once the result shows (RecordFinish, by the level-complete screen), not in
+    // the finish frame itself, which the save data's item writes would make allocate.
+    struct Finish {
+        int place = 0;  // 0: no finish yet in this race
+        bool recorded = false;
+        int bestStars = 0;  // the level's most stars after this finish (0 for a daily or sent race)
+    };
+    const Finish& LastFinish() const { return m_finish; }
+    Finish RecordFinish();
+
     // Track queries: track distance is measured along the joined chunk splines from the start
     // of the first chunk; a point is also (chunk index, relative position on its spline).
     float GetTotalTrackLength() const;
@@ -150,4 +161,5 @@ private:
     int m_currentScenarioGenerated = -1;
     int m_displayLevel = 1;
     std::optional<OneOffRace> m_oneOff;
+    Finish m_finish;
 };

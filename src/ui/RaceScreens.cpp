@@ -5,6 +5,7 @@
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
+#include "progression/LevelStars.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
@@ -131,7 +132,19 @@ void GameOverScreen::Reflect(engine::Reflector<GameOverScreen>& r) {
 
 void LevelCompleteScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
-    if (GameManager* game = GameManager::InstanceIfAny()) game->SetGameState(STATE_MENU);
+    GameManager* game = GameManager::InstanceIfAny();
+    if (!game) return;
+    game->SetGameState(STATE_MENU);
+    // Kept now, before the result's new best score is saved, so the two reach the disk together.
+    game->RecordFinish();
+    ShowStars(LevelStars::ForPlace(game->LastFinish().place));
+}
+
+void LevelCompleteScreen::ShowStars(int stars) {
+    if (!m_stars) return;
+    std::string text;
+    for (int i = 0; i < LevelStars::MAX_STARS; ++i) text += i < stars ? "\u2605" : "\u2606";
+    m_stars->text = stars > 0 ? text : std::string();
 }
 
 void LevelCompleteScreen::FadeOut() {
@@ -147,6 +160,7 @@ void LevelCompleteScreen::LoadNextLevel() {
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
     ReflectScreen(r);
+    r.Field("m_stars", &LevelCompleteScreen::m_stars);
     r.Operation("FadeOut", &LevelCompleteScreen::FadeOut)
         .Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
 }

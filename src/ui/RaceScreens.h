@@ -70,7 +70,10 @@ public:
     static void Reflect(engine::Reflector<LevelCompleteScreen>& r);
 
 private:
+    // The finish's stars, earned ones filled and the rest hollow; nothing for a race that has none.
+    void ShowStars(int stars);
     engine::Ref<engine::UIAnimator> m_animator;
+    engine::Ref<engine::Text> m_stars;
     bool m_leaving = false;
 };
 

@@ -3,6 +3,7 @@
 // (--daily) or a race sent as a code (--code), set on the game manager before it wakes, and
 // the tutorial's lessons as the sent race had them.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,15 @@ namespace lanerush {
 struct OneOffStart {
     std::optional<int64_t> dailyDay;
     std::optional<SharedRace> replay;
+};
+
+// A data folder of a replay's own, removed when the replay ends: a replay is nobody's progress.
+struct ScratchDataFolder {
+    std::filesystem::path path;
+    ScratchDataFolder();
+    ~ScratchDataFolder();
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
 };
 
 // Stores the sent race's lessons (before the game scene is requested).

@@ -14,6 +14,8 @@
 #include <regex>
 
 #include "app/Autopilot.h"
+#include "app/Cli.h"
+#include "app/OneOffStart.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
 #include "app/ValidateCommand.h"
@@ -25,6 +27,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/window/Window.h"
+#include "race/GameManager.h"
+#include "track/DailyTrack.h"
 
 namespace lanerush {
 
@@ -76,6 +80,11 @@ int Headless(const CommonOptions& common, const PlayOptions& options, const std:
     demo.races = 3;
     demo.seed = options.seed;
     demo.startLevel = options.startLevel;
+    if (!options.daily.empty()) demo.dailyDay = DailyTrack::DayOf(options.daily);
+    if (!options.code.empty()) {
+        demo.races = 1;
+        demo.replay = ShareCode::Decode(options.code, LANERUSH_VERSION).race;
+    }
     return RunSim(common, demo, std::cout);
 }
 
@@ -153,6 +162,10 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
             "Draw this many frames as fast as possible and print the frame rate")
         ->check(CLI::PositiveNumber);
     taps->excludes(play->get_option("--autoplay"));
+    auto* daily = AddDailyOption(*play, o.daily);
+    auto* code = AddCodeOption(*play, o.code);
+    code->excludes(daily)->excludes(taps)->excludes(play->get_option("--autoplay"));
+    code->excludes(play->get_option("--seed"))->excludes(play->get_option("--start-level"));
     return play;
 }
 
@@ -173,6 +186,16 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     }
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
+    OneOffStart oneOff;
+    if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
+    if (!options.code.empty()) {
+        ShareCode::Decoded decoded = ShareCode::Decode(options.code, LANERUSH_VERSION);
+        if (!decoded.race) {
+            std::cerr << "lanerush: --code: " << decoded.problem << '\n';
+            return EXIT_USAGE;
+        }
+        oneOff.replay = std::move(decoded.race);
+    }
 
     // Broken content stops here, with every problem named, before a window opens.
     ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
@@ -209,14 +232,36 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
     engine::Camera::SetScreenSize(drawSize);
 
+    // A sent race is watched, not played: it runs in a data folder of its own, as in sim.
+    std::optional<ScratchDataFolder> scratch;
+    CommonOptions gameOptions = common;
+    if (oneOff.replay) gameOptions.dataDir = scratch.emplace().path;
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
+        if (oneOff.replay) StoreReplayLessons(*oneOff.replay);
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
-    CommonOptions gameOptions = common;
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
-    auto game = BootGame(gameOptions, true, prepare);
+    // A sent race's taps and start press count from the frame its level is built.
+    std::vector<int> replayTaps, replayPresses;
+    bool replayFollowed = false;
+    auto followReplay = [&](GameManager& manager) {
+        if (!oneOff.replay) return;
+        manager.OnLevelBuilt = [&] {
+            if (replayFollowed) return;
+            replayFollowed = true;
+            const int built = engine::Engine::Current().GetTime().FrameCount();
+            for (int tap : oneOff.replay->taps) replayTaps.push_back(built + tap);
+            if (oneOff.replay->startPress > 0) replayPresses.push_back(built + oneOff.replay->startPress);
+            ShowReplayStart(*oneOff.replay);
+        };
+    };
+    auto game = BootGame(gameOptions, true, prepare, StartOneOff(oneOff, followReplay));
+    if (oneOff.replay && !StartsOnReplay(*GameManager::Instance(), *oneOff.replay)) {
+        std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(oneOff.replay->level) << '\n';
+        return EXIT_USAGE;
+    }
     engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';
@@ -225,15 +270,16 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
 
     // Replays and screenshots press the screens' buttons the way `sim` does, so a tap list
     // gives the same race in both.
-    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark;
+    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark || oneOff.replay;
     std::unique_ptr<Autopilot> bot;
-    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{true, options.autoplay});
+    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{!oneOff.replay, options.autoplay});
     std::vector<int> recorded;
     PlayLoopSettings settings;
     settings.stepPerFrame = screenshot || benchmark;
     settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
-    settings.tapFrames = tapFrames.empty() ? nullptr : &tapFrames;
+    settings.tapFrames = oneOff.replay ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
+    settings.buttonFrames = oneOff.replay ? &replayPresses : nullptr;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
     PlayLoop loop(*game, *window, renderer, settings);
     if (offscreen) loop.SetDrawSize(options.size);

@@ -28,6 +28,8 @@ struct PlayOptions {
     std::string tapFile;
     std::string recordFile;
     std::optional<int> benchmarkFrames;
+    std::string daily;  // --daily YYYY-MM-DD: the first race is that day's
+    std::string code;   // --code CODE: that race, replayed exactly
 };
 
 // A hidden window's GL context drawing into an offscreen picture of `size`; null with a

@@ -283,22 +283,6 @@ private:
     std::vector<int> m_replayTaps;
 };
 
-// A data folder of the replay's own, removed when the replay ends.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lanerush-replay-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay");
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-};
-
 }  // namespace
 
 std::vector<int> ReadTapFile(const std::string& path) {
@@ -327,7 +311,7 @@ std::vector<int> ReadTapFile(const std::string& path) {
 }
 
 int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
-    std::optional<ScratchFolder> scratch;
+    std::optional<ScratchDataFolder> scratch;
     CommonOptions where = common;
     if (options.replay) {
         scratch.emplace();

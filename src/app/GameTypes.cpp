@@ -8,6 +8,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
 #include "presentation/Palettes.h"
+#include "presentation/RunnerLooks.h"
 #include "presentation/SceneBehaviours.h"
 #include "progression/CounterWidgets.h"
 #include "progression/Experience.h"
@@ -30,6 +31,7 @@
 #include "track/ChunkSpline.h"
 #include "track/ScenarioManager.h"
 #include "ui/FTUEController.h"
+#include "ui/MenuScreens.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
@@ -52,11 +54,13 @@ void RegisterGameTypes() {
     registry.Register<CameraController>("CameraController");
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
+    registry.Register<PlayerLook>("PlayerLook");
     registry.Register<StartScreen>("StartScreen");
     registry.Register<GameScreen>("GameScreen");
     registry.Register<GameOverScreen>("GameOverScreen");
     registry.Register<LevelCompleteScreen>("LevelCompleteScreen");
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
+    registry.Register<ShopScreen>("ShopScreen");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();

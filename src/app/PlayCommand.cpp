@@ -29,6 +29,7 @@
 #include "platform/window/Window.h"
 #include "race/GameManager.h"
 #include "track/DailyTrack.h"
+#include "ui/GameScreenManager.h"
 
 namespace lanerush {
 
@@ -166,6 +167,9 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     auto* code = AddCodeOption(*play, o.code);
     code->excludes(daily)->excludes(taps)->excludes(play->get_option("--autoplay"));
     code->excludes(play->get_option("--seed"))->excludes(play->get_option("--start-level"));
+    play->add_option("--menu", o.menu, "Open the map of levels or the shop over the start screen")
+        ->check(CLI::IsMember({"map", "shop"}))
+        ->excludes(code);
     return play;
 }
 
@@ -261,6 +265,21 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     if (oneOff.replay && !StartsOnReplay(*GameManager::Instance(), *oneOff.replay)) {
         std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(oneOff.replay->level) << '\n';
         return EXIT_USAGE;
+    }
+    // The menu opens over the start screen once the level's build has put that screen up.
+    bool menuOpened = false;
+    auto openMenu = [&] {
+        if (menuOpened || options.menu.empty()) return;
+        menuOpened = true;
+        GameScreenManager::PushScreen(
+            options.menu == "map" ? GameScreenManager::ScreenID::LEVEL_SELECT : GameScreenManager::ScreenID::SHOP,
+            false);
+    };
+    if (GameManager* manager = GameManager::InstanceIfAny(); manager && !options.menu.empty()) {
+        if (manager->PlayerRunner)
+            openMenu();
+        else
+            manager->OnLevelBuilt = openMenu;
     }
     engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {

@@ -30,6 +30,7 @@ struct PlayOptions {
     std::optional<int> benchmarkFrames;
     std::string daily;  // --daily YYYY-MM-DD: the first race is that day's
     std::string code;   // --code CODE: that race, replayed exactly
+    std::string menu;   // --menu map|shop: that screen opened over the start screen
 };
 
 // A hidden window's GL context drawing into an offscreen picture of `size`; null with a

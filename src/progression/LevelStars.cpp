@@ -18,6 +18,12 @@ int ForPlace(int place) {
     return 1;
 }
 
+std::string Text(int stars) {
+    std::string text;
+    for (int i = 0; i < MAX_STARS; ++i) text += i < stars ? "\u2605" : "\u2606";
+    return text;
+}
+
 int Best(int level) {
     const int stored = Varnel::GetInt(StoredKeys::LEVEL_STARS, 0, std::to_string(level));
     if (stored >= 0 && stored <= MAX_STARS) return stored;

@@ -22,7 +22,7 @@ constexpr std::array<Look, 16> CATALOGUE{{
     {"colour.lime", LookSlot::Colour, "Lime", 150, {0.55f, 0.9f, 0.2f, 1.0f}},
     {"colour.sunset", LookSlot::Colour, "Sunset", 180, {1.0f, 0.5f, 0.2f, 1.0f}},
     {"colour.violet", LookSlot::Colour, "Violet", 180, {0.6f, 0.35f, 0.95f, 1.0f}},
-    {"outfit.racer", LookSlot::Outfit, "Racer stripes", 200, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {"outfit.racer", LookSlot::Outfit, "Stripes", 200, {1.0f, 1.0f, 1.0f, 1.0f}},
     {"outfit.night", LookSlot::Outfit, "Night suit", 220, {0.12f, 0.12f, 0.18f, 1.0f}},
     {"outfit.gold", LookSlot::Outfit, "Gold trim", 260, {1.0f, 0.8f, 0.2f, 1.0f}},
     {"outfit.candy", LookSlot::Outfit, "Candy", 200, {1.0f, 0.45f, 0.7f, 1.0f}},
@@ -35,6 +35,8 @@ constexpr std::array<Look, 16> CATALOGUE{{
     {"trail.rainbow", LookSlot::Trail, "Rainbow", 300, {1.0f, 0.3f, 0.6f, 1.0f}},
     {"trail.smoke", LookSlot::Trail, "Smoke", 200, {0.75f, 0.75f, 0.78f, 1.0f}},
 }};
+
+uint64_t s_wornChanges = 0;
 
 std::vector<std::string> OwnedIds() {
     return Varnel::GetList(StoredKeys::LOOKS_OWNED);
@@ -104,6 +106,7 @@ bool Wear(std::string_view id) {
     worn[std::string(SlotName(look->slot))] = std::string(id);
     Varnel::SetDictionary(StoredKeys::LOOKS_WORN, worn);
     Varnel::Save();
+    ++s_wornChanges;
     return true;
 }
 
@@ -112,6 +115,11 @@ void TakeOff(LookSlot slot) {
     if (worn.erase(std::string(SlotName(slot))) == 0) return;
     Varnel::SetDictionary(StoredKeys::LOOKS_WORN, worn);
     Varnel::Save();
+    ++s_wornChanges;
+}
+
+uint64_t WornChanges() {
+    return s_wornChanges;
 }
 
 const Look* Worn(LookSlot slot) {

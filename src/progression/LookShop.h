@@ -52,5 +52,7 @@ void TakeOff(LookSlot slot);
 // The look worn in the slot; null for the plain default (nothing worn, or a stored id that is
 // unknown or not owned, which is warned about once and left in the store).
 const Look* Worn(LookSlot slot);
+// Counts every change to the looks worn, so a runner already dressed knows to dress again.
+uint64_t WornChanges();
 
 }  // namespace LookShop

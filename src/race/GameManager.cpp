@@ -198,7 +198,8 @@ GameManager::OneOffRace GameManager::DailyRace(int64_t day) {
     return race;
 }
 
-bool GameManager::SetOneOff(OneOffRace race) {
+bool GameManager::SetOneOff(const OneOffRace& wanted) {
+    OneOffRace race = wanted;
     // Before the manager has started the table is not known yet: the build checks then.
     if (m_scenarioDifficulty) {
         if (race.kind == OneOffRace::Kind::Daily) {
@@ -209,18 +210,23 @@ bool GameManager::SetOneOff(OneOffRace race) {
         }
         if (race.level < 0 || race.level >= LevelCount()) return false;
     }
-    m_oneOff = std::move(race);
+    m_oneOff = race;
     return true;
 }
 
-bool GameManager::PlayOneOff(OneOffRace race) {
-    if (!SetOneOff(std::move(race))) return false;
+bool GameManager::PlayOneOff(const OneOffRace& race) {
+    if (!SetOneOff(race)) return false;
     CleanScenario(true);
     return true;
 }
 
+void GameManager::PlayOwnLevel() {
+    m_oneOff.reset();
+    CleanScenario(true);
+}
+
 void GameManager::GenerateScenario(bool reset) {
-    if (m_oneOff && !SetOneOff(*m_oneOff)) {
+    if (m_oneOff && !SetOneOff(OneOffRace(*m_oneOff))) {
         spdlog::error("level index {} is not in the difficulty table; playing the player's own level", m_oneOff->level);
         m_oneOff.reset();
     }

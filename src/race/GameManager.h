@@ -66,8 +66,10 @@ public:
     static OneOffRace DailyRace(int64_t day);
     // Sets the next build to be the one-off race (false, and nothing changes, for a level the
     // table does not have); PlayOneOff also cleans the race that stands and builds it.
-    bool SetOneOff(OneOffRace race);
-    bool PlayOneOff(OneOffRace race);
+    bool SetOneOff(const OneOffRace& race);
+    bool PlayOneOff(const OneOffRace& race);
+    // Leaves a one-off race that has not been run for the player's own level.
+    void PlayOwnLevel();
     const std::optional<OneOffRace>& OneOff() const { return m_oneOff; }
     // The level index the race being built or run is on: the player's own, or the one-off's.
     int LevelBeingRaced() const;

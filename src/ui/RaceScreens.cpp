@@ -5,15 +5,28 @@
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
+#include "progression/Experience.h"
 #include "progression/LevelStars.h"
+#include "progression/SimpleBank.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Runner.h"
+#include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
 
 namespace {
 std::string LevelLabel() {
     GameManager* game = GameManager::InstanceIfAny();
+    if (game && game->OneOff()) {
+        switch (game->OneOff()->kind) {
+            case GameManager::OneOffRace::Kind::Daily:
+                return "Daily race";
+            case GameManager::OneOffRace::Kind::Sent:
+                return "Sent race";
+            case GameManager::OneOffRace::Kind::Replay:
+                return "Level " + std::to_string(game->OneOff()->level + 1);
+        }
+    }
     return "Level " + std::to_string(game ? game->DisplayLevel() : 1);
 }
 }  // namespace
@@ -22,15 +35,43 @@ std::string LevelLabel() {
 
 void StartScreen::Awake() {
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
+    if (m_coins) {
+        const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
+        const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
+        m_coins->text = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   player LV " +
+                        std::to_string(experience ? experience->Level() : 0);
+    }
 }
 
 void StartScreen::StartGame() {
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }
 
+void StartScreen::OpenMap() {
+    GameScreenManager::PushScreen(GameScreenManager::ScreenID::LEVEL_SELECT, false);
+}
+
+void StartScreen::OpenShop() {
+    GameScreenManager::PushScreen(GameScreenManager::ScreenID::SHOP, false);
+}
+
+void StartScreen::PlayDaily() {
+    GameManager* game = GameManager::InstanceIfAny();
+    if (!game) return;
+    const auto& oneOff = game->OneOff();
+    // A second press while the day's race stands ready starts nothing new.
+    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily) return;
+    game->PlayOneOff(GameManager::DailyRace(DailyTrack::Today()));
+}
+
 void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
     ReflectScreen(r);
-    r.Field("m_levelNumber", &StartScreen::m_levelNumber).Operation("StartGame", &StartScreen::StartGame);
+    r.Field("m_levelNumber", &StartScreen::m_levelNumber)
+        .Field("m_coins", &StartScreen::m_coins)
+        .Operation("StartGame", &StartScreen::StartGame)
+        .Operation("OpenMap", &StartScreen::OpenMap)
+        .Operation("OpenShop", &StartScreen::OpenShop)
+        .Operation("PlayDaily", &StartScreen::PlayDaily);
 }
 
 // ---- gameplay ---------------------------------------------------------------------------
@@ -141,10 +182,7 @@ void LevelCompleteScreen::Awake() {
 }
 
 void LevelCompleteScreen::ShowStars(int stars) {
-    if (!m_stars) return;
-    std::string text;
-    for (int i = 0; i < LevelStars::MAX_STARS; ++i) text += i < stars ? "\u2605" : "\u2606";
-    m_stars->text = stars > 0 ? text : std::string();
+    if (m_stars) m_stars->text = stars > 0 ? LevelStars::Text(stars) : std::string();
 }
 
 void LevelCompleteScreen::FadeOut() {

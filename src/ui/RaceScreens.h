@@ -12,10 +12,15 @@ class StartScreen : public UI::Screen {
 public:
     void Awake() override;
     void StartGame();
+    // The ways to a race other than the next level: the map of levels, the shop, the day's race.
+    void OpenMap();
+    void OpenShop();
+    void PlayDaily();
     static void Reflect(engine::Reflector<StartScreen>& r);
 
 private:
     engine::Ref<engine::Text> m_levelNumber;
+    engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
 };
 
 class GameScreen : public UI::Screen {
@@ -75,11 +80,6 @@ private:
     engine::Ref<engine::UIAnimator> m_animator;
     engine::Ref<engine::Text> m_stars;
     bool m_leaving = false;
-};
-
-class LevelSelectScreen : public UI::Screen {
-public:
-    static void Reflect(engine::Reflector<LevelSelectScreen>& r) { ReflectScreen(r); }
 };
 
 // Announces the countdown when it appears; its animation's last event starts the race.

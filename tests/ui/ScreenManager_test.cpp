@@ -414,6 +414,7 @@ TEST_F(ScreenManagerTest, GameScreenManagerMapsIdentifiersToTemplates) {
         {GameID::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
         {GameID::GAME_OVER, "Prefabs/Screens/GameOverScreen"},
         {GameID::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"},
+        {GameID::SHOP, "Prefabs/Screens/ShopScreen"},
     };
     for (const auto& [id, name] : names) EXPECT_EQ(GameScreenManager::GetScreenName(id), name);
 

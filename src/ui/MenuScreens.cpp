@@ -93,7 +93,8 @@ void ScrollList::Follow(const engine::Controls& controls) {
         m_scroll += pixels * perPixel;
         Layout();
     }
-    if (controls.GetPointerUp()) m_dragging = false;
+    // The release's click came before this, in the frame's input: the next press starts afresh.
+    if (controls.GetPointerUp()) m_dragging = m_dragged = false;
 }
 
 void ScrollList::Layout() {

@@ -18,6 +18,7 @@
 #include "progression/SimpleBank.h"
 #include "progression/WidgetSlot.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
 #include "racers/Obstacle.h"
 #include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
@@ -55,12 +56,14 @@ void RegisterGameTypes() {
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
     registry.Register<PlayerLook>("PlayerLook");
+    registry.Register<RaceRecorder>("RaceRecorder");
     registry.Register<StartScreen>("StartScreen");
     registry.Register<GameScreen>("GameScreen");
     registry.Register<GameOverScreen>("GameOverScreen");
     registry.Register<LevelCompleteScreen>("LevelCompleteScreen");
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
     registry.Register<ShopScreen>("ShopScreen");
+    registry.Register<RaceCodePanel>("RaceCodePanel");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();

@@ -19,10 +19,9 @@
 #include "progression/LevelStars.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
+#include "race/RaceRecorder.h"
 #include "racers/Runner.h"
 #include "ui/GameScreenManager.h"
-#include "ui/RaceScreens.h"
-#include "ui/ScreenManager.h"
 
 namespace lanerush {
 
@@ -48,27 +47,6 @@ struct RaceRecord {
     int stars = 0;
     std::string code;
 };
-
-// What a race's code needs from the moment its level's build began: where the generator stood,
-// and whether the race is a one-off (a daily's day goes into the code).
-struct BuildWatch {
-    uint32_t seed = 0;
-    uint64_t draws = 0;
-    int64_t day = -1;
-    void Heard(const GameManager& game) {
-        seed = engine::Rng().LastSeed();
-        draws = engine::Rng().Draws();
-        day = game.OneOff() ? game.OneOff()->day : -1;
-    }
-};
-
-uint8_t LessonsLearnt() {
-    uint8_t lessons = 0;
-    if (VNCore::Varnel::GetBool(StoredKeys::CHANGED_LANES)) lessons |= SharedRace::CHANGED_LANES;
-    if (VNCore::Varnel::GetBool(StoredKeys::AVOIDED_OBSTACLES)) lessons |= SharedRace::AVOIDED_OBSTACLES;
-    if (VNCore::Varnel::GetBool(StoredKeys::BUMPED_AI)) lessons |= SharedRace::BUMPED_AI;
-    return lessons;
-}
 
 // Hears how a race ends.
 struct ResultListener {
@@ -117,10 +95,9 @@ std::string Format(const RaceRecord& r, bool json) {
 
 class SimDriver {
 public:
-    SimDriver(engine::Engine& engine, const SimOptions& options, const BuildWatch& build, std::ostream& out)
+    SimDriver(engine::Engine& engine, const SimOptions& options, std::ostream& out)
         : m_engine(engine),
           m_options(options),
-          m_build(build),
           m_out(out),
           m_bot(engine, {!options.replay, options.input == SimInput::Autoplay && !options.replay,
                          options.reactionMs / 1000.0}) {}
@@ -147,32 +124,22 @@ public:
     }
 
 private:
-    // What the frame's input was, for the race's code.
-    struct FrameInput {
-        bool raceTap = false;
-        bool startPress = false;
-    };
-
-    FrameInput Frame() {
-        FrameInput input;
+    // Queues the frame's input and runs it; true when a tap for the race was queued.
+    bool Frame() {
         const int frame = m_engine.GetTime().FrameCount() + 1;
-        const double pressedBefore = m_bot.LastPressAt();
-        UI::Screen* screen =
-            UI::ScreenManager::HasInstance() ? UI::ScreenManager::Instance()->GetCurrentScreen() : nullptr;
-        const bool onStartScreen = dynamic_cast<StartScreen*>(screen) != nullptr;
+        bool raceTap = false;
         if (m_options.replay) {
             if (m_options.replay->startPress > 0 && frame - m_buildFrame == m_options.replay->startPress)
                 m_bot.PressButtonNow();
-            input.raceTap = TapListed(m_replayTaps, frame);
+            raceTap = TapListed(m_replayTaps, frame);
         } else if (m_options.input == SimInput::Taps) {
-            input.raceTap = TapListed(m_options.tapFrames, frame);
+            raceTap = TapListed(m_options.tapFrames, frame);
             m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
         } else {
-            input.raceTap = m_bot.BeforeFrame();
+            raceTap = m_bot.BeforeFrame();
         }
-        input.startPress = onStartScreen && m_bot.LastPressAt() != pressedBefore;
         m_engine.Tick();
-        return input;
+        return raceTap;
     }
 
     // Taps for the race when `frame` is in the list (ascending, read once from the front).
@@ -188,21 +155,11 @@ private:
         return tapped;
     }
 
-    void WaitForLevel(GameManager& game) {
+    void WaitForLevel(GameManager&) {
         for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame();
         if (!m_built) throw std::runtime_error("the next race was never built");
         m_built = false;
         m_buildFrame = m_engine.GetTime().FrameCount();
-        m_race = SharedRace{};
-        m_race.version = LANERUSH_VERSION;
-        m_race.seed = m_build.seed;
-        m_race.draws = m_build.draws;
-        if (m_build.day >= 0) {
-            m_race.kind = SharedRace::Kind::Daily;
-            m_race.day = m_build.day;
-        }
-        m_race.lessons = LessonsLearnt();
-        m_fromStartScreen = game.IsNewLevel();
         if (m_options.replay) FollowReplay();
     }
 
@@ -239,13 +196,7 @@ private:
                 m_listener.result = "timeout";
                 break;
             }
-            const int frame = m_engine.GetTime().FrameCount() + 1 - m_buildFrame;
-            const FrameInput input = Frame();
-            if (input.raceTap) {
-                ++r.taps;
-                if (frame <= ShareCode::MAX_FRAME) m_race.taps.push_back(frame);
-            }
-            if (input.startPress && m_fromStartScreen && m_race.startPress == 0) m_race.startPress = frame;
+            if (Frame()) ++r.taps;
         }
         r.result = m_listener.result;
         r.seconds = m_engine.GetTime().UnscaledTime() - start;
@@ -255,8 +206,8 @@ private:
             if (opponent && opponent->IsThrown()) ++r.thrown;
         r.economy = ReadRaceEconomy();
         if (r.result == "complete") r.stars = LevelStars::ForPlace(r.place);
-        m_race.level = r.level;
-        r.code = ShareCode::Encode(m_race);
+        // The code the game itself wrote down, as a player's Share would give it.
+        if (const RaceRecorder* recorder = RaceRecorder::InstanceIfAny()) r.code = recorder->Code();
         return r;
     }
 
@@ -271,15 +222,12 @@ private:
 
     engine::Engine& m_engine;
     const SimOptions& m_options;
-    const BuildWatch& m_build;
     std::ostream& m_out;
     Autopilot m_bot;
     ResultListener m_listener;
     bool m_built = false;
     size_t m_nextTap = 0;
     int m_buildFrame = 0;
-    bool m_fromStartScreen = true;
-    SharedRace m_race;
     std::vector<int> m_replayTaps;
 };
 
@@ -322,15 +270,10 @@ int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream&
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
         if (options.replay) StoreReplayLessons(*options.replay);
     };
-    BuildWatch build;
-    auto beforeAwake = StartOneOff({options.dailyDay, options.replay}, [&build](GameManager& game) {
-        game.OnBuildingLevel = [&build, &game] { build.Heard(game); };
-    });
+    auto beforeAwake = StartOneOff({options.dailyDay, options.replay}, {});
     auto game = BootGame(where, true, prepare, beforeAwake);
-    SimDriver driver(*game, options, build, out);
-    const int code = driver.Run();
-    if (GameManager* manager = GameManager::InstanceIfAny()) manager->OnBuildingLevel = nullptr;
-    return code;
+    SimDriver driver(*game, options, out);
+    return driver.Run();
 }
 
 }  // namespace lanerush

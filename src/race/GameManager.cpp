@@ -12,6 +12,7 @@
 #include "progression/GameProgressManager.h"
 #include "progression/LevelStars.h"
 #include "race/GameplayEvents.h"
+#include "race/RaceRecorder.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
@@ -231,7 +232,7 @@ void GameManager::GenerateScenario(bool reset) {
         m_oneOff.reset();
     }
     if (m_oneOff && m_oneOff->seed) engine::Rng().Restore(*m_oneOff->seed, m_oneOff->draws);
-    if (OnBuildingLevel) OnBuildingLevel();
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->BuildBegan();
     int level = LevelBeingRaced();
     // An index past the table (from the debug completion, or a build with a longer table)
     // loops back the way a completed race does, instead of reading past the records.
@@ -276,6 +277,7 @@ void GameManager::FinishedLoading_callback() {
         else
             GameScreenManager::PushScreen(id, false);
     }
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->LevelBuilt(m_isNewLevel);
     if (OnLevelBuilt) OnLevelBuilt();
 }
 

@@ -45,9 +45,6 @@ public:
     bool FTUEActive = false;
     // Called once a level's race has been built (tools and tests wait for it).
     std::function<void()> OnLevelBuilt;
-    // Called as a level's build begins, before its track draws its first number from the
-    // generator (a recorder of sent races reads the generator's place here).
-    std::function<void()> OnBuildingLevel;
 
     // A race off the player's path: a level replayed from the map, the day's race, or a race
     // someone sent. It is built on the level given, from the generator's place given (if any);

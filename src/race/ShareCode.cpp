@@ -223,6 +223,15 @@ Decoded Decode(std::string_view text, std::string_view version) {
     return Decoded{std::move(race), {}};
 }
 
+std::string Grouped(std::string_view code) {
+    std::string text;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (i > 0 && i % 4 == 0) text += ' ';
+        text += code[i];
+    }
+    return text;
+}
+
 std::string UnknownLevelProblem(int level) {
     return "This race code names level index " + std::to_string(level) + ", which this game does not have.";
 }

@@ -64,6 +64,9 @@ struct Decoded {
 // player may have typed between groups are skipped.
 Decoded Decode(std::string_view text, std::string_view version);
 
+// The code in groups of four, as a person reads it out or types it (Decode skips the spaces).
+std::string Grouped(std::string_view code);
+
 // The message for a level index the running game has no level for.
 std::string UnknownLevelProblem(int level);
 

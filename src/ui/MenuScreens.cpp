@@ -1,5 +1,7 @@
 #include "ui/MenuScreens.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,8 @@
 #include "progression/LookShop.h"
 #include "progression/SimpleBank.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
+#include "race/ShareCode.h"
 #include "ranking/ScoreManager.h"
 
 namespace {
@@ -263,4 +267,29 @@ void ShopScreen::Reflect(engine::Reflector<ShopScreen>& r) {
         .Field("m_font", &ShopScreen::m_font)
         .Field("m_coins", &ShopScreen::m_coins)
         .Field("m_message", &ShopScreen::m_message);
+}
+
+// ---- a race to send ----------------------------------------------------------------------
+
+void RaceCodePanel::Awake() {
+    GetGameObject().SetActive(false);
+}
+
+void RaceCodePanel::Show() {
+    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+    const std::string code = recorder ? recorder->Code() : std::string();
+    if (code.empty()) return;
+    spdlog::info("race code: {} (lanerush sim --code {} replays it)", code, code);
+    if (m_code) m_code->text = ShareCode::Grouped(code);
+    GetGameObject().SetActive(true);
+}
+
+void RaceCodePanel::Hide() {
+    GetGameObject().SetActive(false);
+}
+
+void RaceCodePanel::Reflect(engine::Reflector<RaceCodePanel>& r) {
+    r.Field("m_code", &RaceCodePanel::m_code)
+        .Operation("Show", &RaceCodePanel::Show)
+        .Operation("Hide", &RaceCodePanel::Hide);
 }

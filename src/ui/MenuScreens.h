@@ -81,3 +81,16 @@ private:
     ScrollList m_list;
     int m_scrollTo = -1;
 };
+
+// The race code of the race just run, shown on a result screen when its Share is pressed, and
+// written to the log for a desktop player to copy. Tapping the panel hides it again.
+class RaceCodePanel : public engine::Component {
+public:
+    void Awake() override;
+    void Show();
+    void Hide();
+    static void Reflect(engine::Reflector<RaceCodePanel>& r);
+
+private:
+    engine::Ref<engine::Text> m_code;
+};

@@ -10,6 +10,7 @@
 #include "progression/SimpleBank.h"
 #include "race/GameManager.h"
 #include "race/GameplayEvents.h"
+#include "race/RaceRecorder.h"
 #include "racers/Runner.h"
 #include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
@@ -44,6 +45,7 @@ void StartScreen::Awake() {
 }
 
 void StartScreen::StartGame() {
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->StartPressed();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }
 

@@ -55,6 +55,8 @@ TEST(ShareCode, ARaceOfAMinuteIsShortAndTypingSlipsAreForgiven) {
         typed += static_cast<char>(std::tolower(static_cast<unsigned char>(code[i])));
     }
     ASSERT_TRUE(ShareCode::Decode(" " + typed + "\n", VERSION).race);
+    EXPECT_EQ(*ShareCode::Decode(ShareCode::Grouped(code), VERSION).race, race);
+    EXPECT_EQ(ShareCode::Grouped("ABCDEFGHJ"), "ABCD EFGH J");
     EXPECT_EQ(*ShareCode::Decode(typed, VERSION).race, race);
 }
 

@@ -14,6 +14,8 @@
 #include "progression/LookShop.h"
 #include "progression/SimpleBank.h"
 #include "race/GameplayEvents.h"
+#include "race/RaceRecorder.h"
+#include "race/ShareCode.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/RaceScreens.h"
@@ -182,6 +184,35 @@ TEST_F(MenuScreensTest, TheShopSellsALookForCoinsAndTheRunnerWearsIt) {
     Frames(1);
     EXPECT_EQ(LookShop::Worn(LookSlot::Colour), nullptr);
     EXPECT_EQ(body->GetMaterial()->color, before);
+}
+
+// The race just run, as the result screen's Share gives it: a code of this race's level that
+// reads back as the race the recorder wrote down, taps and start included.
+TEST_F(MenuScreensTest, ShareShowsTheCodeOfTheRaceJustRun) {
+    BootLevel(3);
+    TapButton("StartButton");
+    for (int i = 0; i < 240; ++i) {
+        if (i % 50 == 49) TapAt({540, 860});
+        Frames(1);
+    }
+    GameplayEvents::SendGameOverEvent();
+    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+    Frames(1);
+    engine::GameObject& panel = Current()->GetGameObject().GetTransform().Find("CodePanel")->GetGameObject();
+    EXPECT_FALSE(panel.ActiveSelf());
+    for (int i = 0; i < 60; ++i) Frames(1);  // past the lockout that keeps a steering tap off Retry
+    TapButton("ShareButton");
+    ASSERT_TRUE(panel.ActiveSelf());
+    const std::string shown = panel.GetTransform().Find("Code")->GetGameObject().GetComponent<engine::Text>()->text;
+    const ShareCode::Decoded code = ShareCode::Decode(shown, LANERUSH_VERSION);
+    ASSERT_TRUE(code.race) << shown << ": " << code.problem;
+    EXPECT_EQ(code.race->level, 3);
+    EXPECT_GT(code.race->startPress, 0);
+    EXPECT_EQ(code.race->taps.size(), 4u);
+    EXPECT_EQ(*code.race, RaceRecorder::Instance()->Race());
+    TapAt(CentreOf(panel));
+    EXPECT_FALSE(panel.ActiveSelf());
+    EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr) << "closing the code retried nothing";
 }
 
 }  // namespace

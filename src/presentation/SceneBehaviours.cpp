@@ -7,8 +7,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 #include "presentation/Palettes.h"
-#include "progression/GameProgressManager.h"
 #include "race/GameplayEvents.h"
+#include "track/GameProgressManager.h"
 
 namespace VNGameplay {
 

@@ -9,11 +9,11 @@
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "presentation/CameraController.h"
-#include "progression/GameProgressManager.h"
 #include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
+#include "track/GameProgressManager.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
 

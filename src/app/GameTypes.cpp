@@ -30,6 +30,7 @@
 #include "track/GameProgressManager.h"
 #include "track/ScenarioManager.h"
 #include "ui/FTUEController.h"
+#include "ui/GameScreenManager.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
@@ -38,6 +39,8 @@
 void RegisterGameTypes() {
     engine::RegisterPlatformTypes();
     UI::RegisterScreenComponents();
+    // The race only announces what happened; the screens follow it from here.
+    GameScreenManager::FollowTheRace();
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<VNGameplay::Chunk>("Chunk");
     registry.Register<ChunkSpline>("ChunkSpline");

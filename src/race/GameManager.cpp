@@ -14,8 +14,6 @@
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
 #include "track/GameProgressManager.h"
-#include "ui/GameScreenManager.h"
-#include "ui/ScreenManager.h"
 
 using VNCore::Varnel;
 using VNGameplay::GameProgressManager;
@@ -36,12 +34,9 @@ void GameManager::Init() {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     m_displayLevel = Varnel::GetInt(StoredKeys::DISPLAY_LEVEL, 1);
-    if (m_canvas) {
-        UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
-        GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
-    } else {
-        spdlog::error("the GameManager has no canvas: the race runs without its screens");
-    }
+    if (!m_canvas) spdlog::error("the GameManager has no canvas: the race runs without its screens");
+    // The screens take the canvas and show the start screen.
+    GameplayEvents::SendGameSceneReadyEvent();
     SetGameState(STATE_MENU);
     m_scenarioDifficulty = ScenarioManager::Instance()->ScenarioDifficulty();
     GenerateScenario(true);
@@ -213,18 +208,8 @@ void GameManager::FinishedLoading_callback() {
     RejigChunks();
     GenerateRunners();
     GenerateObstacles();
-    if (m_canvas) {
-        // A new race's first screen takes the place of every screen of the last one: pushed
-        // over them, the level-complete and game-over screens piled up under the canvas, one
-        // per race, for the whole session.
-        const auto id =
-            m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN;
-        UI::ScreenManager* screens = UI::ScreenManager::Instance();
-        if (screens && screens->GetScreenStackCount() > 0)
-            screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
-        else
-            GameScreenManager::PushScreen(id, false);
-    }
+    // The screens show the new race's first screen.
+    GameplayEvents::SendLevelBuiltEvent();
     if (OnLevelBuilt) OnLevelBuilt();
 }
 

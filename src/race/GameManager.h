@@ -39,6 +39,8 @@ public:
     void SetCurrentRaceChunks(VNGameplay::ChunkListPtr chunks) { m_currentRaceChunks = std::move(chunks); }
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
     bool IsNewLevel() const { return m_isNewLevel; }
+    // The canvas the screens stand on; null when the designer set none.
+    engine::Canvas* GetCanvas() const { return m_canvas.Get(); }
     engine::Ref<Runner> PlayerRunner;
     bool FTUEActive = false;
     // Called once a level's race has been built (tools and tests wait for it).

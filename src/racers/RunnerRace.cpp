@@ -9,7 +9,6 @@
 #include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
-#include "ui/GameScreenManager.h"
 
 namespace {
 template <class T>
@@ -91,7 +90,7 @@ void Runner::KillRagdoll() {
 
 engine::Routine Runner::DelayGameOver() {
     co_await engine::WaitSeconds{GAME_OVER_DELAY};
-    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+    GameplayEvents::SendGameOverScreenDueEvent();
 }
 
 void Runner::FinishedRace() {
@@ -116,7 +115,7 @@ void Runner::FinishedRace() {
 
 engine::Routine Runner::DelayLevelCompletePopup() {
     co_await engine::WaitSeconds{LEVEL_COMPLETE_DELAY};
-    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+    GameplayEvents::SendLevelCompleteScreenDueEvent();
 }
 
 void Runner::HandleOverlappingRunners() {

@@ -8,8 +8,8 @@
 
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
-#include "presentation/CameraController.h"
 #include "race/GameplayEvents.h"
+#include "race/RaceCamera.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
@@ -244,7 +244,7 @@ void GameManager::GenerateRunners() {
     if (m_cameraController) {
         engine::GameObject& rig = engine::Instantiate(world, *m_cameraController.target, &start->GetTransform(),
                                                       &origin, &noRotation, &resources);
-        if (auto* camera = rig.GetComponent<CameraController>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
+        if (auto* camera = rig.GetComponent<RaceCamera>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
     }
 
     m_aiRunners.clear();

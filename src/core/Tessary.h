@@ -35,6 +35,7 @@ struct AudioSoundList;
 
 namespace VNCore {
 
+class GameAudio;
 class SaveDataManager;
 class UseStatsManager;
 class DeviceSettingsManager;
@@ -48,7 +49,7 @@ public:
 
     class AudioAccess {
     public:
-        explicit AudioAccess(VNAudio::AudioManager* manager) : m_audioManager(manager) {}
+        explicit AudioAccess(GameAudio* audio) : m_audio(audio) {}
         void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
                      bool looping = false, Callback callback = {}, int channel = 2, float pitch = 1.0f);
         void PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
@@ -61,10 +62,10 @@ public:
         void SetSFXEnabled(bool enabled);
         bool MusicEnabled() const;
         void SetMusicEnabled(bool enabled);
-        VNAudio::AudioManager* Manager() const { return m_audioManager; }
+        VNAudio::AudioManager* Manager() const;
 
     private:
-        VNAudio::AudioManager* m_audioManager;
+        GameAudio* m_audio;
     };
 
     class CoreAccess {
@@ -127,7 +128,7 @@ public:
     CoreAccess* Core() const { return m_coreAccess.get(); }
     AudioAccess* Audio() const { return m_audioAccess.get(); }
 
-    void InitialiseAudioTessary(VNAudio::AudioManager* audioManager);
+    void InitialiseAudioTessary(GameAudio* audio);
     void InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats,
                                DeviceSettingsManager* deviceSettings, LocalPushNotification* notifications,
                                CoreUI* coreUI, NetworkSettingsManager* network);

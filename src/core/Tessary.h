@@ -27,15 +27,10 @@
 #include <string_view>
 #include <vector>
 
-namespace VNAudio {
-class AudioManager;
-struct AudioClipReference;
-struct AudioSoundList;
-}  // namespace VNAudio
+#include "core/GameAudio.h"
 
 namespace VNCore {
 
-class GameAudio;
 class SaveDataManager;
 class UseStatsManager;
 class DeviceSettingsManager;

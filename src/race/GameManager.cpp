@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
-#include "race/GameplayEvents.h"
 #include "race/RaceCamera.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
@@ -31,6 +31,7 @@ constexpr float OPPONENT_GAP_MAX = 20.0f;
 // ---- race data ---------------------------------------------------------------------------
 
 void GameManager::Init() {
+    RaceView::SetFinder([]() -> RaceView* { return GameManager::InstanceIfAny(); });
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     m_displayLevel = Varnel::GetInt(StoredKeys::DISPLAY_LEVEL, 1);

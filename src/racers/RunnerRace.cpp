@@ -1,12 +1,12 @@
 // Look-ahead, crashes and the finish: how a race ends for each runner.
 #include <spdlog/spdlog.h>
 
+#include "core/GameplayEvents.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/GameplayEvents.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "ui/ScreenManager.h"
 
 namespace {

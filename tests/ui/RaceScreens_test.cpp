@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
-#include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"

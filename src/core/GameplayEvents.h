@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/AtomicSharedPtr.h"
-#include "race/BasicDelegate.h"
+#include "core/BasicDelegate.h"
 
 class GameEvent {
 public:

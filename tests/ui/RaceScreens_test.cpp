@@ -166,4 +166,18 @@ TEST_F(RaceScreensTest, TheResultScreensStopThePlay) {
     EXPECT_EQ(m_game->GameState(), STATE_MENU);
 }
 
+// The race only announces; the screens it used to show itself follow from its events, and
+// following them again (a second boot in one process) adds no second listener.
+TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
+    BootLevel(3);
+    GameScreenManager::FollowTheRace();
+    for (const GameEvent* event : {&GameplayEvents::GameSceneReady, &GameplayEvents::LevelBuilt,
+                                   &GameplayEvents::GameOverScreenDue, &GameplayEvents::LevelCompleteScreenDue})
+        EXPECT_EQ(event->Count(), 1u);
+    GameplayEvents::SendGameOverScreenDueEvent();
+    EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
+    GameplayEvents::SendLevelCompleteScreenDueEvent();
+    EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
+}
+
 }  // namespace

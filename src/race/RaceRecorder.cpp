@@ -1,11 +1,11 @@
 #include "race/RaceRecorder.h"
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/input/Controls.h"
 #include "platform/loop/Engine.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 
 void RaceRecorder::Init() {
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_LevelComplete>(this));

@@ -10,7 +10,6 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/ui/Button.h"
-#include "progression/GameProgressManager.h"
 #include "progression/LevelStars.h"
 #include "progression/LookShop.h"
 #include "progression/SimpleBank.h"
@@ -18,6 +17,7 @@
 #include "race/RaceRecorder.h"
 #include "race/ShareCode.h"
 #include "ranking/ScoreManager.h"
+#include "track/GameProgressManager.h"
 
 namespace {
 

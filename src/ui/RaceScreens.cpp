@@ -1,5 +1,6 @@
 #include "ui/RaceScreens.h"
 
+#include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -9,7 +10,6 @@
 #include "progression/LevelStars.h"
 #include "progression/SimpleBank.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "race/RaceRecorder.h"
 #include "racers/Runner.h"
 #include "track/DailyTrack.h"
@@ -179,8 +179,18 @@ void LevelCompleteScreen::Awake() {
     if (!game) return;
     game->SetGameState(STATE_MENU);
     // Kept now, before the result's new best score is saved, so the two reach the disk together.
-    game->RecordFinish();
+    if (game->TakeFinishToRecord()) RecordFinish(*game);
     ShowStars(LevelStars::ForPlace(game->LastFinish().place));
+}
+
+void LevelCompleteScreen::RecordFinish(const GameManager& game) {
+    const int place = game.LastFinish().place;
+    const auto& oneOff = game.OneOff();
+    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily)
+        LevelStars::RecordDaily(DailyTrack::DateOf(oneOff->day), place);
+    // A sent race is someone else's: it keeps nothing.
+    if (!oneOff || oneOff->kind == GameManager::OneOffRace::Kind::Replay)
+        LevelStars::Record(game.LevelBeingRaced(), place);
 }
 
 void LevelCompleteScreen::ShowStars(int stars) {

@@ -8,6 +8,8 @@
 #include "ui/FTUEController.h"
 #include "ui/Screen.h"
 
+class GameManager;
+
 class StartScreen : public UI::Screen {
 public:
     void Awake() override;
@@ -75,6 +77,8 @@ public:
     static void Reflect(engine::Reflector<LevelCompleteScreen>& r);
 
 private:
+    // Keeps the finish's stars for its level (or its place for the day's race).
+    static void RecordFinish(const GameManager& game);
     // The finish's stars, earned ones filled and the rest hollow; nothing for a race that has none.
     void ShowStars(int stars);
     engine::Ref<engine::UIAnimator> m_animator;

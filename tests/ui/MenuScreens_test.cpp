@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
-#include "progression/GameProgressManager.h"
 #include "progression/LevelStars.h"
 #include "progression/LookShop.h"
 #include "progression/SimpleBank.h"
-#include "race/GameplayEvents.h"
 #include "race/RaceRecorder.h"
 #include "race/ShareCode.h"
 #include "support/RaceFixture.h"
+#include "track/GameProgressManager.h"
 #include "ui/GameScreenManager.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenManager.h"

@@ -41,6 +41,14 @@ void StartScreen::Awake() {
         const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
         m_coins->text = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   player LV " +
                         std::to_string(experience ? experience->Level() : 0);
+        // The day's race shows its own best instead of the player's level.
+        const GameManager* game = GameManager::InstanceIfAny();
+        if (game && game->OneOff() && game->OneOff()->kind == GameManager::OneOffRace::Kind::Daily) {
+            const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
+            m_coins->text =
+                std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   " +
+                (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
+        }
     }
 }
 

@@ -121,6 +121,11 @@ TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
         {"play --screenshot /tmp/x.png", 2, "--frames"},
         {"play --size 12by40", 2, "WIDTHxHEIGHT"},
         {"play --size 0x10", 2, "WIDTHxHEIGHT"},
+        {"play --code NOT-A-CODE!", 2, "characters"},
+        {"play --code 0123456789", 2, "damaged"},
+        {"play --daily 2027-02-30", 2, "YYYY-MM-DD"},
+        {"play --code 0123 --autoplay", 2, "excludes"},
+        {"play --menu garage", 2, "--menu"},
     };
     for (const Case& c : cases) {
         CliResult r = RunLanerush(c.arguments);
@@ -153,6 +158,19 @@ TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
     std::regex race(R"(race [123]: level \d+)");
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), race), std::sregex_iterator()), 3)
         << r.out;
+}
+
+// Without a window a sent race is still replayed: the very race `sim --code` gives.
+TEST(PlayCli, WithoutADisplayASentRaceIsReplayedAsSimReplaysIt) {
+    CliResult made = RunLanerush("sim --json --races 2 --seed 8");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string code = testsupport::JsonLines(made).back()["code"];
+    CliResult sim = RunLanerush("sim --code " + code);
+    ASSERT_EQ(sim.exitCode, 0) << sim.err;
+    CliResult play = RunWithEnvironment("-u DISPLAY -u WAYLAND_DISPLAY", "play --code " + code);
+    EXPECT_EQ(play.exitCode, 0) << play.err;
+    EXPECT_EQ(play.out, sim.out);
+    EXPECT_NE(sim.out.find("race 1: level 1 "), std::string::npos) << sim.out;
 }
 
 TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {

@@ -128,6 +128,11 @@ engine::Text& RowText(engine::GameObject& row, float x0, float x1, const std::st
     return label;
 }
 
+void LockButtons(engine::GameObject& root) {
+    if (auto* button = root.GetComponent<engine::Button>()) button->SetInteractable(false);
+    for (engine::Transform* child : root.GetTransform().Children()) LockButtons(child->GetGameObject());
+}
+
 // ---- the map of levels -------------------------------------------------------------------
 
 void LevelSelectScreen::Awake() {
@@ -172,15 +177,17 @@ void LevelSelectScreen::RaceLevel(int level) {
     // The player's own level is simply their next race; any other is a one-off that moves no
     // progress. Building either replaces this screen with the start screen.
     if (level == VNGameplay::GameProgressManager::Level()) {
-        if (game->OneOff())
-            game->PlayOwnLevel();
-        else
+        if (!game->OneOff()) {
             OnBackPressed();
+            return;
+        }
+        game->PlayOwnLevel();
+        LockButtons(GetGameObject());
         return;
     }
     GameManager::OneOffRace race;
     race.level = level;
-    game->PlayOneOff(race);
+    if (game->PlayOneOff(race)) LockButtons(GetGameObject());
 }
 
 void LevelSelectScreen::Reflect(engine::Reflector<LevelSelectScreen>& r) {

@@ -51,6 +51,10 @@ engine::Text& RowText(engine::GameObject& row, float x0, float x1, const std::st
                       const engine::AssetRef<engine::FontAsset>& font, float size, engine::TextAlignment alignment,
                       const engine::Color& colour);
 
+// While the race a screen asked for builds, that screen takes no more presses: a second tap
+// would start a second build over the first.
+void LockButtons(engine::GameObject& root);
+
 class LevelSelectScreen : public UI::Screen {
 public:
     void Awake() override;

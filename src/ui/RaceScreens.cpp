@@ -14,6 +14,7 @@
 #include "racers/Runner.h"
 #include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
+#include "ui/MenuScreens.h"
 
 namespace {
 std::string LevelLabel() {
@@ -71,7 +72,7 @@ void StartScreen::PlayDaily() {
     const auto& oneOff = game->OneOff();
     // A second press while the day's race stands ready starts nothing new.
     if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily) return;
-    game->PlayOneOff(GameManager::DailyRace(DailyTrack::Today()));
+    if (game->PlayOneOff(GameManager::DailyRace(DailyTrack::Today()))) LockButtons(GetGameObject());
 }
 
 void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {

@@ -116,8 +116,10 @@ TEST_F(MenuScreensTest, TheMapShowsTheLevelsReachedAndRacesOneAgainWithoutMoving
     ASSERT_NE(level3, rows.end());
     EXPECT_EQ(level3->texts[1], LevelStars::Text(2));
 
-    // A tap races level 3 (index 2) again, from the start screen.
+    // A tap races level 3 (index 2) again, from the start screen; a second tap while it builds
+    // starts nothing.
     TapAt(CentreOf(*level3->object));
+    TapAt(CentreOf(*rows.front().object));
     ASSERT_TRUE(WaitForBuild());
     EXPECT_EQ(m_game->CurrentScenarioGenerated(), 2);
     EXPECT_EQ(StartLabel(), "Level 3");

@@ -28,4 +28,12 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
                                          const std::function<void(engine::Engine&)>& prepare = {},
                                          engine::SceneManager::BeforeAwake beforeAwake = {});
 
+// BootGame in its two halves, for a command with something to do between them (play opens
+// its window there, so that broken content stops before a window opens and is still checked
+// only once). The first throws what BootGame throws for a bad content folder or content.
+std::unique_ptr<engine::Engine> OpenCheckedEngine(const CommonOptions& options, bool headless = true);
+std::unique_ptr<engine::Engine> StartGame(std::unique_ptr<engine::Engine> game,
+                                          const std::function<void(engine::Engine&)>& prepare = {},
+                                          engine::SceneManager::BeforeAwake beforeAwake = {});
+
 }  // namespace lanerush

@@ -3,10 +3,16 @@
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "racers/ObstacleIndex.h"
 #include "racers/Runner.h"
 
 void Obstacle::Awake() {
     m_splineController = GetComponent<engine::SplineFollower>();
+    ObstacleIndex::Add(*this);
+}
+
+void Obstacle::OnDestroy() {
+    ObstacleIndex::Gone();
 }
 
 void Obstacle::InitialiseObstacle(ChunkSpline* currentSpline, float currentPosition) {
@@ -21,6 +27,7 @@ void Obstacle::InitialiseObstacle(ChunkSpline* currentSpline, float currentPosit
 void Obstacle::SetLane() {
     engine::GameObject* lane = m_inRightLane ? m_rightLane.Get() : m_leftLane.Get();
     if (m_obstacle && lane) m_obstacle->GetTransform().SetLocalPosition(lane->GetTransform().LocalPosition());
+    ObstacleIndex::Placed();
     if (!m_switchedLanes) CheckLaneNotInUse();
 }
 

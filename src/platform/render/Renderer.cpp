@@ -124,6 +124,8 @@ struct Renderer::State {
         gl::GlMesh mesh;
         std::vector<uint32_t> slotStarts, slotCounts;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        // The same shape cut coarser, for the shadow map; null: this one.
+        const Mesh* shadow = nullptr;
     };
     struct RoadMesh {
         Mesh mesh;
@@ -150,7 +152,7 @@ struct Renderer::State {
     bool fogEnabled = true;
     std::string error;
     gl::GlShader lit, litMatte, depth, sky, flat;
-    std::map<std::string, Mesh, std::less<>> primitives;
+    std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
     gl::GlMesh skyMesh, flatMesh;
@@ -203,11 +205,12 @@ struct Renderer::State {
                     current->Set("uGloss", m.gloss);
                     current->Set("uUnlit", m.unlit ? 1 : 0);
                 }
-                auto& mesh = const_cast<gl::GlMesh&>(first.mesh->mesh);
+                const Mesh& drawn = shadowPass && first.mesh->shadow ? *first.mesh->shadow : *first.mesh;
+                auto& mesh = const_cast<gl::GlMesh&>(drawn.mesh);
                 mesh.SetInstances(instances);
                 int count = static_cast<int>(instances.size() / INSTANCE_FLOATS);
-                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(first.mesh->slotStarts[first.slot]),
-                               static_cast<int>(first.mesh->slotCounts[first.slot]), count);
+                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(drawn.slotStarts[first.slot]),
+                               static_cast<int>(drawn.slotCounts[first.slot]), count);
             }
             i = j;
         }
@@ -305,6 +308,10 @@ bool Renderer::Initialise() {
         State::Mesh& m = s.primitives[name];
         Upload(data, m.mesh, gl::BufferUsage::Static, m.slotStarts, m.slotCounts);
         MeasureBounds(data, m.boundsMin, m.boundsMax);
+        BuildPrimitive(name, data, PrimitiveDetail::Coarse);
+        State::Mesh& coarse = s.coarsePrimitives[name];
+        Upload(data, coarse.mesh, gl::BufferUsage::Static, coarse.slotStarts, coarse.slotCounts);
+        m.shadow = &coarse;
     }
     BuildGroundTile(data);
     Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);

@@ -46,7 +46,9 @@ void RegisterAllTypes() {
     RegisterGameTypes();
 }
 
-std::unique_ptr<engine::Engine> OpenCheckedEngine(const CommonOptions& options, bool headless) {
+std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless,
+                                         const std::function<void(engine::Engine&)>& prepare,
+                                         engine::SceneManager::BeforeAwake beforeAwake) {
     RegisterAllTypes();
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
@@ -61,26 +63,13 @@ std::unique_ptr<engine::Engine> OpenCheckedEngine(const CommonOptions& options, 
         throw engine::ResourceError("content folder '" + engineOptions.contentDir.string() + "' does not exist");
     auto game = std::make_unique<engine::Engine>(engineOptions);
     // Everything the game will load is checked before its first frame, so broken content
-    // stops here with every problem named, not later as a race that never ends. The check
-    // reads through the engine's own store, so what it loaded is loaded for the game too.
-    ValidateContentOrThrow(game->GetResources());
-    return game;
-}
-
-std::unique_ptr<engine::Engine> StartGame(std::unique_ptr<engine::Engine> game,
-                                          const std::function<void(engine::Engine&)>& prepare,
-                                          engine::SceneManager::BeforeAwake beforeAwake) {
+    // stops here with every problem named, not later as a race that never ends.
+    if (!options.contentChecked) ValidateContentOrThrow(game->GetResources());
     if (prepare) prepare(*game);
     if (!game->GetScenes().LoadScene(GAME_SCENE, engine::LoadSceneMode::Single, std::move(beforeAwake)))
         throw engine::ResourceError("the content has no game scene ('scenes/" + std::string(GAME_SCENE) + ".json')");
     game->Tick();
     return game;
-}
-
-std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless,
-                                         const std::function<void(engine::Engine&)>& prepare,
-                                         engine::SceneManager::BeforeAwake beforeAwake) {
-    return StartGame(OpenCheckedEngine(options, headless), prepare, std::move(beforeAwake));
 }
 
 }  // namespace lanerush

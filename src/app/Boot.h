@@ -17,6 +17,9 @@ struct CommonOptions {
     std::filesystem::path dataDir;                            // empty: the user's data directory
     WindowMode window = WindowMode::Default;                  // --fullscreen / --windowed, read before any window opens
     engine::AudioOutput audio = engine::AudioOutput::Silent;  // play opens the device; sim, track and tests stay silent
+    // The content was checked already, with every problem named (play checks it before its
+    // window opens): the boot does not check it again.
+    bool contentChecked = false;
 };
 
 std::filesystem::path DefaultContentDir();
@@ -27,13 +30,5 @@ void RegisterAllTypes();
 std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool headless = true,
                                          const std::function<void(engine::Engine&)>& prepare = {},
                                          engine::SceneManager::BeforeAwake beforeAwake = {});
-
-// BootGame in its two halves, for a command with something to do between them (play opens
-// its window there, so that broken content stops before a window opens and is still checked
-// only once). The first throws what BootGame throws for a bad content folder or content.
-std::unique_ptr<engine::Engine> OpenCheckedEngine(const CommonOptions& options, bool headless = true);
-std::unique_ptr<engine::Engine> StartGame(std::unique_ptr<engine::Engine> game,
-                                          const std::function<void(engine::Engine&)>& prepare = {},
-                                          engine::SceneManager::BeforeAwake beforeAwake = {});
 
 }  // namespace lanerush

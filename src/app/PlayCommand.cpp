@@ -16,6 +16,7 @@
 #include "app/Autopilot.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
+#include "app/ValidateCommand.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -194,14 +195,11 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
 
+    // Broken content stops here, with every problem named, before a window opens.
+    ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
+
     const bool offscreen = screenshot;
     const bool benchmark = options.benchmarkFrames.has_value();
-    // Broken content stops here, with every problem named, before a window opens.
-    // A game being played is heard; screenshots and benchmarks stay silent.
-    CommonOptions gameOptions = common;
-    gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
-    auto game = OpenCheckedEngine(gameOptions, true);
-
     std::unique_ptr<OffscreenSurface> surface;
     std::unique_ptr<engine::Window> ownWindow;
     std::string error;
@@ -227,8 +225,6 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
             std::cerr << "lanerush: no display to draw on (" << error << ")\n";
             return EXIT_FAILED;
         }
-        // The headless races boot a game of their own over the same data folder.
-        game.reset();
         return Headless(common, options, error);
     }
     glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
@@ -238,7 +234,11 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
     };
-    game = StartGame(std::move(game), prepare);
+    // A game being played is heard; screenshots and benchmarks stay silent.
+    CommonOptions gameOptions = common;
+    gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
+    gameOptions.contentChecked = true;
+    auto game = BootGame(gameOptions, true, prepare);
     engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';

@@ -27,7 +27,6 @@ void Obstacle::InitialiseObstacle(ChunkSpline* currentSpline, float currentPosit
 void Obstacle::SetLane() {
     engine::GameObject* lane = m_inRightLane ? m_rightLane.Get() : m_leftLane.Get();
     if (m_obstacle && lane) m_obstacle->GetTransform().SetLocalPosition(lane->GetTransform().LocalPosition());
-    ObstacleIndex::Placed();
     if (!m_switchedLanes) CheckLaneNotInUse();
 }
 

@@ -45,6 +45,7 @@ struct Index {
     std::vector<Placement> sorted;
     float widest = 0.0f;  // the largest extent listed
     uint64_t revision = 1, builtRevision = 0;
+    uint64_t builtEpoch = 0;  // the watched transforms' epoch the places were read at
 };
 
 Index& TheIndex() {
@@ -106,9 +107,11 @@ void Rebuild(Index& index) {
 }
 
 void Refresh(Index& index) {
-    if (index.builtRevision == index.revision) return;
+    const uint64_t epoch = engine::Transform::WatchedEpoch();
+    if (index.builtRevision == index.revision && index.builtEpoch == epoch) return;
     Rebuild(index);
     index.builtRevision = index.revision;
+    index.builtEpoch = epoch;
 }
 
 }  // namespace
@@ -116,14 +119,14 @@ void Refresh(Index& index) {
 void Add(Obstacle& obstacle) {
     Index& index = TheIndex();
     index.obstacles.emplace_back(&obstacle);
+    // Room for the list's places now, as the race is laid: a race's frames allocate nothing.
+    index.sorted.reserve(index.obstacles.capacity());
+    // Its capsule's object and everything that stands under: a move of any moves the epoch.
+    if (engine::CapsuleCollider* capsule = obstacle.Capsule()) capsule->GetTransform().Watch();
     ++index.revision;
 }
 
 void Gone() {
-    ++TheIndex().revision;
-}
-
-void Placed() {
     ++TheIndex().revision;
 }
 

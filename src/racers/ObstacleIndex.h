@@ -5,10 +5,9 @@
 // gives the answer it always gave; where it says none can be, no ray could have hit one.
 //
 // Every obstacle in the world is listed, from its first waking to its destruction, whether
-// or not it is active (an inactive one is only a needless ray). The list reads the places
-// again whenever an obstacle wakes, changes lanes or goes: obstacles stand still otherwise
-// (their chunks are laid before they are placed, and the pool keeps their place in the world
-// when it takes them back). Code that moves one in any other way must call Placed().
+// or not it is active (an inactive one is only a needless ray). The obstacles' bodies are
+// watched transforms: the list reads the places again whenever one of them or anything they
+// stand on moves, however it was moved, which in a race is never once they are placed.
 #include <glm/glm.hpp>
 
 #include "platform/object/Ref.h"
@@ -17,10 +16,8 @@ class Obstacle;
 
 namespace ObstacleIndex {
 
-// Called by the obstacles: listed once woken, placed anew when they change lanes, and let go
-// when destroyed.
+// Called by the obstacles: listed once woken, let go when destroyed.
 void Add(Obstacle& obstacle);
-void Placed();
 void Gone();
 
 // False only when no obstacle's collider has a point within `reach` of `origin`: a ray

@@ -118,9 +118,8 @@ TEST_F(ObstacleIndexTest, AnObstaclePlacedAnewOrGoneIsFoundWhereItNowIs) {
     engine::Transform& body = obstacle.Body()->GetTransform();
     const glm::vec3 before = body.TransformPoint({0, 0.6f, 0});
     ASSERT_TRUE(ObstacleIndex::MayReach(before, 0.1f));
-    // Thirty units up, where nothing else stands, and said so.
+    // Thirty units up, where nothing else stands, without a word to the list.
     body.SetPosition(body.Position() + glm::vec3(0, 30, 0));
-    ObstacleIndex::Placed();
     const glm::vec3 after = body.TransformPoint({0, 0.6f, 0});
     EXPECT_TRUE(ObstacleIndex::MayReach(after, 0.1f)) << "found where it was placed";
     EXPECT_FALSE(ObstacleIndex::MayReach(after + glm::vec3(0, 3, 0), 0.5f)) << "and not far from it";

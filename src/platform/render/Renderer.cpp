@@ -166,6 +166,9 @@ struct Renderer::State {
     std::chrono::steady_clock::time_point lastDraw;
     Material defaultMaterial;
     Material groundMaterial;
+    // The same look for the ground tile, as a material of its own: batches group by material,
+    // and the tile's batch has to come last (see GatherVisible), not with the embankments'.
+    Material groundTileMaterial;
     std::vector<Item> opaque, transparent, casters;
     std::vector<DrawKey> drawKeys;
     std::vector<Item> sortedOpaque;
@@ -257,6 +260,7 @@ Renderer::Renderer(ResourceStore& resources) : m_state(std::make_unique<State>(r
     m_state->defaultMaterial.color = {0.8f, 0.8f, 0.8f, 1.0f};
     m_state->groundMaterial.color = {GROUND_COLOUR.x, GROUND_COLOUR.y, GROUND_COLOUR.z, 1.0f};
     m_state->groundMaterial.gloss = 0.05f;
+    m_state->groundTileMaterial = m_state->groundMaterial;
 }
 
 Renderer::~Renderer() = default;
@@ -477,7 +481,7 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
     }
     if (groundY > 1e8f) groundY = 0.0f;
     frame.groundY = groundY;
-    s.opaque.push_back({&s.ground, 0, &s.groundMaterial,
+    s.opaque.push_back({&s.ground, 0, &s.groundTileMaterial,
                         GroundTilePlacement(frame.eye, frame.forward, groundY, frame.fog.y), false, 0.0f});
     // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
     // ground comes last in the list, so its batch is drawn last: it lies behind nearly

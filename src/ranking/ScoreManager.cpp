@@ -116,7 +116,8 @@ void ScoreWidget::PlayNewRecordSound() {
     const VNAudio::AudioSoundList* list = audio->SoundList();
     // A sound list without the clip plays nothing.
     if (!list || !list->NewRecord.HasClip()) return;
-    audio->PlaySFX(list->NewRecord, 0, true, false, {}, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
+    // A one-shot, so the channel's volume stays the cues' own (see TextWriter::PlayTalkSound).
+    audio->PlayOneShotSFX(list->NewRecord, 1.0f, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
 }
 
 void ScoreWidget::StartAsGameOverScreen() {

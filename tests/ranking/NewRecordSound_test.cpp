@@ -38,4 +38,8 @@ TEST_F(NewRecordSoundTest, EqualingTheBestPlaysNothing) {
     EXPECT_FALSE(RecordSounded(50, 50));
 }
 
+TEST_F(NewRecordSoundTest, AFirstGameHasNoRecordToBeatAndPlaysNothing) {
+    EXPECT_FALSE(RecordSounded(0, 51));
+}
+
 }  // namespace

@@ -289,7 +289,12 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
 
     Camera* camera = world.FindFirstComponent<Camera>();
     const Color background = camera ? camera->Background() : Color{0.55f, 0.78f, 0.95f, 1.0f};
-    ClearScreen(background, framebuffer);
+    // Around the camera's rectangle (a portrait play area on a landscape screen) the bars are
+    // a deep shade of the sky, so they read as a frame rather than as more sky.
+    constexpr float BAR_SHADE = 0.22f;
+    ClearScreen(
+        camera ? Color{background.r * BAR_SHADE, background.g * BAR_SHADE, background.b * BAR_SHADE, 1.0f} : background,
+        framebuffer);
     if (!camera) {
         s.stats.drawCalls = gl::DrawCalls();
         DrawCanvases(world, framebuffer);

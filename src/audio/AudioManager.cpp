@@ -90,6 +90,10 @@ void AudioManager::Play(const AudioClipReference& clipRef, int channel, uint64_t
         PlayClipAtPoint(clipRef, glm::vec3(0.0f));
 }
 
+void AudioManager::PlayOneShot(const AudioClipReference& clip, int channel, float volume, float pitch) {
+    PlayOneShot(clip, channel, volume, pitch, 0.0f);
+}
+
 void AudioManager::PlayOneShot(const AudioClipReference& clip, int channel, float volume, float pitch, float pan) {
     if (InList(channel))
         m_channels[channel]->PlayOneShot(clip, volume, pitch, pan);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "audio/AudioChannel.h"
+#include "core/GameplayEvents.h"
 #include "core/Tessary.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/loop/Engine.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace VNAudio {

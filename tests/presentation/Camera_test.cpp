@@ -5,8 +5,8 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "core/GameplayEvents.h"
 #include "presentation/CameraController.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
-#include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
@@ -211,6 +211,20 @@ TEST(LevelCompleteLines, APlacePastTheListTakesTheLastLineAndNoListGivesNone) {
     EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 12), "rest");
     EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 0), "won") << "a place below 1 reads as a win";
     EXPECT_EQ(LevelCompleteScreen::LineForPlace({}, 1), "");
+}
+
+// The race only announces; the screens it used to show itself follow from its events, and
+// following them again (a second boot in one process) adds no second listener.
+TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
+    BootLevel(3);
+    GameScreenManager::FollowTheRace();
+    for (const GameEvent* event : {&GameplayEvents::GameSceneReady, &GameplayEvents::LevelBuilt,
+                                   &GameplayEvents::GameOverScreenDue, &GameplayEvents::LevelCompleteScreenDue})
+        EXPECT_EQ(event->Count(), 1u);
+    GameplayEvents::SendGameOverScreenDueEvent();
+    EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
+    GameplayEvents::SendLevelCompleteScreenDueEvent();
+    EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
 }
 
 }  // namespace

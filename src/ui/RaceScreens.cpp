@@ -1,5 +1,7 @@
 #include "ui/RaceScreens.h"
 
+#include <algorithm>
+
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "core/StoredKeys.h"
@@ -185,8 +187,9 @@ void GameOverScreen::Reflect(engine::Reflector<GameOverScreen>& r) {
 void LevelCompleteScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
     GameManager* game = GameManager::InstanceIfAny();
+    if (game) game->SetGameState(STATE_MENU);
+    if (const Runner* player = game ? game->PlayerRunner.Get() : nullptr) ShowPlace(player->CurrentPlace());
     if (!game) return;
-    game->SetGameState(STATE_MENU);
     // Kept now, before the result's new best score is saved, so the two reach the disk together.
     if (game->TakeFinishToRecord()) RecordFinish(*game);
     ShowStars(LevelStars::ForPlace(game->LastFinish().place));
@@ -206,6 +209,19 @@ void LevelCompleteScreen::ShowStars(int stars) {
     if (m_stars) m_stars->text = stars > 0 ? LevelStars::Text(stars) : std::string();
 }
 
+std::string LevelCompleteScreen::LineForPlace(const std::vector<std::string>& lines, int place) {
+    if (lines.empty()) return {};
+    const size_t index = static_cast<size_t>(std::max(place, 1) - 1);
+    return lines[std::min(index, lines.size() - 1)];
+}
+
+void LevelCompleteScreen::ShowPlace(int place) {
+    if (m_place) m_place->text = Helpers::GetOrdinalPosition(place, "", "") + " PLACE";
+    if (m_line) m_line->text = LineForPlace(m_placeLines, place);
+    for (const auto& o : m_winnerOnly)
+        if (o) o->SetActive(place == 1);
+}
+
 void LevelCompleteScreen::FadeOut() {
     if (m_animator) m_animator->PlayAnimation(OUTRO_ANIM);
 }
@@ -219,8 +235,12 @@ void LevelCompleteScreen::LoadNextLevel() {
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
     ReflectScreen(r);
-    r.Field("m_stars", &LevelCompleteScreen::m_stars);
-    r.Operation("FadeOut", &LevelCompleteScreen::FadeOut)
+    r.Field("m_stars", &LevelCompleteScreen::m_stars)
+        .Field("m_place", &LevelCompleteScreen::m_place)
+        .Field("m_line", &LevelCompleteScreen::m_line)
+        .Field("m_placeLines", &LevelCompleteScreen::m_placeLines)
+        .Field("m_winnerOnly", &LevelCompleteScreen::m_winnerOnly)
+        .Operation("FadeOut", &LevelCompleteScreen::FadeOut)
         .Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
 }
 

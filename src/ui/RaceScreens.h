@@ -1,6 +1,9 @@
 #pragma once
 // The screens of the level loop. They show values and forward the player's choices to the
 // game manager and the screen stack; when each is shown is decided by the race flow.
+#include <string>
+#include <vector>
+
 #include "platform/animation/UIAnimator.h"
 #include "platform/content/Reflection.h"
 #include "platform/ui/Button.h"
@@ -67,6 +70,9 @@ private:
     engine::Ref<engine::Button> m_retryButton;
 };
 
+// Says how the race went: the player's place, a line for that place (the designer's list, the
+// first for a win, the last for every place past the list), and the winner's crown only for
+// a win.
 class LevelCompleteScreen : public UI::Screen {
 public:
     static constexpr const char* OUTRO_ANIM = "LevelCompleteOutro";
@@ -74,9 +80,18 @@ public:
     void Awake() override;
     void FadeOut();
     void LoadNextLevel();
+    // The line of `place` (1 = first) from `lines`; empty when there are none.
+    static std::string LineForPlace(const std::vector<std::string>& lines, int place);
     static void Reflect(engine::Reflector<LevelCompleteScreen>& r);
 
 private:
+    void ShowPlace(int place);
+
+    engine::Ref<engine::Text> m_place;
+    engine::Ref<engine::Text> m_line;
+    std::vector<std::string> m_placeLines;
+    std::vector<engine::Ref<engine::GameObject>> m_winnerOnly;
+
     // Keeps the finish's stars for its level (or its place for the day's race).
     static void RecordFinish(const GameManager& game);
     // The finish's stars, earned ones filled and the rest hollow; nothing for a race that has none.

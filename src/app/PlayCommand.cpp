@@ -188,6 +188,9 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     auto* code = AddCodeOption(*play, o.code);
     code->excludes(daily)->excludes(taps)->excludes(play->get_option("--autoplay"));
     code->excludes(play->get_option("--seed"))->excludes(play->get_option("--start-level"));
+    play->add_flag("--race-it", o.raceIt,
+                   "With --code: race the sent race's track yourself (its level, its opponents) instead of watching it")
+        ->needs(code);
     play->add_option("--menu", o.menu, "Open the map of levels or the shop over the start screen")
         ->check(CLI::IsMember({"map", "shop"}))
         ->excludes(code);
@@ -258,13 +261,15 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     engine::Camera::SetScreenSize(drawSize);
 
     // A sent race is watched, not played: it runs in a data folder of its own, as in sim.
+    // Raced rather than watched, the sent race's track is the player's own one-off race.
+    const bool watching = oneOff.replay && !options.raceIt;
     std::optional<ScratchDataFolder> scratch;
     CommonOptions gameOptions = common;
-    if (oneOff.replay) gameOptions.dataDir = scratch.emplace().path;
+    if (watching) gameOptions.dataDir = scratch.emplace().path;
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
-        if (oneOff.replay) StoreReplayLessons(*oneOff.replay);
+        if (watching) StoreReplayLessons(*oneOff.replay);
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
@@ -273,7 +278,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     std::vector<int> replayTaps, replayPresses;
     bool replayFollowed = false;
     auto followReplay = [&](GameManager& manager) {
-        if (!oneOff.replay) return;
+        if (!watching) return;
         manager.OnLevelBuilt = [&] {
             if (replayFollowed) return;
             replayFollowed = true;
@@ -313,16 +318,16 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
 
     // Replays and screenshots press the screens' buttons the way `sim` does, so a tap list
     // gives the same race in both.
-    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark || oneOff.replay;
+    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark || watching;
     std::unique_ptr<Autopilot> bot;
-    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{!oneOff.replay, options.autoplay});
+    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{!watching, options.autoplay});
     std::vector<int> recorded;
     PlayLoopSettings settings;
     settings.stepPerFrame = screenshot || benchmark;
     settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
-    settings.tapFrames = oneOff.replay ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
-    settings.buttonFrames = oneOff.replay ? &replayPresses : nullptr;
+    settings.tapFrames = watching ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
+    settings.buttonFrames = watching ? &replayPresses : nullptr;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
     PlayLoop loop(*game, *window, renderer, settings);
     if (offscreen) loop.SetDrawSize(options.size);

@@ -10,6 +10,7 @@
 #include "platform/media/PngFile.h"
 #include "support/Picture.h"
 #include "support/ScratchDir.h"
+#include "support/SqliteClient.h"
 
 namespace {
 
@@ -184,6 +185,28 @@ TEST(PlayCli, WithoutADisplayASentRaceIsReplayedAsSimReplaysIt) {
     EXPECT_EQ(play.exitCode, 0) << play.err;
     EXPECT_EQ(play.out, sim.out);
     EXPECT_NE(sim.out.find("race 1: level 1 "), std::string::npos) << sim.out;
+}
+
+// Watching a sent race leaves the player's data folder alone; racing it (--race-it) is the
+// player's own one-off race there.
+TEST(PlayCli, ASentRaceIsWatchedApartAndRacedInThePlayersOwnFolder) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    CliResult made = RunLanerush("sim --json --races 3");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string code = testsupport::JsonLines(made).back()["code"];
+    testsupport::ScratchDir dir("lanerush-sent");
+    const std::filesystem::path data = dir.Path() / "data";
+    const std::string shot = " --screenshot " + (dir.Path() / "s.png").string() + " --frames 150";
+    CliResult watched = RunLanerush("play --code " + code + shot, data);
+    if (watched.exitCode == 1 && watched.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << watched.err;
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    EXPECT_FALSE(std::filesystem::exists(data / "store.sqlite")) << "a watched race wrote the player's store";
+    CliResult raced = RunLanerush("play --race-it --code " + code + shot, data);
+    ASSERT_EQ(raced.exitCode, 0) << raced.err;
+    ASSERT_TRUE(std::filesystem::exists(data / "store.sqlite"));
+    // The sent race's lessons are the sender's: the player's own tutorial is theirs to learn.
+    EXPECT_EQ(testsupport::StoredWithSqlite3(data / "store.sqlite", "ChangedLanes"), "");
+    EXPECT_EQ(RunLanerush("play --race-it").exitCode, 2) << "--race-it needs a code";
 }
 
 TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {

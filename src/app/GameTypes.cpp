@@ -7,6 +7,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "presentation/GhostRunner.h"
 #include "presentation/Palettes.h"
 #include "presentation/RunnerLooks.h"
 #include "presentation/SceneBehaviours.h"
@@ -59,6 +60,7 @@ void RegisterGameTypes() {
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
     registry.Register<PlayerLook>("PlayerLook");
+    registry.Register<GhostRunner>("GhostRunner");
     registry.Register<RaceRecorder>("RaceRecorder");
     registry.Register<StartScreen>("StartScreen");
     registry.Register<GameScreen>("GameScreen");

@@ -28,6 +28,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/window/Window.h"
+#include "presentation/GhostRunner.h"
 #include "race/GameManager.h"
 #include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
@@ -293,6 +294,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(oneOff.replay->level) << '\n';
         return EXIT_USAGE;
     }
+    // Raced, the sent race runs beside the player as a see-through ghost.
+    if (oneOff.replay && options.raceIt)
+        if (GhostRunner* ghost = GhostRunner::Instance()) ghost->Follow(*oneOff.replay);
     // The menu opens over the start screen once the level's build has put that screen up.
     bool menuOpened = false;
     auto openMenu = [&] {

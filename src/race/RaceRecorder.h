@@ -26,6 +26,8 @@ public:
     bool IsOver() const { return m_over; }
     // The race's code; empty before a level was built.
     std::string Code() const;
+    // Frames since the race's level was built (what the code's frames count).
+    int FramesSinceBuild() const { return FrameInRace(); }
 
     void GameplayEvents_LevelComplete() { m_over = true; }
     void GameplayEvents_GameOver() { m_over = true; }

@@ -5,6 +5,7 @@
 // (portal.js) pauses and resumes through the functions below and hears the race's moments.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -21,6 +22,7 @@
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/SavedFiles.h"
@@ -237,13 +239,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
     text = fmt::format(
         R"({{"frames":{},"drawn":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},)"
         R"("haptics":{},"width":{},"height":{},"pixelBudget":{:.0f},"targetFps":{},"raceStart":{},"raceEnd":{},)"
-        R"("savedWrites":{}}})",
+        R"("savedWrites":{},"meshCacheBytes":{},"heapInUse":{}}})",
         game.GetTime().FrameCount(), g_page->loop->GetFigures().drawnFrames, game.GetInput().PressCount(),
         manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen, button,
         VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
         VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
         g_page->window->FramebufferSize().y, g_page->pixels->Pixels(), game.GetTime().TargetFrameRate(),
-        g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes());
+        g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(), game.GetPhysics().CachedMeshBytes(),
+        mallinfo().uordblks);
     return text.c_str();
 }
 

@@ -8,7 +8,7 @@ NATIVE="${LANERUSH_BUILD_DIR:-build}/lanerush"
 WEB="${LANERUSH_WEB_BUILD_DIR:-$PWD/build-web}"
 
 mkdir -p "$WEB"
-if ! bash scripts/web.sh >"$WEB/web-build.log" 2>&1; then
+if ! LANERUSH_WEB_TEST_PAGES=ON bash scripts/web.sh >"$WEB/web-build.log" 2>&1; then
     tail -30 "$WEB/web-build.log"
     echo "FAIL web build (the whole log: $WEB/web-build.log)"
     exit 1
@@ -70,6 +70,6 @@ else
     failures=$((failures + 1))
 fi
 
-/usr/bin/python3 tests/web/page_test.py "$WEB/page" || failures=$((failures + 1))
+/usr/bin/python3 tests/web/page_test.py "$WEB/page" "$WEB/page-portal" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lane Rush for the browser (and `sim` for node) into build-web/ with Debian's emscripten.
-# LANERUSH_WEB_SAVES=portal builds a page that saves through a portal's storage functions.
+# LANERUSH_WEB_SAVES=portal builds a page that saves through a portal's storage functions;
+# LANERUSH_WEB_TEST_PAGES=ON builds that one too, beside the usual one (build-web/page-portal).
 # Bullet and SQLite are compiled from Debian's source packages into build-web/deps/prefix, which
 # is kept, so a second run only rebuilds the game. Nothing is fetched but Debian packages.
 set -euo pipefail
@@ -117,7 +118,8 @@ build_game() {
     export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
     emcmake cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DLANERUSH_TESTS=OFF -DLANERUSH_BENCH=OFF \
-        -DLANERUSH_WEB_SAVES="${LANERUSH_WEB_SAVES:-indexeddb}" >/dev/null
+        -DLANERUSH_WEB_SAVES="${LANERUSH_WEB_SAVES:-indexeddb}" \
+        -DLANERUSH_WEB_TEST_PAGES="${LANERUSH_WEB_TEST_PAGES:-OFF}" >/dev/null
     cmake --build "$OUT" -j"$JOBS"
 }
 

@@ -5,7 +5,8 @@ through the page's status hook, the portal interface and screenshots. Phones of 
 wide screen, an offline start and a new build deployed, the battery saver, and the memory of a
 long session.
 
-Usage: page_test.py PAGE_DIR   (exit status 0 when every check passed)
+Usage: page_test.py PAGE_DIR [PORTAL_PAGE_DIR]   (exit status 0 when every check passed)
+PORTAL_PAGE_DIR: the page built to save through a portal's storage (LANERUSH_WEB_SAVES=portal).
 """
 import json
 import os
@@ -102,6 +103,14 @@ PORTAL_RECORDER = ("window.portalEvents = [];"
                    "const requestFullscreen = Element.prototype.requestFullscreen;"
                    "Element.prototype.requestFullscreen = function () { window.fullScreenAsked++;"
                    " return requestFullscreen.apply(this, arguments); };")
+# A portal's storage, as its SDK would hand it over before the game has loaded: here the
+# page's localStorage, with every save counted.
+PORTAL_STORAGE = ("document.addEventListener('DOMContentLoaded', function () {"
+                  " window.portalSaves = 0;"
+                  " LaneRush.storage = {"
+                  "  load: function () { return Promise.resolve(localStorage.getItem('portal-saves')); },"
+                  "  save: function (text) { window.portalSaves++; localStorage.setItem('portal-saves', text);"
+                  "   return Promise.resolve(); } }; });")
 # The loading bar's values as the page shows them, read every few milliseconds.
 BAR_RECORDER = ("window.barSeen = [];"
                 "setInterval(function () { var b = document.getElementById('bar');"
@@ -333,6 +342,30 @@ def check_loading_bar(scratch):
     check("loading bar: full when the game starts", final == 100, final)
 
 
+def check_portal_saves(portal_dir, scratch):
+    """The page built for portals keeps the saves in the storage the portal gives, and nowhere
+    else: progress survives a reload through it alone."""
+    server = Server(portal_dir)
+    profile = os.path.join(scratch, "portal-saves")
+    try:
+        browser = Browser(profile, before_load=PORTAL_STORAGE)
+        browser.open(server.url + "?autoplay")
+        won = browser.wait(lambda: (browser.status() or {}).get("level", 0) >= 1, RACE_WAIT, step=0.5)
+        check("portal saves: the bot completes the first level", won, browser.status())
+        check("portal saves: the saves went to the portal's storage", browser.saves_written() and browser.js(
+            "return window.portalSaves") >= 1, browser.js("return window.portalSaves"))
+        databases = browser.promise("return indexedDB.databases().then(function (d) {"
+                                    " return d.map(function (x) { return x.name; }); });")
+        check("portal saves: nothing in the browser's own storage", databases == [], databases)
+        browser.open(server.url)
+        status = browser.wait(lambda: ready(browser), WAIT)
+        check("portal saves: progress survives a reload", status and status["level"] >= 1, status)
+        check("portal saves: console has no errors", not browser.errors(), browser.errors()[:5])
+        browser.close()
+    finally:
+        server.close()
+
+
 def check_compressed_serving(server, page_dir):
     """The serve script sends the build's gzip copies to a browser that takes them."""
     import urllib.request
@@ -533,7 +566,7 @@ def check_memory(scratch):
 SERVER_URL = [""]
 
 
-def main(page_dir):
+def main(page_dir, portal_dir=None):
     server = Server(page_dir)
     SERVER_URL[0] = server.url
     scratch = tempfile.mkdtemp(prefix="lanerush-page-")
@@ -694,11 +727,15 @@ def main(page_dir):
         check_battery_saver(scratch, full_rate)
         check_offline_and_deploy(page_dir, scratch)
         check_memory(scratch)
+        if portal_dir:
+            check_portal_saves(portal_dir, scratch)
+        else:
+            print("skip page: saves through a portal: no portal page given")
     finally:
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])
     sys.exit(1 if FAILURES else 0)

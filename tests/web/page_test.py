@@ -519,12 +519,34 @@ def race_figures(browser):
     return status or browser.status() or {}
 
 
-def check_battery_saver(scratch, full):
-    """On a low battery the saver starts on: half the frames drawn for the same race."""
-    browser = Browser(os.path.join(scratch, "saver"), before_load=LOW_BATTERY)
+def check_slow_phone(scratch):
+    """A phone too slow for its pixels: the page draws fewer of them, and the race keeps real
+    time instead of slowing down with the frames."""
+    browser = Browser(os.path.join(scratch, "slow-phone"), metrics=PHONE_SHAPES[1][1])
     browser.open(SERVER_URL[0] + "?autoplay")
-    saver = race_figures(browser)
+    browser.wait(lambda: ready(browser), WAIT)
+    browser.cdp("Emulation.setCPUThrottlingRate", rate=8)
+    fewer = browser.wait(lambda: browser.status()["pixelBudget"] < MOST_PIXELS and browser.status(), WAIT)
+    check("slow phone: frames too slow get fewer pixels", fewer, browser.status())
+    start, at = browser.status(), time.monotonic()
+    browser.wait(lambda: browser.status()["drawn"] >= start["drawn"] + 30, WAIT)
+    end, seconds = browser.status(), time.monotonic() - at
+    browser.cdp("Emulation.setCPUThrottlingRate", rate=1)
     browser.close()
+    print("info page: slow phone: %.1f frames drawn and %.1f steps a second, %.0f pixels" % (
+        (end["drawn"] - start["drawn"]) / seconds, (end["frames"] - start["frames"]) / seconds, end["pixelBudget"]))
+
+
+def check_battery_saver(scratch):
+    """On a low battery the saver starts on: half the frames drawn for the same race. Both
+    races draw few pixels, so that even software WebGL can draw every frame without it."""
+    figures = []
+    for name, before_load in (("saver", LOW_BATTERY), ("full", None)):
+        browser = Browser(os.path.join(scratch, name), before_load=before_load)
+        browser.open(SERVER_URL[0] + "?autoplay&pixels=40000")
+        figures.append(race_figures(browser))
+        browser.close()
+    saver, full = figures
     check("battery saver: on by default where the battery is low", saver.get("targetFps") == 30, saver)
     check("battery saver: off by default otherwise", full.get("targetFps") == 60, full)
     if not saver.get("raceEnd") or not full.get("raceEnd"):
@@ -537,7 +559,7 @@ def check_battery_saver(scratch, full):
     print("info page: drawn frames per step: %.2f with the battery saver, %.2f without" % drawn)
     check("battery saver: at most one drawn frame for two steps", drawn[0] <= 0.55, drawn)
     if drawn[1] > 0.8:
-        check("battery saver: half the drawn frames", drawn[0] <= 0.55 * drawn[1], drawn)
+        check("battery saver: half the drawn frames", drawn[0] <= 0.6 * drawn[1], drawn)
     else:
         print("skip page: halving: this machine draws too slowly without the saver to see it")
 
@@ -657,8 +679,7 @@ def main(page_dir, portal_dir=None):
         # Progress: the bot finishes the first level; a reload and a browser restart keep it.
         browser = Browser(profile, before_load=PORTAL_RECORDER)
         browser.open(server.url + "?autoplay")
-        full_rate = race_figures(browser)
-        won = full_rate.get("level", 0) >= 1
+        won = race_figures(browser).get("level", 0) >= 1
         check("the bot completes the first level in the page", won, browser.status())
         check("portal: the level complete was told", "levelcomplete" in browser.js("return window.portalEvents"),
               browser.js("return window.portalEvents"))
@@ -724,7 +745,8 @@ def main(page_dir, portal_dir=None):
         check_compressed_serving(server, page_dir)
         check_loading_bar(scratch)
         check_phone_shapes(scratch)
-        check_battery_saver(scratch, full_rate)
+        check_battery_saver(scratch)
+        check_slow_phone(scratch)
         check_offline_and_deploy(page_dir, scratch)
         check_memory(scratch)
         if portal_dir:

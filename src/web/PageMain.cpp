@@ -19,6 +19,7 @@
 #include "app/Boot.h"
 #include "app/PlayLoop.h"
 #include "audio/SimpleHaptics.h"
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -31,7 +32,6 @@
 #include "platform/window/BrowserWindow.h"
 #include "platform/window/Window.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
 

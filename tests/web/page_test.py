@@ -418,6 +418,24 @@ def check_phone_shapes(scratch):
         browser.close()
         passed.append((name, ok))
 
+    # A notch and a home bar: the game stays inside the safe area.
+    name, metrics = "390x844 with a notch", PHONE_SHAPES[1][1]
+    browser = Browser(os.path.join(scratch, "shape-notch"), metrics=metrics)
+    browser.cdp("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
+    browser.open(SERVER_URL[0])
+    on_start = browser.wait(lambda: ready(browser) and browser.status()["button"] and browser.status(), WAIT)
+    ok = bool(check("%s: loads" % name, on_start, browser.status()))
+    if on_start:
+        rect = browser.js("var r = document.getElementById('canvas').getBoundingClientRect();"
+                          " return [r.left, r.top, r.width, r.height];")
+        ok &= bool_check("%s: the canvas keeps clear of the notch and the home bar" % name,
+                         rect == [0, 47, metrics["width"], metrics["height"] - 47 - 34], rect)
+        browser.tap(*on_start["button"])
+        ok &= bool_check("%s: a tap on the start button starts" % name,
+                         browser.wait(lambda: browser.status()["screen"] != "StartScreen", WAIT), browser.status())
+    browser.close()
+    passed.append((name, ok))
+
     browser = Browser(os.path.join(scratch, "shape-landscape"), metrics=LANDSCAPE)
     browser.open(SERVER_URL[0])
     ok = bool(check("844x390 on its side: loads", browser.wait(lambda: ready(browser), WAIT), browser.status()))

@@ -594,7 +594,14 @@ def check_memory(scratch):
         status = browser.wait(lambda: (browser.status() or {}).get("frames", 0) >= minutes * MINUTE and browser.status(),
                               minutes * RACE_WAIT, step=0.5)
         figures.append((browser.wasm_memory(), status and status["heapInUse"], status and status["level"]))
+    # Each save point's journal is emptied into the store before the saves are handed over.
+    saves = browser.js("return FS.readdir('/data').filter(function (n) { return n[0] !== '.'; }).map(function (n) {"
+                       " return [n, FS.stat('/data/' + n).size]; })")
     browser.close()
+    journal = dict(saves).get("store.sqlite-wal", 0)
+    print("info page: the saves' folder after five minutes: %s" % saves)
+    check("memory: the store's journal is empty between frames (%d bytes)" % journal,
+          "store.sqlite" in dict(saves) and journal == 0, saves)
     (memory_one, used_one, _), (memory_five, used_five, levels) = figures
     print("info page: wasm memory %.1f MB (%.1f MB in use) after a minute of play, %.1f MB (%.1f MB) after five, "
           "%s levels won" % (memory_one / 1e6, (used_one or 0) / 1e6, memory_five / 1e6, (used_five or 0) / 1e6, levels))

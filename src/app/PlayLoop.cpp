@@ -126,6 +126,8 @@ void PlayLoop::FollowTargetFrameRate() {
     if (target == m_appliedFrameRate) return;
     m_appliedFrameRate = target;
     m_window.SetFrameInterval(FrameIntervalFor(target));
+    // A frame may take as long as the rate gives it before the scene is drawn at fewer pixels.
+    m_renderer.SetFrameBudget(static_cast<double>(FrameIntervalFor(target)) / DISPLAY_RATE);
     spdlog::debug("target frame rate {}: a frame every {} refreshes", target, FrameIntervalFor(target));
 }
 

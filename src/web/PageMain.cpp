@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/SavedFiles.h"
 #include "platform/ui/Button.h"
@@ -41,10 +43,13 @@ namespace {
 const char* DATA_DIR = "/data";
 const char* CONTENT_DIR = "/content";
 
-// How many pixels the canvas may draw. It starts at 720x1280 worth (a phone's picture at a
-// sensible sharpness) and follows the measured frame time: frames that come too slow for the
-// target frame rate get fewer pixels, down to 360x640 worth, and fast ones get them back. The
-// race itself never slows for it (PlayLoopSettings::maxStepsPerFrame).
+// How many pixels the 3D scene may be drawn at. It starts at 720x1280 worth (a phone's picture
+// at a sensible sharpness) and follows the measured frame time: frames that come too slow for
+// the target frame rate get fewer pixels, down to 360x640 worth, and fast ones get them back.
+// The UI is drawn at the screen's own resolution (the canvas at the device pixel ratio), the
+// scene at the render scale that fits the budget; only a screen so large that even the least
+// render scale would not fit has its canvas drawn at fewer pixels too. The race itself never
+// slows for any of it (PlayLoopSettings::maxStepsPerFrame).
 class PixelBudget {
 public:
     static constexpr double MOST = 720.0 * 1280.0;
@@ -138,8 +143,19 @@ void PersistAfterSavePoint() {
     });
 }
 
+// The canvas at the device pixel ratio (within what the least render scale can bring to the
+// budget), and the scene at the render scale that fits the budget.
+void FitToPixelBudget() {
+    constexpr double LEAST_SCALE = engine::RenderScale::MINIMUM;
+    const double budget = g_page->pixels->Pixels();
+    engine::browser::FitCanvasToPage(*g_page->window, budget / (LEAST_SCALE * LEAST_SCALE));
+    const glm::ivec2 size = g_page->window->FramebufferSize();
+    const double scale = std::sqrt(budget / std::max(1.0, static_cast<double>(size.x) * size.y));
+    g_page->renderer->SetRenderScale(static_cast<float>(std::clamp(scale, LEAST_SCALE, 1.0)));
+}
+
 void Frame() {
-    engine::browser::FitCanvasToPage(*g_page->window, g_page->pixels->Pixels());
+    FitToPixelBudget();
     const int drawnBefore = g_page->loop->GetFigures().drawnFrames;
     g_page->loop->RunFrame();
     if (g_page->loop->GetFigures().drawnFrames != drawnBefore)
@@ -238,15 +254,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
     }
     text = fmt::format(
         R"({{"frames":{},"drawn":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},)"
-        R"("haptics":{},"width":{},"height":{},"pixelBudget":{:.0f},"targetFps":{},"raceStart":{},"raceEnd":{},)"
+        R"("haptics":{},"width":{},"height":{},"renderScale":{:.3f},"pixelBudget":{:.0f},"targetFps":{},)"
+        R"("raceStart":{},"raceEnd":{},)"
         R"("savedWrites":{},"meshCacheBytes":{},"heapInUse":{}}})",
         game.GetTime().FrameCount(), g_page->loop->GetFigures().drawnFrames, game.GetInput().PressCount(),
         manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen, button,
         VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
         VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
-        g_page->window->FramebufferSize().y, g_page->pixels->Pixels(), game.GetTime().TargetFrameRate(),
-        g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(), game.GetPhysics().CachedMeshBytes(),
-        mallinfo().uordblks);
+        g_page->window->FramebufferSize().y, g_page->renderer->RenderScale(), g_page->pixels->Pixels(),
+        game.GetTime().TargetFrameRate(), g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(),
+        game.GetPhysics().CachedMeshBytes(), mallinfo().uordblks);
     return text.c_str();
 }
 
@@ -264,7 +281,8 @@ int main() {
         g_page->window = engine::Window::Open(options, failure, error);
         if (!g_page->window) throw std::runtime_error("cannot draw here: " + error);
         engine::browser::RoutePointerEvents(*g_page->window);
-        engine::browser::FitCanvasToPage(*g_page->window, g_page->pixels->Pixels());
+        engine::browser::FitCanvasToPage(
+            *g_page->window, g_page->pixels->Pixels() / (engine::RenderScale::MINIMUM * engine::RenderScale::MINIMUM));
         engine::Camera::SetScreenSize(g_page->window->FramebufferSize());
 
         lanerush::CommonOptions common;

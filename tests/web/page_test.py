@@ -402,12 +402,13 @@ def check_phone_shapes(scratch):
                               " return [r.left, r.top, r.width, r.height];")
             ok &= bool_check("%s: the canvas fills the screen, no bands" % name,
                         rect == [0, 0, metrics["width"], metrics["height"]], rect)
-            w, h = status["width"], status["height"]
-            css_ratio = metrics["width"] / metrics["height"]
-            ok &= bool_check("%s: drawn at %dx%d, the screen's aspect within %d pixels" % (name, w, h, MOST_PIXELS),
-                        w * h <= status["pixelBudget"] * 1.01 and status["pixelBudget"] <= MOST_PIXELS and
-                        abs(w / h - css_ratio) < 2.0 / h and w <= metrics["width"] * metrics["deviceScaleFactor"] + 1,
-                        status)
+            w, h, scale = status["width"], status["height"], status["renderScale"]
+            dpr = metrics["deviceScaleFactor"]
+            full = (round(metrics["width"] * dpr), round(metrics["height"] * dpr))
+            ok &= bool_check("%s: the UI drawn at the device pixel ratio (%dx%d)" % (name, w, h),
+                             abs(w - full[0]) <= 1 and abs(h - full[1]) <= 1, (status, full))
+            ok &= bool_check("%s: the scene at render scale %.2f, within %d pixels" % (name, scale, MOST_PIXELS),
+                             0.5 <= scale <= 1 and w * h * scale * scale <= MOST_PIXELS * 1.02, status)
             ok &= bool_check("%s: no turn card upright" % name, not browser.visible_text("turn"), browser.visible_text("turn"))
             on_start = browser.wait(lambda: browser.status()["button"] and browser.status(), WAIT)
             if on_start:
@@ -551,8 +552,9 @@ def check_slow_phone(scratch):
     end, seconds = browser.status(), time.monotonic() - at
     browser.cdp("Emulation.setCPUThrottlingRate", rate=1)
     browser.close()
-    print("info page: slow phone: %.1f frames drawn and %.1f steps a second, %.0f pixels" % (
-        (end["drawn"] - start["drawn"]) / seconds, (end["frames"] - start["frames"]) / seconds, end["pixelBudget"]))
+    print("info page: slow phone: %.1f frames drawn and %.1f steps a second, the scene at %.0f pixels (render scale "
+          "%.2f of %dx%d)" % ((end["drawn"] - start["drawn"]) / seconds, (end["frames"] - start["frames"]) / seconds,
+                              end["pixelBudget"], end["renderScale"], end["width"], end["height"]))
 
 
 def check_battery_saver(scratch):

@@ -70,6 +70,6 @@ else
     failures=$((failures + 1))
 fi
 
-/usr/bin/python3 tests/web/page_test.py "$WEB/page" "$WEB/page-portal" || failures=$((failures + 1))
+LANERUSH_NATIVE="$NATIVE" /usr/bin/python3 tests/web/page_test.py "$WEB/page" "$WEB/page-portal" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ]

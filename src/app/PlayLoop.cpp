@@ -47,11 +47,11 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
             case engine::Window::PointerAction::Release:
                 if (m_swallowRelease)
                     m_swallowRelease = false;
-                else if (!m_paused)
+                else if (!m_paused && m_settings.playerTaps)
                     input.QueueRelease(position);
                 break;
             case engine::Window::PointerAction::Move:
-                if (!m_paused) input.QueueMove(position);
+                if (!m_paused && m_settings.playerTaps) input.QueueMove(position);
                 break;
         }
     });
@@ -60,7 +60,7 @@ PlayLoop::PlayLoop(engine::Engine& engine, engine::Window& window, engine::Rende
         const bool wasPaused = m_paused;
         OnPress(centre);
         m_swallowRelease = false;
-        if (!wasPaused) m_engine.GetInput().QueueRelease(centre);
+        if (!wasPaused && m_settings.playerTaps) m_engine.GetInput().QueueRelease(centre);
     });
     m_window.OnFocus([this](bool focused) {
         m_engine.GetWorld().SendApplicationFocus(focused);
@@ -96,7 +96,7 @@ void PlayLoop::OnPress(glm::vec2 position) {
         m_swallowRelease = true;
         return;
     }
-    m_engine.GetInput().QueuePress(position);
+    if (m_settings.playerTaps) m_engine.GetInput().QueuePress(position);
 }
 
 void PlayLoop::FollowScreenSize() {

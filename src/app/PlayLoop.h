@@ -41,6 +41,9 @@ struct PlayLoopSettings {
     const std::vector<int>* tapFrames = nullptr;  // race taps to replay, as `sim --taps`
     // Frames at which the bot presses the shown screen's button at once (a sent race's start).
     const std::vector<int>* buttonFrames = nullptr;
+    // False while a sent race is watched: the race is the sent taps, so the player's own
+    // touches and keys only end a pause.
+    bool playerTaps = true;
     // Race taps heard, by frame number: each frame whose release went to no button, from
     // whichever source, so that `sim --taps` replays them where the race acted on them.
     std::vector<int>* recordedTaps = nullptr;

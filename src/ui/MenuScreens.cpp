@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/input/Controls.h"
 #include "platform/loop/Engine.h"
@@ -278,6 +279,14 @@ void ShopScreen::Reflect(engine::Reflector<ShopScreen>& r) {
 
 // ---- a race to send ----------------------------------------------------------------------
 
+namespace {
+std::optional<RaceCodePanel::Links> g_links;
+}
+
+void RaceCodePanel::SendAsLinks(Links links) {
+    g_links = std::move(links);
+}
+
 void RaceCodePanel::Awake() {
     GetGameObject().SetActive(false);
 }
@@ -287,7 +296,16 @@ void RaceCodePanel::Show() {
     const std::string code = recorder ? recorder->Code() : std::string();
     if (code.empty()) return;
     spdlog::info("race code: {} (lanerush sim --code {} replays it)", code, code);
-    if (m_code) m_code->text = ShareCode::Grouped(code);
+    if (g_links) {
+        const std::string link = g_links->address + ShareCode::Fragment(code);
+        // On two lines, the page's address and the race, so that a long address stays readable.
+        if (m_code) m_code->text = g_links->address + "\n" + ShareCode::Fragment(code);
+        if (m_heading) m_heading->text = "YOUR RACE LINK";
+        if (m_hint) m_hint->text = "send it: opening it replays your race";
+        if (g_links->send) g_links->send(link);
+    } else if (m_code) {
+        m_code->text = ShareCode::Grouped(code);
+    }
     GetGameObject().SetActive(true);
 }
 
@@ -297,6 +315,8 @@ void RaceCodePanel::Hide() {
 
 void RaceCodePanel::Reflect(engine::Reflector<RaceCodePanel>& r) {
     r.Field("m_code", &RaceCodePanel::m_code)
+        .Field("m_heading", &RaceCodePanel::m_heading)
+        .Field("m_hint", &RaceCodePanel::m_hint)
         .Operation("Show", &RaceCodePanel::Show)
         .Operation("Hide", &RaceCodePanel::Hide);
 }

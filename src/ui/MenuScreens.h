@@ -90,6 +90,15 @@ private:
 // written to the log for a desktop player to copy. Tapping the panel hides it again.
 class RaceCodePanel : public engine::Component {
 public:
+    // Where races go out as links instead (the web page): the link is `address` with the code
+    // in its fragment, shown in the code's place and handed to `send` as the panel opens, in
+    // the player's tap, which browsers ask of a share sheet or a clipboard.
+    struct Links {
+        std::string address;
+        std::function<void(const std::string& link)> send;
+    };
+    static void SendAsLinks(Links links);
+
     void Awake() override;
     void Show();
     void Hide();
@@ -97,4 +106,6 @@ public:
 
 private:
     engine::Ref<engine::Text> m_code;
+    engine::Ref<engine::Text> m_heading;
+    engine::Ref<engine::Text> m_hint;
 };

@@ -14,10 +14,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Boot.h"
+#include "app/OneOffStart.h"
 #include "app/PlayLoop.h"
 #include "audio/SimpleHaptics.h"
 #include "core/GameplayEvents.h"
@@ -33,7 +37,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/window/BrowserWindow.h"
 #include "platform/window/Window.h"
+#include "presentation/GhostRunner.h"
 #include "race/GameManager.h"
+#include "race/ShareCode.h"
+#include "racers/Runner.h"
+#include "ui/MenuScreens.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
 
@@ -80,6 +88,21 @@ private:
     double m_since = 0.0;
 };
 
+// A race opened from a link (`#race=CODE`): watched in a data folder of its own, so that the
+// player's saves are neither read nor written, or raced (`?raceit`) on the player's own saves
+// with the sent race beside as a ghost. The sent taps and the start press count from the frame
+// the race's level is built, as in `lanerush play --code`.
+struct SentRace {
+    SharedRace race;
+    bool watching = true;
+    std::vector<int> taps, presses;
+    int builtFrame = -1;
+    // How the watched race ended, as `lanerush sim` tells it: empty while it runs.
+    std::string result;
+    int place = 0;
+    int frames = 0;
+};
+
 struct Page {
     std::unique_ptr<engine::Engine> game;
     std::unique_ptr<engine::Window> window;
@@ -95,6 +118,11 @@ struct Page {
     // The frames at which the last race started and ended, for the page's tests.
     int raceStartFrame = -1;
     int raceEndFrame = -1;
+    std::optional<SentRace> sent;
+    // A watched race's data folder, in the page's memory only.
+    std::optional<lanerush::ScratchDataFolder> scratch;
+    // The last link the share panel gave.
+    std::string sharedLink;
 
     void GameplayEvents_RaceStartedEvent();
     void GameplayEvents_LevelComplete();
@@ -115,13 +143,28 @@ void Page::GameplayEvents_RaceStartedEvent() {
     raceEndFrame = -1;
 }
 
+// The end of a watched race, heard once.
+void EndSentRace(const char* result) {
+    SentRace* sent = g_page->sent ? &*g_page->sent : nullptr;
+    if (!sent || !sent->watching || sent->builtFrame < 0 || !sent->result.empty()) return;
+    const GameManager* manager = GameManager::InstanceIfAny();
+    sent->result = result;
+    sent->place = manager && manager->PlayerRunner ? manager->PlayerRunner->CurrentPlace() : 0;
+    sent->frames = g_page->game->GetTime().FrameCount() - sent->builtFrame;
+    EM_ASM({
+        if (Module.lanerushSentRaceOver) Module.lanerushSentRaceOver();
+    });
+}
+
 void Page::GameplayEvents_LevelComplete() {
     raceEndFrame = game->GetTime().FrameCount();
+    EndSentRace("complete");
     Tell("levelcomplete");
 }
 
 void Page::GameplayEvents_GameOver() {
     raceEndFrame = game->GetTime().FrameCount();
+    EndSentRace("crash");
 }
 
 // Gameplay is a race running and not paused: the portal hears each change, as its SDK's
@@ -138,6 +181,7 @@ void TellGameplay() {
 // the store first, so the browser's storage never receives a journal that grows all session.
 void PersistAfterSavePoint() {
     if (!g_page->saves->SettledSinceLastLook()) return;
+    if (g_page->sent && g_page->sent->watching) return;  // a watched race is nobody's progress
     EM_ASM({
         if (Module.lanerushPersist) Module.lanerushPersist();
     });
@@ -205,6 +249,69 @@ double PageNumber(const char* name) {
         name);
 }
 
+// A text the page script (page.js) holds on the module, or empty.
+std::string ModuleText(const char* name) {
+    const int bytes = EM_ASM_INT(
+        {
+            var v = Module[UTF8ToString($0)];
+            return typeof v == 'string' ? lengthBytesUTF8(v) + 1 : 0;
+        },
+        name);
+    if (bytes <= 1) return {};
+    std::string text(static_cast<size_t>(bytes), '\0');
+    EM_ASM({ stringToUTF8(Module[UTF8ToString($0)], $1, $2); }, name, text.data(), bytes);
+    text.resize(static_cast<size_t>(bytes - 1));
+    return text;
+}
+
+void Notice(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module.lanerushNotice) Module.lanerushNotice(UTF8ToString($0));
+        },
+        text.c_str());
+}
+
+// The race in the page's fragment, when there is one and it decodes; otherwise the player's
+// own game, with the decoder's message on screen for a link that does not.
+std::optional<SentRace> SentRaceOfPage() {
+    const std::string code = ShareCode::CodeFromFragment(ModuleText("lanerushFragment"));
+    if (code.empty()) return std::nullopt;
+    ShareCode::Decoded decoded = ShareCode::Decode(code, LANERUSH_VERSION);
+    if (!decoded.race) {
+        spdlog::warn("race link: {}", decoded.problem);
+        Notice(decoded.problem);
+        return std::nullopt;
+    }
+    SentRace sent;
+    sent.race = std::move(*decoded.race);
+    sent.watching = !PageOption("raceit");
+    return sent;
+}
+
+// Boots the game on the sent race (if any): watched, in a scratch folder with the sent race's
+// lessons and the sent taps queued from its level's build; raced, on the player's saves.
+std::unique_ptr<engine::Engine> BootPage(lanerush::CommonOptions common, SentRace* sent) {
+    lanerush::OneOffStart oneOff;
+    if (sent) oneOff.replay = sent->race;
+    const bool watching = sent && sent->watching;
+    if (watching) common.dataDir = g_page->scratch.emplace().path;
+    auto prepare = [&](engine::Engine&) {
+        if (watching) lanerush::StoreReplayLessons(sent->race);
+    };
+    auto follow = [sent, watching](GameManager& manager) {
+        if (!watching) return;
+        manager.OnLevelBuilt = [sent] {
+            if (sent->builtFrame >= 0) return;
+            sent->builtFrame = engine::Engine::Current().GetTime().FrameCount();
+            for (int tap : sent->race.taps) sent->taps.push_back(sent->builtFrame + tap);
+            if (sent->race.startPress > 0) sent->presses.push_back(sent->builtFrame + sent->race.startPress);
+            lanerush::ShowReplayStart(sent->race);
+        };
+    };
+    return lanerush::BootGame(common, true, prepare, lanerush::StartOneOff(oneOff, follow));
+}
+
 // Steps one drawn frame may run: a quarter of a second's worth, so that down to 4 frames a
 // second the race keeps real time while the pixels are cut (PixelBudget).
 constexpr int PAGE_MAX_STEPS_PER_FRAME = 15;
@@ -225,6 +332,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lanerush_portal_resume() {
     g_page->loop->Resume();
     TellGameplay();
 }
+
+namespace {
+
+// The race the page was opened on: null, or how it is run and, once a watched one is over,
+// its result, place and frames as `lanerush sim --json` gives them.
+std::string SentStatus() {
+    if (!g_page->sent) return "null";
+    const SentRace& sent = *g_page->sent;
+    if (!sent.watching) return R"({"mode":"racing"})";
+    if (sent.result.empty()) return R"({"mode":"watching","result":null})";
+    return fmt::format(R"({{"mode":"watching","result":"{}","place":{},"frames":{}}})", sent.result, sent.place,
+                       sent.frames);
+}
+
+}  // namespace
 
 // For the page's tests and for anyone looking in from the console: where the game is, as JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
@@ -255,15 +377,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
     text = fmt::format(
         R"({{"frames":{},"drawn":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},)"
         R"("haptics":{},"width":{},"height":{},"renderScale":{:.3f},"pixelBudget":{:.0f},"targetFps":{},)"
-        R"("raceStart":{},"raceEnd":{},)"
+        R"("raceStart":{},"raceEnd":{},"sent":{},"link":{},)"
         R"("savedWrites":{},"meshCacheBytes":{},"heapInUse":{}}})",
         game.GetTime().FrameCount(), g_page->loop->GetFigures().drawnFrames, game.GetInput().PressCount(),
         manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen, button,
         VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
         VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
         g_page->window->FramebufferSize().y, g_page->renderer->RenderScale(), g_page->pixels->Pixels(),
-        game.GetTime().TargetFrameRate(), g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(),
-        game.GetPhysics().CachedMeshBytes(), mallinfo().uordblks);
+        game.GetTime().TargetFrameRate(), g_page->raceStartFrame, g_page->raceEndFrame, SentStatus(),
+        nlohmann::json(g_page->sharedLink).dump(), g_page->saves->Writes(), game.GetPhysics().CachedMeshBytes(),
+        mallinfo().uordblks);
     return text.c_str();
 }
 
@@ -289,7 +412,20 @@ int main() {
         common.contentDir = CONTENT_DIR;
         common.dataDir = DATA_DIR;
         common.audio = engine::AudioOutput::Device;  // held by the browser until the first touch (page.js)
-        g_page->game = lanerush::BootGame(common, true);
+        g_page->sent = SentRaceOfPage();
+        g_page->game = BootPage(common, g_page->sent ? &*g_page->sent : nullptr);
+        if (g_page->sent && !lanerush::StartsOnReplay(*GameManager::Instance(), g_page->sent->race)) {
+            // A level this game does not have: the message, and the player's own game instead.
+            const std::string problem = ShareCode::UnknownLevelProblem(g_page->sent->race.level);
+            spdlog::warn("race link: {}", problem);
+            Notice(problem);
+            g_page->game.reset();
+            g_page->sent.reset();
+            g_page->scratch.reset();
+            g_page->game = BootPage(common, nullptr);
+        }
+        if (g_page->sent && !g_page->sent->watching)
+            if (GhostRunner* ghost = GhostRunner::Instance()) ghost->Follow(g_page->sent->race);
         g_page->renderer = std::make_unique<engine::Renderer>(g_page->game->GetResources());
         if (!g_page->renderer->Initialise()) throw std::runtime_error(g_page->renderer->Error());
 
@@ -302,7 +438,15 @@ int main() {
             settings.stepsPerDrawnFrame = static_cast<int>(std::min(warp, 240.0));
         }
         // `?autoplay`: the bot plays, as `lanerush play --autoplay` (a demo, and the page's tests).
-        if (PageOption("autoplay")) {
+        // A watched race is played by its sent taps alone, whatever the page asks.
+        if (SentRace* sent = g_page->sent ? &*g_page->sent : nullptr; sent && sent->watching) {
+            g_page->bot =
+                std::make_unique<lanerush::Autopilot>(*g_page->game, lanerush::Autopilot::Settings{false, false});
+            settings.bot = g_page->bot.get();
+            settings.tapFrames = &sent->taps;
+            settings.buttonFrames = &sent->presses;
+            settings.playerTaps = false;
+        } else if (PageOption("autoplay")) {
             g_page->bot =
                 std::make_unique<lanerush::Autopilot>(*g_page->game, lanerush::Autopilot::Settings{true, true});
             settings.bot = g_page->bot.get();
@@ -311,6 +455,21 @@ int main() {
             std::make_unique<lanerush::PlayLoop>(*g_page->game, *g_page->window, *g_page->renderer, settings);
         // What boot wrote (a new store, a salvaged one) goes out with the first frame.
         g_page->saves = std::make_unique<engine::SavedFilesWatch>(*g_page->game);
+        // Races go out as links to this page, handed to the browser's share sheet or clipboard.
+        RaceCodePanel::SendAsLinks({ModuleText("lanerushPageAddress"), [](const std::string& link) {
+                                        g_page->sharedLink = link;
+                                        EM_ASM(
+                                            {
+                                                if (Module.lanerushSendRace) Module.lanerushSendRace(UTF8ToString($0));
+                                            },
+                                            link.c_str());
+                                    }});
+        if (g_page->sent)
+            EM_ASM(
+                {
+                    if (Module.lanerushSentRace) Module.lanerushSentRace($0 ? 'watching' : 'racing');
+                },
+                g_page->sent->watching);
         GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_RaceStartedEvent>(g_page));
         GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_LevelComplete>(g_page));
         GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_GameOver>(g_page));

@@ -149,6 +149,33 @@
     });
   };
 
+  // A race sent as a link: the fragment is read by the game, whose decoder alone decides what
+  // it holds (a fragment far longer than any code is cut, which leaves it as refused as it was).
+  Module.lanerushFragment = location.hash.slice(0, 16384);
+  // The address a sent race's link starts with: this page's own, without the options that are
+  // only for its tests and demos.
+  Module.lanerushPageAddress = (function () {
+    var query = new URLSearchParams(location.search);
+    ['autoplay', 'warp', 'pixels', 'raceit'].forEach(function (name) { query.delete(name); });
+    var rest = query.toString();
+    return location.origin + location.pathname + (rest ? '?' + rest : '');
+  })();
+  // The share panel opened (in the player's tap): the system's share sheet where there is one,
+  // else the clipboard. Neither talks to any host; a refusal leaves the link on the panel.
+  Module.lanerushSendRace = function (link) {
+    if (navigator.share) {
+      navigator.share({ title: 'Lane Rush', text: 'Race me in Lane Rush', url: link }).catch(function () {});
+    } else if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(function () {
+        if (Module.lanerushNotice) Module.lanerushNotice('Link copied: send it to a friend.');
+      }, function () {});
+    }
+  };
+  // Another race's link pasted into this page's address: a fragment alone does not reload.
+  window.addEventListener('hashchange', function () {
+    if (/^#race=/.test(location.hash)) location.reload();
+  });
+
   // The game's moments for the portal interface.
   Module.lanerushPortalEvent = function (event) {
     if (window.LaneRush) LaneRush._event(event);

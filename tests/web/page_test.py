@@ -612,6 +612,165 @@ def check_memory(scratch):
     check("memory: the heap in use after five minutes within 10 % of after one",
           used_one and used_five and used_five <= 1.1 * used_one, figures)
 
+# The saves the page keeps in the browser's IndexedDB (IDBFS's database of the mount point): each
+# file with its time stamp, mode and a digest of its bytes.
+SAVED_FILES = ("return new Promise(function (done) {"
+               " var open = indexedDB.open('/data');"
+               " open.onerror = function () { done('error: ' + open.error); };"
+               " open.onsuccess = function () {"
+               "  var db = open.result, files = {};"
+               "  if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); done(files); return; }"
+               "  var cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();"
+               "  cursor.onsuccess = function () {"
+               "   var c = cursor.result;"
+               "   if (!c) { db.close(); done(files); return; }"
+               "   var v = c.value, sum = 0, bytes = v.contents || [];"
+               "   for (var i = 0; i < bytes.length; ++i) sum = (sum * 31 + bytes[i]) >>> 0;"
+               "   files[c.key] = [new Date(v.timestamp).getTime(), v.mode, bytes.length, sum];"
+               "   c.continue(); }; }; })")
+
+NATIVE = os.environ.get("LANERUSH_NATIVE") or os.path.join(HERE, "..", "..", "build", "lanerush")
+
+
+def native_sim(scratch, *args):
+    """The desktop build's `sim --json` lines for ARGS, in a fresh data folder."""
+    import subprocess
+    data = tempfile.mkdtemp(dir=scratch)
+    out = subprocess.run([NATIVE, "sim", "--json", "--data-dir", data] + list(args), check=True,
+                         capture_output=True, text=True).stdout
+    return [json.loads(line) for line in out.splitlines() if line.strip()]
+
+
+def native_refusal(code):
+    """What the desktop build says of a code it will not replay."""
+    import subprocess
+    done = subprocess.run([NATIVE, "sim", "--code", code, "--data-dir", tempfile.mkdtemp()], capture_output=True,
+                          text=True)
+    return done.returncode, done.stderr.strip().split("--code: ", 1)[-1]
+
+
+def quietly(what):
+    """`what()`, or None while the page is between two documents."""
+    from selenium.common.exceptions import WebDriverException
+    try:
+        return what()
+    except WebDriverException:
+        return None
+
+
+def sent_over(browser):
+    sent = (browser.status() or {}).get("sent") or {}
+    return sent.get("result") and sent
+
+
+def check_sent_races(scratch):
+    """A race recorded by the desktop build, opened as the page's link, is the same race in the
+    page: its result, place and frames as `sim` gave them, and the player's saves (a level won
+    first) are not touched by watching it. A damaged code gives the decoder's message and then
+    the player's own game. Racing it runs the same track with the player's saves; its Share
+    gives a link that replays the race just run."""
+    if not os.access(NATIVE, os.X_OK):
+        check("sent races: the desktop build to record them with", False, NATIVE)
+        return
+    taps = os.path.join(scratch, "sent-taps.txt")
+    with open(taps, "w") as f:
+        f.write("\n".join(str(n) for n in range(40, 2400, 37)) + "\n")
+    recorded = native_sim(scratch, "--races", "3", "--seed", "1234", "--taps", taps)
+    cases = [("a crash from the start screen", recorded[0]), ("a finish begun as a retry", recorded[2])]
+    check("sent races: sim recorded a crash and a finish", [r["result"] for _, r in cases] == ["crash", "complete"]
+          and all(r["code"] for _, r in cases), recorded)
+
+    profile = os.path.join(scratch, "sent")
+    browser = Browser(profile)
+    browser.open(SERVER_URL[0] + "?autoplay")
+    won = race_figures(browser).get("level", 0) >= 1
+    check("sent races: the player has won a level first", won and browser.saves_written(), browser.status())
+    browser.close()
+    browser = Browser(profile)
+    browser.open(SERVER_URL[0])
+    browser.wait(lambda: ready(browser), WAIT)
+    saves = browser.promise(SAVED_FILES)
+    browser.close()
+    check("sent races: the player's saves are in IndexedDB", isinstance(saves, dict) and saves, saves)
+
+    for name, race in cases:
+        browser = Browser(profile)
+        browser.open(SERVER_URL[0] + "#race=" + race["code"])
+        over = browser.wait(lambda: sent_over(browser), RACE_WAIT, step=0.5)
+        expected = {"result": race["result"], "place": race["place"], "frames": race["frames"]}
+        check("sent race, %s: replayed as sim ran it (%s)" % (name, expected),
+              over and {k: over.get(k) for k in expected} == expected, (over, expected))
+        check("sent race, %s: offers to race it" % name, "Race it" in browser.visible_text("sent"),
+              browser.visible_text("sent"))
+        check("sent race, %s: console has no errors" % name, not browser.errors(), browser.errors()[:5])
+        browser.close()  # leaving the page is a save point too
+        browser = Browser(profile)
+        browser.open(SERVER_URL[0])
+        status = browser.wait(lambda: ready(browser), WAIT)
+        after = browser.promise(SAVED_FILES)
+        check("sent race, %s: the player's saves are untouched" % name, after == saves, (saves, after))
+        check("sent race, %s: the player's own game afterwards" % name, status and status["level"] >= 1
+              and status["sent"] is None, status)
+        browser.close()
+
+    # One letter changed (a valid one: only the checksum can tell), and letters no code has.
+    code = cases[0][1]["code"]
+    damaged = code[:10] + ("A" if code[10] != "A" else "B") + code[11:]
+    for name, text in (("a changed letter", damaged), ("letters no code has", "HELLO-WORLD!")):
+        status_code, message = native_refusal(text)
+        browser = Browser(profile)
+        browser.open(SERVER_URL[0] + "#race=" + text)
+        status = browser.wait(lambda: ready(browser), WAIT)
+        notice = browser.wait(lambda: browser.visible_text("notice"), WAIT)
+        check("refused link, %s: the decoder's message on screen" % name,
+              status_code == 2 and message and notice == message, (notice, message))
+        on_start = browser.wait(lambda: browser.status()["screen"] == "StartScreen" and browser.status(), WAIT)
+        check("refused link, %s: then the player's own game" % name, on_start and on_start["sent"] is None
+              and on_start["level"] >= 1 and not browser.visible_text("sent"), browser.status())
+        browser.close()
+
+    check_race_it(profile, cases[1][1]["code"], scratch)
+
+
+def check_race_it(profile, code, scratch):
+    """Race it: the same track on the player's saves, the sent race as its ghost; the race's
+    Share gives a link to this page that replays it."""
+    browser = Browser(profile)
+    browser.open(SERVER_URL[0] + "#race=" + code)
+    browser.wait(lambda: ready(browser) and browser.visible_text("sent"), WAIT)
+    browser.js("document.getElementById('race-it').click()")
+    racing = browser.wait(lambda: quietly(lambda: browser.js("return location.search") == "" and ready(browser)
+                                          and (browser.status()["sent"] or {}).get("mode") == "racing"
+                                          and browser.status()), WAIT)
+    check("race it: the page starts on the sent race, raced", racing, browser.status())
+    check("race it: the address is the page's own again", browser.js("return location.href") == SERVER_URL[0],
+          browser.js("return location.href"))
+    on_start = browser.wait(lambda: browser.status()["button"] and browser.status(), WAIT)
+    if on_start:
+        browser.tap(*on_start["button"])
+    # A tap now and then, for the tutorial's prompts and the lanes, until the race ends.
+    browser.wait(lambda: browser.status()["raceEnd"] > 0 or browser.tap(180, 400), RACE_WAIT, step=1.0)
+    ended = browser.wait(lambda: browser.status()["raceEnd"] > 0 and browser.status()["screen"] in (
+        "GameOverScreen", "LevelCompleteScreen") and browser.status(), WAIT)
+    check("race it: the race is run to its end", ended, browser.status())
+    link = ""
+    if ended:
+        rect = browser.js("var r = document.getElementById('canvas').getBoundingClientRect();"
+                          " return [r.left, r.top, r.width, r.height];")
+        share = (rect[0] + rect[2] * 0.785, rect[1] + rect[3] * (1 - 0.9575))  # the screens' SHARE
+        link = browser.wait(lambda: browser.status()["link"] or browser.tap(*share), WAIT, step=1.0)
+        check("race it: Share gives a link to this page with the race's code",
+              link and link.startswith(SERVER_URL[0] + "#race="), link)
+    result = "crash" if ended and ended["screen"] == "GameOverScreen" else "complete"
+    browser.close()
+    if link:
+        browser = Browser(os.path.join(scratch, "sent-link"))
+        browser.open(link)
+        over = browser.wait(lambda: sent_over(browser), RACE_WAIT, step=0.5)
+        check("race it: its link replays it (%s)" % result, over and over["result"] == result, over)
+        browser.close()
+
+
 SERVER_URL = [""]
 
 
@@ -769,6 +928,7 @@ def main(page_dir, portal_dir=None):
             check("retry loads the game", browser.wait(lambda: ready(browser), WAIT), browser.status())
         browser.close()
 
+        check_sent_races(scratch)
         check_compressed_serving(server, page_dir)
         check_loading_bar(scratch)
         check_phone_shapes(scratch)

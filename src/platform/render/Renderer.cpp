@@ -373,7 +373,11 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     // The camera's rectangle gets its own clear; the screen needs one only for the bars
     // around a rectangle that does not fill it.
     const bool fills = frame.vx == 0 && frame.vy == 0 && frame.vw == framebuffer.x && frame.vh == framebuffer.y;
-    ClearScreen(background, framebuffer, !fills);
+    // Around the camera's rectangle (a portrait play area on a landscape screen) the bars are
+    // a deep shade of the sky, so they read as a frame rather than as more sky.
+    constexpr float BAR_SHADE = 0.22f;
+    ClearScreen(Color{background.r * BAR_SHADE, background.g * BAR_SHADE, background.b * BAR_SHADE, 1.0f}, framebuffer,
+                !fills);
     GatherVisible(world, frame);
     SetUpLight(frame);
     CullToCamera(frame);

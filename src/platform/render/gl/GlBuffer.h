@@ -80,6 +80,7 @@ public:
     bool IsValid() const { return m_fbo != 0; }
 
 private:
+    bool CreateColorAndDepth(int width, int height, bool sampled);
     friend void BindDefaultTarget();
     uint32_t m_fbo = 0, m_depth = 0, m_color = 0, m_depthBuffer = 0, m_colorTexture = 0;
     int m_width = 0, m_height = 0;

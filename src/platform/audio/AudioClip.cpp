@@ -1,9 +1,10 @@
 #include "platform/audio/AudioClip.h"
 
-#define STB_VORBIS_HEADER_ONLY
 #include <spdlog/spdlog.h>
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -23,6 +24,9 @@ namespace {
 constexpr int MAX_CHANNELS = 2;
 constexpr int MIN_RATE = 8000;
 constexpr int MAX_RATE = 192000;
+// Every clip is held decoded: ten minutes of stereo at 48 kHz is 110 MB, and no cue or loop of
+// the game comes near it.
+constexpr int MAX_SECONDS = 600;
 
 uint32_t ReadU32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
@@ -84,18 +88,87 @@ AudioClipPtr DecodeWav(const std::filesystem::path& file, const std::vector<unsi
     return std::make_shared<AudioClip>(file.stem().string(), channels, rate, std::move(samples));
 }
 
-AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsigned char>& data) {
-    int channels = 0, rate = 0;
-    short* decoded = nullptr;
-    int frames = stb_vorbis_decode_memory(data.data(), static_cast<int>(data.size()), &channels, &rate, &decoded);
-    if (frames < 0 || !decoded) {
-        free(decoded);
-        throw std::runtime_error("is not a readable OGG Vorbis file");
+// An OGG held in memory, read by the Vorbis library through these callbacks; every read and
+// seek is bounded by the buffer.
+struct OggBytes {
+    const std::vector<unsigned char>& data;
+    size_t at = 0;
+};
+
+size_t OggRead(void* into, size_t size, size_t count, void* source) {
+    auto& bytes = *static_cast<OggBytes*>(source);
+    if (size == 0) return 0;
+    size_t items = std::min(count, (bytes.data.size() - bytes.at) / size);
+    std::memcpy(into, bytes.data.data() + bytes.at, items * size);
+    bytes.at += items * size;
+    return items;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto& bytes = *static_cast<OggBytes*>(source);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(bytes.at)
+                                            : ogg_int64_t(bytes.data.size());
+    ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(bytes.data.size())) return -1;
+    bytes.at = static_cast<size_t>(target);
+    return 0;
+}
+
+long OggTell(void* source) {
+    return static_cast<long>(static_cast<OggBytes*>(source)->at);
+}
+
+// The page that ends the file must close the stream; a file cut short ends on a page without
+// that mark (or on a partial page), however well the pages before it decode.
+bool EndsWithClosedStream(const std::vector<unsigned char>& data) {
+    constexpr size_t PAGE_HEADER = 27;
+    if (data.size() < PAGE_HEADER) return false;
+    for (size_t at = data.size() - PAGE_HEADER + 1; at-- > 0;) {
+        if (std::memcmp(data.data() + at, "OggS", 4) != 0) continue;
+        size_t segments = data[at + 26];
+        if (at + PAGE_HEADER + segments > data.size()) return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += data[at + PAGE_HEADER + i];
+        return (data[at + 5] & 0x04) != 0 && at + PAGE_HEADER + segments + body == data.size();
     }
-    std::vector<int16_t> samples(decoded, decoded + static_cast<size_t>(frames) * channels);
-    free(decoded);
-    CheckFormat(channels, rate);
-    return std::make_shared<AudioClip>(file.stem().string(), channels, rate, std::move(samples));
+    return false;
+}
+
+AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsigned char>& data) {
+    if (!EndsWithClosedStream(data)) throw std::runtime_error("is cut short: its last page does not end the stream");
+    OggBytes bytes{data};
+    OggVorbis_File vorbis;
+    const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+    if (ov_open_callbacks(&bytes, &vorbis, nullptr, 0, callbacks) != 0)
+        throw std::runtime_error("is not a readable OGG Vorbis file");
+    std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> closer(&vorbis, ov_clear);
+    if (ov_streams(&vorbis) != 1) throw std::runtime_error("holds more than one stream (one expected)");
+    const vorbis_info* info = ov_info(&vorbis, 0);
+    if (!info) throw std::runtime_error("is not a readable OGG Vorbis file");
+    CheckFormat(info->channels, static_cast<int>(info->rate));
+    const int channels = info->channels;
+    const ogg_int64_t declared = ov_pcm_total(&vorbis, -1);
+    if (declared <= 0) throw std::runtime_error("declares no samples");
+    if (declared > ogg_int64_t(MAX_SECONDS) * info->rate)
+        throw std::runtime_error("is " + std::to_string(declared / info->rate) + " s long, over the limit of " +
+                                 std::to_string(MAX_SECONDS) + " s");
+    std::vector<int16_t> samples(static_cast<size_t>(declared) * channels);
+    size_t filled = 0;
+    while (filled < samples.size()) {
+        int section = 0;
+        long got = ov_read(&vorbis, reinterpret_cast<char*>(samples.data() + filled),
+                           static_cast<int>(std::min<size_t>(samples.size() - filled, 1 << 15) * sizeof(int16_t)), 0, 2,
+                           1, &section);
+        if (got == 0) break;
+        if (got < 0 || section != 0) throw std::runtime_error("is damaged past its start (a gap in its stream)");
+        filled += static_cast<size_t>(got) / sizeof(int16_t);
+    }
+    if (filled < samples.size())
+        throw std::runtime_error("is shorter than its stream declares (" + std::to_string(filled / channels) + " of " +
+                                 std::to_string(declared) + " frames)");
+    return std::make_shared<AudioClip>(file.stem().string(), channels, static_cast<int>(info->rate),
+                                       std::move(samples));
 }
 
 std::mutex g_cacheMutex;

@@ -3,7 +3,48 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 namespace engine {
+
+namespace {
+
+constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t HEADER_END = 33;  // signature, IHDR length and type, 13 bytes of IHDR, its CRC
+
+uint32_t ReadU32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The decoder is handed only a file whose first chunk is a well-formed header with a size
+// inside the limits: what it allocates is known before it starts.
+bool CheckHeader(const std::vector<uint8_t>& bytes, const ImageLimits& limits, std::string& problem) {
+    if (bytes.size() < HEADER_END || std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE) != 0) {
+        problem = "is not a PNG file";
+        return false;
+    }
+    if (ReadU32(bytes.data() + 8) != 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        problem = "is a PNG file without its header chunk";
+        return false;
+    }
+    uint32_t width = ReadU32(bytes.data() + 16);
+    uint32_t height = ReadU32(bytes.data() + 20);
+    if (width == 0 || height == 0) {
+        problem = "is a PNG file of no pixels";
+        return false;
+    }
+    if (width > uint32_t(limits.maxSide) || height > uint32_t(limits.maxSide) ||
+        int64_t(width) * int64_t(height) > limits.maxPixels) {
+        problem = "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, over the limit of " +
+                  std::to_string(limits.maxSide) + " a side and " + std::to_string(limits.maxPixels) + " pixels";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4u)
@@ -11,13 +52,50 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
-    rgba.clear();
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!data) return false;
-    rgba.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+bool DecodePng(const std::vector<uint8_t>& bytes, const ImageLimits& limits, DecodedImage& out, std::string& problem) {
+    out = {};
+    if (!CheckHeader(bytes, limits, problem)) return false;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!data) {
+        problem = std::string("is a damaged PNG file (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
     stbi_image_free(data);
+    return true;
+}
+
+bool DecodePngFile(const std::string& path, const ImageLimits& limits, DecodedImage& out, std::string& problem) {
+    out = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot be read";
+        return false;
+    }
+    // A PNG over the limits is refused from its header, so only that much is read for it.
+    std::vector<uint8_t> bytes(HEADER_END);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (!CheckHeader(bytes, limits, problem)) return false;
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return DecodePng(bytes, limits, out, problem);
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+    DecodedImage image;
+    std::string problem;
+    ImageLimits any{1 << 15, int64_t(1) << 28};
+    if (!DecodePngFile(path, any, image, problem)) {
+        rgba.clear();
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    rgba = std::move(image.rgba);
     return true;
 }
 

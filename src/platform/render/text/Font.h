@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct FT_LibraryRec_;
+
 namespace engine {
 
 // A font file that cannot be used; what() names the file.
@@ -46,6 +48,7 @@ struct AtlasPage {
 
 class Font {
 public:
+    struct Face;
     static constexpr int PAGE_SIZE = 1024;
 
     // `files[0]` is the main file, the rest fallbacks in order. A main file that cannot be read
@@ -76,11 +79,11 @@ public:
     const std::vector<AtlasPage>& Pages() const { return m_pages; }
 
 private:
-    struct Face;
     struct Packer;
     GlyphInfo Rasterise(int face, int index);
     bool Place(int width, int height, int& page, int& x, int& y);
 
+    FT_LibraryRec_* m_library = nullptr;
     float m_rasterSize;
     float m_spread;
     float m_ascent = 0, m_descent = 0, m_lineGap = 0;

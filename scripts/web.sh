@@ -153,7 +153,7 @@ build_sqlite
 build_bullet
 build_freetype
 build_autotools libogg libogg.a
-build_autotools libvorbis libvorbisfile.a --with-ogg="$PREFIX" --disable-docs --disable-examples --disable-oggtest
+build_autotools libvorbis libvorbisfile.a OGG_CFLAGS="-I$PREFIX/include" OGG_LIBS="-L$PREFIX/lib -logg" --disable-docs --disable-examples --disable-oggtest
 build_game
 
 cat <<MSG

@@ -12,6 +12,8 @@
 // allocation of the game's heap, which a racing frame must not make.
 #include "platform/store/KeyValueStore.h"
 
+#include "platform/store/DataFolderLock.h"
+
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
@@ -522,6 +524,15 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
         }
     }
 
+    m_lock = DataFolderLock::Take(m_file);
+    if (!m_lock) {
+        // Another game holds the folder: its progress is read, never written over.
+        m_impl->WarnNotSaving(m_file.string(), "another Lane Rush is playing from this data folder");
+        OpenError copy = m_impl->Open(m_file, true, PathExists(m_file));
+        if (copy.failure != OpenFailure::None)
+            spdlog::error("KeyValueStore: in-memory store failed too ({})", copy.message);
+        return;
+    }
     OpenError error = Examine(m_file);
     const bool healthy = error.failure == OpenFailure::None && PathExists(m_file);
     if (error.failure == OpenFailure::None) {

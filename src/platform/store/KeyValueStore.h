@@ -10,7 +10,8 @@
 // ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
 // A sound store that cannot be written (a read-only file or folder, a full disk, at open or
 // at any later write) is never moved aside: its values are read into memory and the session
-// plays on from them, with one warning that progress is not being saved.
+// plays on from them, with one warning that progress is not being saved. So does a second
+// process on the same file (see DataFolderLock): it never writes over the first one's progress.
 // All SQL is parameterised; keys and values never become part of a statement's text.
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace engine {
+
+class DataFolderLock;
 
 class KeyValueStore {
 public:
@@ -75,6 +78,8 @@ public:
 private:
     std::filesystem::path m_file;
     std::optional<std::filesystem::path> m_movedAside;
+    // Released only after the file is closed; null when another process holds the folder.
+    std::shared_ptr<DataFolderLock> m_lock;
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -122,7 +122,7 @@ build_autotools() {
     rm -rf "$DEPS/$name-build" && mkdir -p "$DEPS/$name-build"
     (cd "$DEPS/$name-build" &&
         PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
-            emconfigure "$src/configure" --host=i686-pc-linux-gnu --prefix="$PREFIX" --disable-shared --enable-static "$@" >/dev/null &&
+            emconfigure "$src/configure" --host=wasm32-unknown-linux-gnu --prefix="$PREFIX" --disable-shared --enable-static "$@" >/dev/null &&
         emmake make -s -j"$JOBS" >/dev/null && emmake make -s install >/dev/null)
 }
 

@@ -52,7 +52,10 @@ int64_t StoredValueExtension::GetLong(std::string_view key, int64_t defaultValue
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Damaged text must not turn a balance into 0; keep the caller's default instead.
     if (error != std::errc() || end != text.data() + text.size()) {
-        spdlog::warn("stored value '{}' is not a whole 64-bit number ('{}'); using {}", key, text, defaultValue);
+        const std::string copy = Store().KeepCopyAside(key);
+        spdlog::warn("stored value '{}' is not a whole 64-bit number ('{}'); using {}{}", key,
+                     engine::ValueForLog(text), defaultValue,
+                     copy.empty() ? std::string() : ", the value is kept whole as '" + copy + "'");
         return defaultValue;
     }
     return value;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/Boot.h"
+#include "app/MediaCheck.h"
 #include "core/MonoSingleton.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ResourceStore.h"
@@ -345,12 +346,14 @@ void ValidateContentOrThrow(const std::filesystem::path& contentDir) {
 CLI::App* AddValidateCommand(CLI::App& app, CommonOptions&) {
     // --content and --data-dir come with the other commands' common options, added by the caller.
     return app.add_subcommand("validate",
-                              "Check every scene, template and table of the content; exit 1 on any problem");
+                              "Check every scene, template and table of the content, and open every picture, font and "
+                              "sound; exit 1 on any problem");
 }
 
 int RunValidate(const CommonOptions& common, std::ostream& out) {
     const std::filesystem::path dir = common.contentDir.empty() ? DefaultContentDir() : common.contentDir;
     std::vector<ContentProblem> problems = ValidateContent(dir);
+    for (ContentProblem& p : CheckMedia(dir)) problems.push_back(std::move(p));
     for (const ContentProblem& p : problems) out << p.Text() << '\n';
     if (!problems.empty()) {
         out << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << dir.string() << '\n';

@@ -119,6 +119,17 @@ long OggTell(void* source) {
     return static_cast<long>(static_cast<OggBytes*>(source)->at);
 }
 
+// Whether a whole page starts at `at`; its size in `length`.
+bool WholePage(const std::vector<unsigned char>& data, size_t at, size_t& length) {
+    constexpr size_t PAGE_HEADER = 27;
+    if (at + PAGE_HEADER > data.size() || std::memcmp(data.data() + at, "OggS", 4) != 0) return false;
+    size_t segments = data[at + 26];
+    if (at + PAGE_HEADER + segments > data.size()) return false;
+    length = PAGE_HEADER + segments;
+    for (size_t i = 0; i < segments; ++i) length += data[at + PAGE_HEADER + i];
+    return at + length <= data.size();
+}
+
 // The page that ends the file must close the stream; a file cut short ends on a page without
 // that mark (or on a partial page), however well the pages before it decode.
 bool EndsWithClosedStream(const std::vector<unsigned char>& data) {
@@ -126,16 +137,15 @@ bool EndsWithClosedStream(const std::vector<unsigned char>& data) {
     if (data.size() < PAGE_HEADER) return false;
     for (size_t at = data.size() - PAGE_HEADER + 1; at-- > 0;) {
         if (std::memcmp(data.data() + at, "OggS", 4) != 0) continue;
-        size_t segments = data[at + 26];
-        if (at + PAGE_HEADER + segments > data.size()) return false;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += data[at + PAGE_HEADER + i];
-        return (data[at + 5] & 0x04) != 0 && at + PAGE_HEADER + segments + body == data.size();
+        size_t length = 0;
+        return WholePage(data, at, length) && (data[at + 5] & 0x04) != 0 && at + length == data.size();
     }
     return false;
 }
 
 AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsigned char>& data) {
+    size_t first = 0;
+    if (!WholePage(data, 0, first)) throw std::runtime_error("is not a readable OGG Vorbis file");
     if (!EndsWithClosedStream(data)) throw std::runtime_error("is cut short: its last page does not end the stream");
     OggBytes bytes{data};
     OggVorbis_File vorbis;

@@ -28,12 +28,12 @@ Font* UIAssets::FontFor(const FontAsset& asset) {
         try {
             files.push_back(m_resources.Resolve(path, ""));
         } catch (const ResourceError& e) {
-            if (i == 0) {
-                Report(std::string("font '") + path + "' left out: " + e.what());
-                return nullptr;
-            }
-            problems.push_back(std::string("fallback font '") + path + "' left out: " + e.what());
+            problems.push_back(std::string(i == 0 ? "font '" : "fallback font '") + path + "' left out: " + e.what());
         }
+    }
+    if (files.empty()) {
+        for (const std::string& p : problems) Report(p);
+        return nullptr;
     }
     try {
         slot = std::make_unique<Font>(files, asset.pixelSize, &problems);

@@ -248,6 +248,30 @@ TEST(Font, AGlyphMuchLargerThanItsEmIsMeasuredButNotDrawn) {
     EXPECT_TRUE(Font({MAIN_FONT}, 48.0f, nullptr).Glyph(U'L').HasQuad());
 }
 
+TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
+    testsupport::ScratchDir dir;
+    std::filesystem::path garbage = dir.Write("garbage.ttf", "not a font");
+    std::vector<std::string> problems;
+    Font fallbackOnly({garbage, MAIN_FONT}, 32.0f, &problems);
+    EXPECT_TRUE(fallbackOnly.Glyph(U'A').HasQuad()) << "the text still shows";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], HasSubstr("garbage.ttf"));
+    EXPECT_GT(fallbackOnly.LineHeight(), 0.0f);
+
+    // Every outline of the main file is far too large to draw: the fallback's are drawn.
+    std::string huge = ReadBytes(MAIN_FONT);
+    size_t head = Table(huge, "head").first;
+    huge[head + 18] = 0;
+    huge[head + 19] = 16;
+    Font font({dir.Write("huge.ttf", huge), MAIN_FONT}, 32.0f, nullptr);
+    const engine::GlyphInfo& l = font.Glyph(U'L');
+    EXPECT_TRUE(l.HasQuad());
+    EXPECT_EQ(l.face, 1);
+    EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L'));
+    EXPECT_TRUE(font.Glyph(U' ').advance > 0.0f);
+    EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L')) << "a space has nothing to draw";
+}
+
 engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,
                        TextAlignment alignment = TextAlignment::MiddleCenter, float outline = 0.0f) {
     engine::TextStyle style;

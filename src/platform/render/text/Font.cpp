@@ -5,6 +5,7 @@
 #include FT_ADVANCES_H
 #include FT_MODULE_H
 #include FT_OUTLINE_H
+#include <spdlog/spdlog.h>
 #include <stb_rect_pack.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace engine {
 
@@ -36,6 +38,8 @@ struct Font::Face {
     std::vector<unsigned char> data;  // FreeType reads the face from here for its whole life
     FT_Face face = nullptr;
     float scale = 1.0f;  // atlas pixels per font unit
+    std::string file;
+    bool warned = false;
     ~Face() {
         if (face) FT_Done_Face(face);
     }
@@ -68,11 +72,12 @@ Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, st
     if (FT_Init_FreeType(&m_library) != 0) throw FontError("the font library cannot start");
     FT_Int spread = static_cast<FT_Int>(m_spread);
     FT_Property_Set(m_library, "sdf", "spread", &spread);
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::filesystem::path& file = files[i];
+    std::vector<std::string> refused;
+    for (const std::filesystem::path& file : files) {
         auto face = std::make_unique<Face>();
         std::string problem;
         std::ifstream in(file, std::ios::binary);
+        face->file = file.string();
         if (!in) {
             problem = "cannot be read";
         } else {
@@ -81,15 +86,10 @@ Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, st
         }
         if (!problem.empty()) {
             problem.insert(0, "font file '" + file.string() + "' ");
-            if (i == 0) {
-                face.reset();
-                FT_Done_FreeType(m_library);
-                throw FontError(problem);
-            }
-            if (problems) problems->push_back(problem);
+            refused.push_back(problem);
             continue;
         }
-        if (i == 0) {
+        if (m_faces.empty()) {
             const FT_Face f = face->face;
             m_ascent = f->ascender * face->scale;
             m_descent = f->descender * face->scale;
@@ -97,6 +97,13 @@ Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, st
         }
         m_faces.push_back(std::move(face));
     }
+    // A main file that cannot serve leaves the first fallback that can as the main one, so the
+    // text still shows; with none left there is no font.
+    if (m_faces.empty()) {
+        FT_Done_FreeType(m_library);
+        throw FontError(refused.front());
+    }
+    if (problems) problems->insert(problems->end(), refused.begin(), refused.end());
 }
 
 Font::~Font() {
@@ -116,9 +123,36 @@ bool Font::Has(char32_t codepoint) const {
 
 const GlyphInfo& Font::Glyph(char32_t codepoint) {
     if (auto it = m_glyphs.find(codepoint); it != m_glyphs.end()) return it->second;
-    int face = FaceOf(codepoint);
-    int index = face >= 0 ? static_cast<int>(FT_Get_Char_Index(m_faces[face]->face, codepoint)) : 0;
-    return m_glyphs.emplace(codepoint, Rasterise(std::max(face, 0), index)).first->second;
+    // A file whose outline of the character cannot be drawn gives way to the next file that has
+    // it, so one damaged main file does not blank out text a fallback can show.
+    std::optional<GlyphInfo> found;
+    for (size_t face = 0; face < m_faces.size(); ++face) {
+        const FT_UInt index = FT_Get_Char_Index(m_faces[face]->face, codepoint);
+        if (index == 0) continue;
+        bool drawn = true;
+        GlyphInfo glyph = Rasterise(static_cast<int>(face), static_cast<int>(index), drawn);
+        if (!found) found = glyph;
+        if (drawn) {
+            found = glyph;
+            break;
+        }
+        ReportUndrawable(static_cast<int>(face), codepoint);
+    }
+    if (!found) {
+        bool drawn = true;
+        found = Rasterise(0, 0, drawn);
+    }
+    return m_glyphs.emplace(codepoint, *found).first->second;
+}
+
+void Font::ReportUndrawable(int face, char32_t codepoint) {
+    if (face == 0) m_undrawable.push_back(codepoint);
+    if (m_faces[face]->warned) return;
+    m_faces[face]->warned = true;
+    spdlog::warn(
+        "font file '{}': the outline of U+{:04X} cannot be drawn (damaged or oversized); such characters "
+        "come from a fallback file or stay blank",
+        m_faces[face]->file, static_cast<uint32_t>(codepoint));
 }
 
 float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
@@ -130,7 +164,7 @@ float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
     return static_cast<float>(kern.x) * f.scale;
 }
 
-GlyphInfo Font::Rasterise(int faceIndex, int index) {
+GlyphInfo Font::Rasterise(int faceIndex, int index, bool& drawn) {
     Face& face = *m_faces[faceIndex];
     GlyphInfo glyph;
     glyph.face = faceIndex;
@@ -139,9 +173,14 @@ GlyphInfo Font::Rasterise(int faceIndex, int index) {
     if (FT_Get_Advance(face.face, index, FT_LOAD_NO_SCALE, &advance) == 0)
         glyph.advance = static_cast<float>(advance) * face.scale;
     // Unhinted and unscaled first: the ink box in font units, checked before anything is drawn.
+    drawn = false;
     if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return glyph;
     FT_GlyphSlot slot = face.face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return glyph;  // a space
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0) {
+        drawn = true;  // a space
+        return glyph;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return glyph;
     FT_BBox box{};
     FT_Outline_Get_CBox(&slot->outline, &box);
     glyph.inkMin = glm::vec2(box.xMin, box.yMin) * face.scale;
@@ -157,6 +196,7 @@ GlyphInfo Font::Rasterise(int faceIndex, int index) {
     const int width = static_cast<int>(field.width), height = static_cast<int>(field.rows);
     if (width == 0 || height == 0 || !field.buffer) return glyph;
     int page = 0, px = 0, py = 0;
+    drawn = true;
     if (Place(width + GAP, height + GAP, page, px, py)) {
         AtlasPage& target = m_pages[page];
         const int pitch = field.pitch;

@@ -11,7 +11,6 @@
 #include "presentation/SceneBehaviours.h"
 #include "progression/CounterWidgets.h"
 #include "progression/Experience.h"
-#include "progression/GameProgressManager.h"
 #include "progression/RaceRewards.h"
 #include "progression/ResourcesManager.h"
 #include "progression/SimpleBank.h"
@@ -20,16 +19,18 @@
 #include "racers/Obstacle.h"
 #include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
-#include "racers/RunnerNameTag.h"
 #include "racers/TriggerVolumes.h"
 #include "ranking/RaceScoreAwarder.h"
 #include "ranking/Ranking.h"
 #include "ranking/RankingWidgets.h"
+#include "ranking/RunnerNameTag.h"
 #include "ranking/ScoreManager.h"
 #include "track/Chunk.h"
 #include "track/ChunkSpline.h"
+#include "track/GameProgressManager.h"
 #include "track/ScenarioManager.h"
 #include "ui/FTUEController.h"
+#include "ui/GameScreenManager.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
@@ -38,6 +39,8 @@
 void RegisterGameTypes() {
     engine::RegisterPlatformTypes();
     UI::RegisterScreenComponents();
+    // The race only announces what happened; the screens follow it from here.
+    GameScreenManager::FollowTheRace();
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<VNGameplay::Chunk>("Chunk");
     registry.Register<ChunkSpline>("ChunkSpline");

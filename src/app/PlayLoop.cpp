@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/Autopilot.h"
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Window.h"
 #include "presentation/CameraController.h"
-#include "race/GameplayEvents.h"
 #include "ui/ScreenManager.h"
 
 namespace lanerush {

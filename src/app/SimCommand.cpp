@@ -10,10 +10,10 @@
 
 #include "app/Autopilot.h"
 #include "app/SimEconomy.h"
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "ui/GameScreenManager.h"
 

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "audio/AudioManager.h"
+#include "core/GameAudio.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/content/ResourceStore.h"
 #include "platform/object/Component.h"
 
 namespace VNAudio {
 
-class AudioInterface : public engine::Component, public AudioManager::IDelegate {
+class AudioInterface : public VNCore::AudioDesign, public AudioManager::IDelegate {
 public:
     engine::AudioMixer* GetAudioMixer() override;
     engine::AudioMixerSnapshot* GetAllSnapshot() override { return Snapshot(m_allSnapshot); }

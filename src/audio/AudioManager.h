@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameAudio.h"
 #include "core/StoredKeys.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/content/Reflection.h"
@@ -41,7 +42,7 @@ struct AudioSoundList {
     static void Reflect(engine::Reflector<AudioSoundList>& r);
 };
 
-class AudioManager {
+class AudioManager : public VNCore::GameAudio {
 public:
     static constexpr int CHANNEL_ONESHOT = -1;
     static constexpr int CHANNEL_MASTER = 0;
@@ -66,27 +67,28 @@ public:
     // With a delegate: builds the channels, reads both switches (defaults on) and applies them.
     void Initialise(IDelegate* del);
 
-    bool MusicEnabled() const { return m_musicEnabled; }
-    bool SFXEnabled() const { return m_sfxEnabled; }
+    bool MusicEnabled() const override { return m_musicEnabled; }
+    bool SFXEnabled() const override { return m_sfxEnabled; }
     // Each stores the value, reapplies the snapshot and saves both switches, even when the
     // value does not change.
-    void SetMusicEnabled(bool enabled);
-    void SetSFXEnabled(bool enabled);
+    void SetMusicEnabled(bool enabled) override;
+    void SetSFXEnabled(bool enabled) override;
     void SetMusicEnable(bool enabled) { SetMusicEnabled(enabled); }
     // The delegate's sound list (the AudioSoundList property); null without a delegate.
-    const AudioSoundList* SoundList() const;
+    const AudioSoundList* SoundList() const override;
+    AudioManager* Manager() override { return this; }
 
-    void UpdateChannels();
+    void UpdateChannels() override;
     void SaveAudioSettings();
     void PopulateChannels();
-    void MuteForAds();
+    void MuteForAds() override;
     void HandleAdStartedShow() { MuteForAds(); }
     void HandleAdShown(const std::string&) { UpdateChannels(); }
     void HandleAdFailedShow() { UpdateChannels(); }
 
     void Play(const AudioClipReference& clipRef, int channel, uint64_t delay = 0, bool force = false,
-              bool looping = false, Callback callback = {}, float pitch = 1.0f);
-    void PlayOneShot(const AudioClipReference& clip, int channel, float volume = 1.0f, float pitch = 1.0f);
+              bool looping = false, Callback callback = {}, float pitch = 1.0f) override;
+    void PlayOneShot(const AudioClipReference& clip, int channel, float volume = 1.0f, float pitch = 1.0f) override;
     void PlayClipAtPoint(const AudioClipReference& clip, glm::vec3 position);
     void Stop(int channel);
     // These index the list directly: the caller passes a valid channel.

@@ -1,5 +1,7 @@
 #include "audio/AudioTypes.h"
 
+#include <memory>
+
 #include "audio/AudioChannel.h"
 #include "audio/AudioInterface.h"
 #include "audio/RaceHaptics.h"
@@ -13,9 +15,19 @@
 
 namespace VNAudio {
 
+namespace {
+// The game's audio for the bootstrap: a manager with the scene's designer data as its delegate.
+std::unique_ptr<VNCore::GameAudio> StartAudio(VNCore::AudioDesign* design) {
+    auto manager = std::make_unique<AudioManager>();
+    manager->Initialise(dynamic_cast<AudioInterface*>(design));
+    return manager;
+}
+}  // namespace
+
 void RegisterAudioTypes() {
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<VNCore::CoreBootstrap>("CoreBootstrap");
+    VNCore::CoreBootstrap::SetAudioStarter(&StartAudio);
     registry.Register<VNCore::RoutineRunner>("RoutineRunner");
     registry.Register<AudioInterface>("AudioInterface");
     registry.Register<AudioChannel>("AudioChannel");

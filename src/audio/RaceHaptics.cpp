@@ -1,8 +1,8 @@
 #include "audio/RaceHaptics.h"
 
 #include "audio/SimpleHaptics.h"
+#include "core/GameplayEvents.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 
 namespace VNAudio {
 

@@ -1,8 +1,8 @@
 #include "audio/RaceSoundCues.h"
 
+#include "core/GameplayEvents.h"
 #include "core/Tessary.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace VNAudio {

@@ -2,9 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "audio/AudioInterface.h"
-#include "audio/AudioManager.h"
 #include "core/CoreServices.h"
+#include "core/GameAudio.h"
 #include "core/SaveDataManager.h"
 #include "core/Tessary.h"
 #include "platform/audio/AudioSystem.h"
@@ -25,7 +24,16 @@ engine::Ref<CoreBootstrap>& Live(uint64_t epoch) {
     }
     return s_live;
 }
+
+CoreBootstrap::AudioStarter& Starter() {
+    static CoreBootstrap::AudioStarter s_starter = nullptr;
+    return s_starter;
+}
 }  // namespace
+
+void CoreBootstrap::SetAudioStarter(AudioStarter starter) {
+    Starter() = starter;
+}
 
 CoreBootstrap::CoreBootstrap() = default;
 CoreBootstrap::~CoreBootstrap() = default;
@@ -74,8 +82,10 @@ void CoreBootstrap::InitialiseCore() {
 }
 
 void CoreBootstrap::InitialiseAudio() {
-    m_audioManager = std::make_unique<VNAudio::AudioManager>();
-    m_audioManager->Initialise(m_audioInterface.Get());
+    if (AudioStarter start = Starter())
+        m_audioManager = start(m_audioInterface.Get());
+    else
+        spdlog::error("no audio starter: the audio types are not registered, so the run is silent");
     Tessary::Instance().InitialiseAudioTessary(m_audioManager.get());
 }
 

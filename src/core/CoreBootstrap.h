@@ -19,13 +19,10 @@
 #include "platform/object/Component.h"
 #include "platform/object/Ref.h"
 
-namespace VNAudio {
-class AudioInterface;
-class AudioManager;
-}  // namespace VNAudio
-
 namespace VNCore {
 
+class AudioDesign;
+class GameAudio;
 class SaveDataManager;
 class UseStatsManager;
 class ApplicationEventBroadcaster;
@@ -50,6 +47,11 @@ public:
     ApplicationEventBroadcaster* Events() const { return m_events.get(); }
     static void Reflect(engine::Reflector<CoreBootstrap>& r);
 
+    // Makes the game's audio from the scene's designer data (null when the scene names none).
+    // The audio folder sets it when it registers its types; without one the run is silent.
+    using AudioStarter = std::unique_ptr<GameAudio> (*)(AudioDesign* design);
+    static void SetAudioStarter(AudioStarter starter);
+
 private:
     void InitialiseCore();
     void InitialiseAudio();
@@ -58,7 +60,7 @@ private:
     void Restore();
     void SaveToDisk();
 
-    engine::Ref<VNAudio::AudioInterface> m_audioInterface;
+    engine::Ref<AudioDesign> m_audioInterface;
     std::vector<engine::Ref<engine::GameObject>> m_sceneExecutionOrder;
 
     std::unique_ptr<SaveDataManager> m_saveData;
@@ -68,7 +70,7 @@ private:
     std::unique_ptr<LocalPushNotification> m_notifications;
     std::unique_ptr<CoreUI> m_coreUI;
     std::unique_ptr<NetworkSettingsManager> m_network;
-    std::unique_ptr<VNAudio::AudioManager> m_audioManager;
+    std::unique_ptr<GameAudio> m_audioManager;
     bool m_owner = false;
     bool m_paused = false;
     bool m_unfocused = false;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/AudioManager.h"
 #include "core/CoreServices.h"
+#include "core/GameAudio.h"
 #include "core/SaveDataManager.h"
 #include "core/StoredValueExtension.h"
 #include "platform/loop/Engine.h"
@@ -54,8 +54,8 @@ Tessary& Tessary::Instance() {
     return *s_instance;
 }
 
-void Tessary::InitialiseAudioTessary(VNAudio::AudioManager* audioManager) {
-    m_audioAccess = std::make_unique<AudioAccess>(audioManager);
+void Tessary::InitialiseAudioTessary(GameAudio* audio) {
+    m_audioAccess = std::make_unique<AudioAccess>(audio);
 }
 
 void Tessary::InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats,
@@ -71,36 +71,40 @@ void Tessary::Clear() {
 
 // ---- audio ---------------------------------------------------------------------------------
 
+VNAudio::AudioManager* Tessary::AudioAccess::Manager() const {
+    return m_audio ? m_audio->Manager() : nullptr;
+}
+
 void Tessary::AudioAccess::PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force, bool looping,
                                    Callback callback, int channel, float pitch) {
-    if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
+    if (m_audio) m_audio->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
 }
 
 void Tessary::AudioAccess::PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay, bool force,
                                      bool looping, Callback callback, int channel, float pitch) {
-    if (m_audioManager) m_audioManager->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
+    if (m_audio) m_audio->Play(clipRef, channel, delay, force, looping, std::move(callback), pitch);
 }
 
 void Tessary::AudioAccess::PlayOneShotSFX(const VNAudio::AudioClipReference& clip, float volume, int channel,
                                           float pitch) {
-    if (m_audioManager) m_audioManager->PlayOneShot(clip, channel, volume, pitch);
+    if (m_audio) m_audio->PlayOneShot(clip, channel, volume, pitch);
 }
 
 const VNAudio::AudioSoundList* Tessary::AudioAccess::SoundList() const {
-    return m_audioManager ? m_audioManager->SoundList() : nullptr;
+    return m_audio ? m_audio->SoundList() : nullptr;
 }
 
 bool Tessary::AudioAccess::SFXEnabled() const {
-    return m_audioManager && m_audioManager->SFXEnabled();
+    return m_audio && m_audio->SFXEnabled();
 }
 void Tessary::AudioAccess::SetSFXEnabled(bool enabled) {
-    if (m_audioManager) m_audioManager->SetSFXEnabled(enabled);
+    if (m_audio) m_audio->SetSFXEnabled(enabled);
 }
 bool Tessary::AudioAccess::MusicEnabled() const {
-    return m_audioManager && m_audioManager->MusicEnabled();
+    return m_audio && m_audio->MusicEnabled();
 }
 void Tessary::AudioAccess::SetMusicEnabled(bool enabled) {
-    if (m_audioManager) m_audioManager->SetMusicEnabled(enabled);
+    if (m_audio) m_audio->SetMusicEnabled(enabled);
 }
 
 // ---- stored values -------------------------------------------------------------------------

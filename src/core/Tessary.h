@@ -27,11 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace VNAudio {
-class AudioManager;
-struct AudioClipReference;
-struct AudioSoundList;
-}  // namespace VNAudio
+#include "core/GameAudio.h"
 
 namespace VNCore {
 
@@ -48,7 +44,7 @@ public:
 
     class AudioAccess {
     public:
-        explicit AudioAccess(VNAudio::AudioManager* manager) : m_audioManager(manager) {}
+        explicit AudioAccess(GameAudio* audio) : m_audio(audio) {}
         void PlaySFX(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
                      bool looping = false, Callback callback = {}, int channel = 2, float pitch = 1.0f);
         void PlayMusic(const VNAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = false,
@@ -61,10 +57,10 @@ public:
         void SetSFXEnabled(bool enabled);
         bool MusicEnabled() const;
         void SetMusicEnabled(bool enabled);
-        VNAudio::AudioManager* Manager() const { return m_audioManager; }
+        VNAudio::AudioManager* Manager() const;
 
     private:
-        VNAudio::AudioManager* m_audioManager;
+        GameAudio* m_audio;
     };
 
     class CoreAccess {
@@ -127,7 +123,7 @@ public:
     CoreAccess* Core() const { return m_coreAccess.get(); }
     AudioAccess* Audio() const { return m_audioAccess.get(); }
 
-    void InitialiseAudioTessary(VNAudio::AudioManager* audioManager);
+    void InitialiseAudioTessary(GameAudio* audio);
     void InitialiseCoreTessary(SaveDataManager* saveData, UseStatsManager* useStats,
                                DeviceSettingsManager* deviceSettings, LocalPushNotification* notifications,
                                CoreUI* coreUI, NetworkSettingsManager* network);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/render/ParticleSystem.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace {

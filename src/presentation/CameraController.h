@@ -8,9 +8,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/spline/SplineFollower.h"
+#include "race/RaceCamera.h"
 #include "track/ChunkSpline.h"
 
-class CameraController : public engine::Component {
+class CameraController : public engine::Component, public RaceCamera {
 public:
     static constexpr double CHANGE_SPLINE_AT = 0.995;
     static constexpr float SLOW_DOWN_SECONDS = 0.3f;
@@ -18,7 +19,7 @@ public:
     static constexpr float LOOK_AT_RATE = 5.0f;
     static constexpr const char* PHOTO_FINISH_STATE = "TransitionToPhotoFinish";
 
-    void InitCamera(ChunkSpline* currentSpline, float currentPosition, float speed);
+    void InitCamera(ChunkSpline* currentSpline, float currentPosition, float speed) override;
     void ChangeSpline();
     void ResetCamera();
     void ResetTimeScale();

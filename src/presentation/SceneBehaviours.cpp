@@ -1,5 +1,6 @@
 #include "presentation/SceneBehaviours.h"
 
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
@@ -7,8 +8,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 #include "presentation/Palettes.h"
-#include "progression/GameProgressManager.h"
-#include "race/GameplayEvents.h"
+#include "track/GameProgressManager.h"
 
 namespace VNGameplay {
 

@@ -7,7 +7,7 @@
 
 #include "platform/content/Reflection.h"
 #include "progression/CounterWidgets.h"
-#include "racers/RaceTally.h"
+#include "race/RaceTally.h"
 
 class RaceRewards : public RaceAwardComponent {
 public:

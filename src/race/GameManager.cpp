@@ -6,16 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
-#include "presentation/CameraController.h"
-#include "progression/GameProgressManager.h"
-#include "race/GameplayEvents.h"
+#include "race/RaceCamera.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
-#include "ui/GameScreenManager.h"
-#include "ui/ScreenManager.h"
+#include "track/GameProgressManager.h"
 
 using VNCore::Varnel;
 using VNGameplay::GameProgressManager;
@@ -33,15 +31,13 @@ constexpr float OPPONENT_GAP_MAX = 20.0f;
 // ---- race data ---------------------------------------------------------------------------
 
 void GameManager::Init() {
+    RaceView::SetFinder([]() -> RaceView* { return GameManager::InstanceIfAny(); });
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_RaceStartedEvent>(this));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&GameManager::GameplayEvents_LevelComplete>(this));
     m_displayLevel = Varnel::GetInt(StoredKeys::DISPLAY_LEVEL, 1);
-    if (m_canvas) {
-        UI::ScreenManager::Instance()->SetRootCanvas(m_canvas.Get());
-        GameScreenManager::PushScreen(GameScreenManager::ScreenID::START_SCREEN, false);
-    } else {
-        spdlog::error("the GameManager has no canvas: the race runs without its screens");
-    }
+    if (!m_canvas) spdlog::error("the GameManager has no canvas: the race runs without its screens");
+    // The screens take the canvas and show the start screen.
+    GameplayEvents::SendGameSceneReadyEvent();
     SetGameState(STATE_MENU);
     m_scenarioDifficulty = ScenarioManager::Instance()->ScenarioDifficulty();
     GenerateScenario(true);
@@ -213,18 +209,8 @@ void GameManager::FinishedLoading_callback() {
     RejigChunks();
     GenerateRunners();
     GenerateObstacles();
-    if (m_canvas) {
-        // A new race's first screen takes the place of every screen of the last one: pushed
-        // over them, the level-complete and game-over screens piled up under the canvas, one
-        // per race, for the whole session.
-        const auto id =
-            m_isNewLevel ? GameScreenManager::ScreenID::START_SCREEN : GameScreenManager::ScreenID::GAMEPLAY_SCREEN;
-        UI::ScreenManager* screens = UI::ScreenManager::Instance();
-        if (screens && screens->GetScreenStackCount() > 0)
-            screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
-        else
-            GameScreenManager::PushScreen(id, false);
-    }
+    // The screens show the new race's first screen.
+    GameplayEvents::SendLevelBuiltEvent();
     if (OnLevelBuilt) OnLevelBuilt();
 }
 
@@ -259,7 +245,7 @@ void GameManager::GenerateRunners() {
     if (m_cameraController) {
         engine::GameObject& rig = engine::Instantiate(world, *m_cameraController.target, &start->GetTransform(),
                                                       &origin, &noRotation, &resources);
-        if (auto* camera = rig.GetComponent<CameraController>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
+        if (auto* camera = rig.GetComponent<RaceCamera>()) camera->InitCamera(start, CAMERA_START, playerSpeed);
     }
 
     m_aiRunners.clear();

@@ -14,7 +14,7 @@
 #include "platform/content/ResourceStore.h"
 #include "platform/content/Template.h"
 #include "platform/ui/Canvas.h"
-#include "race/GameStates.h"
+#include "racers/RaceView.h"
 #include "track/ScenarioDifficulty.h"
 #include "track/ScenarioManager.h"
 
@@ -24,14 +24,12 @@ class TrackSpline;
 }
 class ChunkSpline;
 
-class GameManager : public VNCore::MonoSingleton<GameManager> {
+class GameManager : public VNCore::MonoSingleton<GameManager>, public RaceView {
 public:
-    using RunnerList = std::vector<engine::Ref<Runner>>;
-
     // Race data.
-    GameStates GameState() const { return m_gameState; }
+    GameStates GameState() const override { return m_gameState; }
     void SetGameState(GameStates state) { m_gameState = state; }
-    const RunnerList& AIRacers() const { return m_aiRunners; }
+    const RunnerList& AIRacers() const override { return m_aiRunners; }
     int Racers() const { return static_cast<int>(m_aiRunners.size()); }
     int DisplayLevel() const { return m_displayLevel; }
     const VNGameplay::ChunkListPtr& CurrentRaceChunks() const { return m_currentRaceChunks; }
@@ -39,8 +37,12 @@ public:
     void SetCurrentRaceChunks(VNGameplay::ChunkListPtr chunks) { m_currentRaceChunks = std::move(chunks); }
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
     bool IsNewLevel() const { return m_isNewLevel; }
+    // The canvas the screens stand on; null when the designer set none.
+    engine::Canvas* GetCanvas() const { return m_canvas.Get(); }
     engine::Ref<Runner> PlayerRunner;
     bool FTUEActive = false;
+    Runner* GetPlayerRunner() const override { return PlayerRunner.Get(); }
+    bool IsFTUEActive() const override { return FTUEActive; }
     // Called once a level's race has been built (tools and tests wait for it).
     std::function<void()> OnLevelBuilt;
 
@@ -50,7 +52,7 @@ public:
     float GetDistanceUpToSpline(int chunkIndex) const;
     void GetSplineAndDistance(float distance, int& chunkIndex, float& relativePosition) const;
     float GetPlayerDistanceToEndOfTrack() const;
-    float GetRunnerDistanceOnTrack(const Runner& runner) const;
+    float GetRunnerDistanceOnTrack(const Runner& runner) const override;
     // The track distance of a point on one chunk's spline (anything that rides a follower).
     float GetDistanceOnTrack(const engine::TrackSpline& spline, float relativePosition) const;
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
-#include "race/GameManager.h"
-#include "race/GameplayEvents.h"
+#include "racers/RaceView.h"
 
 void Runner::Awake() {
     GameplayEvents::UpdatePlaceEvent.Subscribe(BasicDelegate::Of<&Runner::GameplayEvents_UpdatePlaceEvent>(this));
@@ -96,7 +96,7 @@ const engine::AssetRef<engine::Material>& Runner::Colour() const {
 
 void Runner::CheckPlace() {
     if (m_currentPlace == 1) return;
-    GameManager* game = GameManager::InstanceIfAny();
+    RaceView* game = RaceView::Current();
     if (!game) return;
     const auto& opponents = game->AIRacers();
     int ahead = m_currentPlace - 2;
@@ -125,9 +125,10 @@ void Runner::GameplayEvents_RaceStartedEvent() {
 
 void Runner::GameplayEvents_UpdatePlaceEvent() {
     if (m_isPlayer) return;
-    GameManager* game = GameManager::InstanceIfAny();
-    if (!game || !game->PlayerRunner) return;
-    if (m_currentPlace == game->PlayerRunner->CurrentPlace()) {
+    RaceView* game = RaceView::Current();
+    Runner* player = game ? game->GetPlayerRunner() : nullptr;
+    if (!player) return;
+    if (m_currentPlace == player->CurrentPlace()) {
         m_currentPlace += 1;
         SetCurrentPlace();
     }

@@ -1,15 +1,14 @@
 // Look-ahead, crashes and the finish: how a race ends for each runner.
 #include <spdlog/spdlog.h>
 
+#include "core/GameplayEvents.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
-#include "ui/GameScreenManager.h"
 
 namespace {
 template <class T>
@@ -91,7 +90,7 @@ void Runner::KillRagdoll() {
 
 engine::Routine Runner::DelayGameOver() {
     co_await engine::WaitSeconds{GAME_OVER_DELAY};
-    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAME_OVER, false);
+    GameplayEvents::SendGameOverScreenDueEvent();
 }
 
 void Runner::FinishedRace() {
@@ -116,7 +115,7 @@ void Runner::FinishedRace() {
 
 engine::Routine Runner::DelayLevelCompletePopup() {
     co_await engine::WaitSeconds{LEVEL_COMPLETE_DELAY};
-    GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+    GameplayEvents::SendLevelCompleteScreenDueEvent();
 }
 
 void Runner::HandleOverlappingRunners() {

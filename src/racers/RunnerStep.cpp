@@ -1,10 +1,10 @@
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
-#include "race/GameManager.h"
-#include "race/GameplayEvents.h"
+#include "racers/RaceView.h"
 #include "racers/Runner.h"
 
 void Runner::Update() {
-    GameManager* game = GameManager::InstanceIfAny();
+    RaceView* game = RaceView::Current();
     if (!game) return;
     // Every tap counts, wherever it lands: no button is on screen while the race runs or a
     // prompt waits (each screen with one sets STATE_MENU as it opens).
@@ -18,7 +18,7 @@ void Runner::Update() {
             CheckObstacleInFrontOfRacer();
             if (m_isPlayer) CheckAIInFrontOfPlayer();
         }
-    } else if (game->GameState() == STATE_MENU && game->FTUEActive && released) {
+    } else if (game->GameState() == STATE_MENU && game->IsFTUEActive() && released) {
         GameplayEvents::SendDisableFTUEEvent();
     }
 }

@@ -1,9 +1,9 @@
 #include "racers/TriggerVolumes.h"
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/object/GameObject.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 

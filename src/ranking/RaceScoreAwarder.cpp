@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "progression/GameProgressManager.h"
 #include "race/GameManager.h"
 #include "racers/Runner.h"
 #include "ranking/ScoreManager.h"
+#include "track/GameProgressManager.h"
 
 using VNGameplay::ScoreManager;
 

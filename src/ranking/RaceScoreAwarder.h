@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/content/Reflection.h"
-#include "racers/RaceTally.h"
+#include "race/RaceTally.h"
 
 class RaceScoreAwarder : public RaceAwardComponent {
 public:

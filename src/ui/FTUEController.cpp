@@ -1,11 +1,11 @@
 #include "ui/FTUEController.h"
 
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 void FTUEController::Awake() {

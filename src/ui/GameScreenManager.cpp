@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/GameplayEvents.h"
+#include "race/GameManager.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -10,7 +12,56 @@ UI::ScreenManager& Manager() {
     if (!manager) throw std::logic_error("no screen manager: no engine is running, or it is shutting down");
     return *manager;
 }
+using ScreenID = GameScreenManager::ScreenID;
+
+engine::Canvas* RaceCanvas() {
+    GameManager* game = GameManager::InstanceIfAny();
+    return game ? game->GetCanvas() : nullptr;
+}
+
+void ShowStartScreen() {
+    engine::Canvas* canvas = RaceCanvas();
+    if (!canvas) return;
+    UI::ScreenManager::Instance()->SetRootCanvas(canvas);
+    GameScreenManager::PushScreen(ScreenID::START_SCREEN, false);
+}
+
+void ShowFirstScreenOfRace() {
+    if (!RaceCanvas()) return;
+    // A new race's first screen takes the place of every screen of the last one: pushed
+    // over them, the level-complete and game-over screens piled up under the canvas, one
+    // per race, for the whole session.
+    const ScreenID id = GameManager::Instance()->IsNewLevel() ? ScreenID::START_SCREEN : ScreenID::GAMEPLAY_SCREEN;
+    UI::ScreenManager* screens = UI::ScreenManager::Instance();
+    if (screens && screens->GetScreenStackCount() > 0)
+        screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
+    else
+        GameScreenManager::PushScreen(id, false);
+}
+
+void ShowGameOverScreen() {
+    GameScreenManager::ReplaceScreen(ScreenID::GAME_OVER, false);
+}
+
+void ShowLevelCompleteScreen() {
+    GameScreenManager::ReplaceScreen(ScreenID::LEVEL_COMPLETE, false);
+}
+
+// The events outlive every run, so the listener is taken off before it goes on: one each.
+template <void (*Show)()>
+void Follow(GameEvent& event) {
+    event.Unsubscribe(BasicDelegate::Of<Show>());
+    event.Subscribe(BasicDelegate::Of<Show>());
+}
+
 }  // namespace
+
+void GameScreenManager::FollowTheRace() {
+    Follow<&ShowStartScreen>(GameplayEvents::GameSceneReady);
+    Follow<&ShowFirstScreenOfRace>(GameplayEvents::LevelBuilt);
+    Follow<&ShowGameOverScreen>(GameplayEvents::GameOverScreenDue);
+    Follow<&ShowLevelCompleteScreen>(GameplayEvents::LevelCompleteScreenDue);
+}
 
 const std::string& GameScreenManager::GetScreenName(ScreenID screen) {
     int index = static_cast<int>(screen);

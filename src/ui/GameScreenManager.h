@@ -35,6 +35,12 @@ public:
     static UI::Screen* PushScreen(ScreenID screen, bool pushBehind = false);
     static UI::Screen* ReplaceScreen(ScreenID screen, bool pushBehind = false);
     static void PopScreen();
+
+    // Shows the race's screens from now on: the start screen when the race's manager is set up,
+    // a new race's first screen when its level is built, the game-over and level-complete
+    // screens once the player's crash or finish has played out. Once a process is enough; a
+    // second call changes nothing.
+    static void FollowTheRace();
 };
 
 template <>

@@ -1,6 +1,6 @@
 #include "ui/RaceClock.h"
 
-#include "race/GameplayEvents.h"
+#include "core/GameplayEvents.h"
 
 void RaceClock::Awake() {
     if (!m_timer) m_timer = GetComponent<VNGameplay::TimerWidget>();

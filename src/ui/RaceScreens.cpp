@@ -1,12 +1,12 @@
 #include "ui/RaceScreens.h"
 
+#include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "ui/GameScreenManager.h"
 

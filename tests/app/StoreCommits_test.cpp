@@ -10,12 +10,12 @@
 #include "app/Autopilot.h"
 #include "app/Boot.h"
 #include "app/CliSupport.h"
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace {

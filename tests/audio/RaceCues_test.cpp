@@ -4,9 +4,9 @@
 
 #include "app/Autopilot.h"
 #include "audio/AudioManager.h"
+#include "core/GameplayEvents.h"
 #include "platform/audio/AudioSource.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "support/CoreFixture.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "core/GameplayEvents.h"
 #include "platform/haptics/Vibration.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "support/CoreFixture.h"
 

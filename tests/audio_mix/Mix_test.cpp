@@ -23,11 +23,11 @@
 #include "app/Boot.h"
 #include "app/CliSupport.h"
 #include "audio/AudioManager.h"
+#include "core/GameplayEvents.h"
 #include "core/Tessary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "support/ScratchDir.h"
 
 namespace {

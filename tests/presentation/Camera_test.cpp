@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/GameplayEvents.h"
 #include "presentation/CameraController.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameplayEvents.h"
 #include "framework/spline/PatternMovement.h"
 #include "platform/content/ContentError.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/Palettes.h"
-#include "race/GameplayEvents.h"
 #include "support/ScratchContent.h"
 
 using namespace VNGameplay;

@@ -4,8 +4,8 @@
 
 #include "core/StoredValueExtension.h"
 #include "platform/store/KeyValueStore.h"
-#include "progression/GameProgressManager.h"
 #include "support/GameFixture.h"
+#include "track/GameProgressManager.h"
 
 using VNGameplay::GameProgressManager;
 using VNGameplay::StoredValueExtension;

@@ -1,4 +1,4 @@
-#include "race/GameplayEvents.h"
+#include "core/GameplayEvents.h"
 
 #include <gtest/gtest.h>
 

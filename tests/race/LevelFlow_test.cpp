@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
-#include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/RaceScreens.h"

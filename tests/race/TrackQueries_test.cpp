@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "core/GameplayEvents.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 #include "support/GameFixture.h"
 #include "track/ChunkSpline.h"

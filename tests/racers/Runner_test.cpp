@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/GameplayEvents.h"
 #include "platform/content/ContentError.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
+#include "core/GameplayEvents.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Graphics.h"
 #include "progression/Experience.h"
 #include "progression/SimpleBank.h"
-#include "race/GameplayEvents.h"
 #include "racers/RandomAINameManager.h"
 #include "ranking/Ranking.h"
 #include "ranking/ScoreManager.h"

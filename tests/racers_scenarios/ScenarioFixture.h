@@ -5,11 +5,11 @@
 
 #include <glm/glm.hpp>
 
+#include "core/GameplayEvents.h"
 #include "platform/content/Template.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "race/GameplayEvents.h"
 #include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 #include "track/ChunkSpline.h"

@@ -13,11 +13,11 @@
 
 #include "app/Autopilot.h"
 #include "app/Boot.h"
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
-#include "race/GameStates.h"
-#include "race/GameplayEvents.h"
+#include "racers/GameStates.h"
 #include "racers/Runner.h"
 #include "support/AllocationCounter.h"
 

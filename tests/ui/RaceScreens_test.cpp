@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
-#include "race/GameplayEvents.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
@@ -164,6 +164,20 @@ TEST_F(RaceScreensTest, TheResultScreensStopThePlay) {
     GameplayEvents::SendRaceStartedEvent();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
     EXPECT_EQ(m_game->GameState(), STATE_MENU);
+}
+
+// The race only announces; the screens it used to show itself follow from its events, and
+// following them again (a second boot in one process) adds no second listener.
+TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
+    BootLevel(3);
+    GameScreenManager::FollowTheRace();
+    for (const GameEvent* event : {&GameplayEvents::GameSceneReady, &GameplayEvents::LevelBuilt,
+                                   &GameplayEvents::GameOverScreenDue, &GameplayEvents::LevelCompleteScreenDue})
+        EXPECT_EQ(event->Count(), 1u);
+    GameplayEvents::SendGameOverScreenDueEvent();
+    EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
+    GameplayEvents::SendLevelCompleteScreenDueEvent();
+    EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "racers/RaceTally.h"
+#include "race/RaceTally.h"
 
 #include <algorithm>
 
+#include "core/GameplayEvents.h"
 #include "race/GameManager.h"
-#include "race/GameplayEvents.h"
 #include "racers/Runner.h"
 
 namespace RaceTally {

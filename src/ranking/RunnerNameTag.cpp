@@ -1,4 +1,4 @@
-#include "racers/RunnerNameTag.h"
+#include "ranking/RunnerNameTag.h"
 
 #include <cmath>
 

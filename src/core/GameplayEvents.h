@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/AtomicSharedPtr.h"
-#include "race/BasicDelegate.h"
+#include "core/BasicDelegate.h"
 
 class GameEvent {
 public:
@@ -45,6 +45,12 @@ struct GameplayEvents {
     static inline GameEvent RestartedGame;
     static inline GameEvent GameStarted;
     static inline GameEvent DummyEvent;
+    // The screens follow these (ui/ listens): the race and its runners say what happened, and
+    // never reach up to the screens themselves.
+    static inline GameEvent GameSceneReady;          // the race's manager is set up, before its first level
+    static inline GameEvent LevelBuilt;              // a level's runners and obstacles stand on their chunks
+    static inline GameEvent GameOverScreenDue;       // the player's crash has played out
+    static inline GameEvent LevelCompleteScreenDue;  // the player's finish has played out
 
     static void SendRaceCountdownEvent() { RaceCountdownEvent.Send(); }
     static void SendRaceStartedEvent() { RaceStartedEvent.Send(); }
@@ -58,4 +64,8 @@ struct GameplayEvents {
     static void SendRestartGameEvent() { RestartedGame.Send(); }
     static void SendGameStartedEvent() { GameStarted.Send(); }
     static void SendDummyEvent() { DummyEvent.Send(); }
+    static void SendGameSceneReadyEvent() { GameSceneReady.Send(); }
+    static void SendLevelBuiltEvent() { LevelBuilt.Send(); }
+    static void SendGameOverScreenDueEvent() { GameOverScreenDue.Send(); }
+    static void SendLevelCompleteScreenDueEvent() { LevelCompleteScreenDue.Send(); }
 };

@@ -1,4 +1,4 @@
-#include "progression/GameProgressManager.h"
+#include "track/GameProgressManager.h"
 
 #include "core/Tessary.h"
 

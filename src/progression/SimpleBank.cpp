@@ -1,11 +1,22 @@
 #include "progression/SimpleBank.h"
 
+#include <spdlog/spdlog.h>
+
+#include "core/StoredValueExtension.h"
 #include "core/Tessary.h"
 
 namespace VNGameplay {
 
 void SimpleBank::Init() {
     m_money = VNCore::Varnel::GetLong(PREFS_BANK, 0);
+    if (m_money < 0) {
+        // No race or purchase takes the balance below zero, so the row was damaged or edited;
+        // it is kept whole beside the fresh balance.
+        const std::string copy = StoredValueExtension::KeepCopyAside(PREFS_BANK);
+        spdlog::warn("the stored coin balance {} is below zero; starting from 0 (the stored value is kept as '{}')",
+                     m_money, copy);
+        m_money = 0;
+    }
     SendMoneyValueChanged(m_money);
 }
 

@@ -1,0 +1,41 @@
+// Stored values at the edges of what they can hold, as a damaged or edited store leaves them:
+// the game starts, counts on without overflowing, and keeps what it cannot use.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "core/CoreServices.h"
+#include "core/SaveDataManager.h"
+#include "core/StoredKeys.h"
+#include "platform/loop/Engine.h"
+#include "platform/store/KeyValueStore.h"
+#include "progression/SimpleBank.h"
+#include "support/CoreFixture.h"
+
+namespace {
+
+class StoredExtremesTest : public testsupport::CoreFixture {};
+
+TEST_F(StoredExtremesTest, ACountAtItsLargestStaysThere) {
+    BootCore();
+    for (const char* key : {StoredKeys::USE_STATS_LAUNCHES, StoredKeys::USE_STATS_PAUSES}) {
+        Core()->GetSaveDataManager()->SetValue(key, "", INT64_MAX);
+    }
+    Core()->GetUseStats()->NoteLaunch();
+    Core()->GetUseStats()->NotePause();
+    EXPECT_EQ(Core()->GetUseStats()->Launches(), INT64_MAX);
+    EXPECT_EQ(Core()->GetUseStats()->Pauses(), INT64_MAX);
+}
+
+TEST_F(StoredExtremesTest, ABalanceBelowZeroStartsFromZeroAndIsKeptAside) {
+    {
+        engine::KeyValueStore store(m_dataDir / "store.sqlite");
+        store.SetString(StoredKeys::BANK, "-5000");
+    }
+    Restart();
+    BootWholeGame();
+    EXPECT_EQ(VNGameplay::SimpleBank::Instance()->Money(), 0);
+    EXPECT_EQ(Game().GetStore().GetString("Bank.unreadable-1"), "-5000");
+}
+
+}  // namespace

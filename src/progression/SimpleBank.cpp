@@ -2,21 +2,16 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/StoredValueExtension.h"
 #include "core/Tessary.h"
 
 namespace VNGameplay {
 
 void SimpleBank::Init() {
     m_money = VNCore::Varnel::GetLong(PREFS_BANK, 0);
-    if (m_money < 0) {
-        // No race or purchase takes the balance below zero, so the row was damaged or edited;
-        // it is kept whole beside the fresh balance.
-        const std::string copy = StoredValueExtension::KeepCopyAside(PREFS_BANK);
-        spdlog::warn("the stored coin balance {} is below zero; starting from 0 (the stored value is kept as '{}')",
-                     m_money, copy);
-        m_money = 0;
-    }
+    // A negative award or price can leave the balance below zero, and it is kept; but it is
+    // said, since a store edited or damaged into it would otherwise pass unseen.
+    if (m_money < 0)
+        spdlog::warn("the stored coin balance is below zero ({}); purchases wait until it is not", m_money);
     SendMoneyValueChanged(m_money);
 }
 

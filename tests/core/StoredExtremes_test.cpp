@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "app/CliSupport.h"
 #include "core/CoreServices.h"
 #include "core/SaveDataManager.h"
 #include "core/StoredKeys.h"
 #include "platform/loop/Engine.h"
 #include "platform/store/KeyValueStore.h"
-#include "progression/SimpleBank.h"
 #include "support/CoreFixture.h"
 
 namespace {
@@ -27,15 +27,17 @@ TEST_F(StoredExtremesTest, ACountAtItsLargestStaysThere) {
     EXPECT_EQ(Core()->GetUseStats()->Pauses(), INT64_MAX);
 }
 
-TEST_F(StoredExtremesTest, ABalanceBelowZeroStartsFromZeroAndIsKeptAside) {
+TEST_F(StoredExtremesTest, ABalanceBelowZeroIsKeptAndSaidOnce) {
+    m_engine.reset();
     {
         engine::KeyValueStore store(m_dataDir / "store.sqlite");
         store.SetString(StoredKeys::BANK, "-5000");
     }
-    Restart();
-    BootWholeGame();
-    EXPECT_EQ(VNGameplay::SimpleBank::Instance()->Money(), 0);
-    EXPECT_EQ(Game().GetStore().GetString("Bank.unreadable-1"), "-5000");
+    auto r = testsupport::RunLanerush("sim --json --races 1 --no-input", m_dataDir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t said = r.err.find("coin balance is below zero (-5000)");
+    EXPECT_NE(said, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("coin balance is below zero", said + 1), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,47 @@ bool CheckHeader(const std::vector<uint8_t>& bytes, const ImageLimits& limits, s
     return true;
 }
 
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Every chunk must lie inside the file with its checksum right, up to the closing IEND: the
+// decoder then only ever meets the file's structure as written. Empty data chunks (legal, but
+// a corner the decoder handles badly) are left out of the copy it is given.
+bool CheckChunks(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& clean, std::string& problem) {
+    clean.assign(bytes.begin(), bytes.begin() + sizeof SIGNATURE);
+    for (size_t at = sizeof SIGNATURE; at + 12 <= bytes.size();) {
+        const uint32_t length = ReadU32(bytes.data() + at);
+        if (length > bytes.size() - at - 12) {
+            problem = "is a damaged PNG file (a chunk runs past its end)";
+            return false;
+        }
+        const uint8_t* type = bytes.data() + at + 4;
+        if (Crc32(type, length + 4) != ReadU32(type + 4 + length)) {
+            problem = "is a damaged PNG file (a chunk's checksum is wrong)";
+            return false;
+        }
+        const bool end = std::memcmp(type, "IEND", 4) == 0;
+        if (length > 0 || std::memcmp(type, "IDAT", 4) != 0)
+            clean.insert(clean.end(), bytes.begin() + at, bytes.begin() + at + 12 + length);
+        if (end) return true;
+        at += 12 + length;
+    }
+    problem = "is a PNG file cut short (no closing chunk)";
+    return false;
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
@@ -65,10 +107,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
 bool DecodePng(const std::vector<uint8_t>& bytes, const ImageLimits& limits, DecodedImage& out, std::string& problem) {
     out = {};
-    if (!CheckHeader(bytes, limits, problem)) return false;
+    std::vector<uint8_t> clean;
+    if (!CheckHeader(bytes, limits, problem) || !CheckChunks(bytes, clean, problem)) return false;
     int width = 0, height = 0, channels = 0;
     unsigned char* data =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+        stbi_load_from_memory(clean.data(), static_cast<int>(clean.size()), &width, &height, &channels, 4);
     if (!data) {
         problem = std::string("is a damaged PNG file (") + stbi_failure_reason() + ")";
         return false;

@@ -379,6 +379,24 @@ TEST(UIAssets, APictureOverTheLimitsIsRefusedFromItsHeader) {
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->width, 4);
     EXPECT_EQ(small->rgba, pixels);
+
+    // One bit changed inside the pixel data is caught by its chunk's checksum; an empty data
+    // chunk before the real one (legal) still decodes.
+    std::string png4 = ReadBytes(dir / "content/Sprites/small.png");
+    const size_t idat = png4.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string flipped = png4;
+    flipped[idat + 6] ^= 0x10;
+    std::vector<uint8_t> flippedBytes(flipped.begin(), flipped.end());
+    engine::DecodedImage image;
+    std::string problem;
+    EXPECT_FALSE(engine::DecodePng(flippedBytes, engine::ImageLimits{}, image, problem));
+    EXPECT_THAT(problem, HasSubstr("checksum"));
+    const std::string emptyIdat("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    std::string padded = png4.substr(0, idat - 4) + emptyIdat + png4.substr(idat - 4);
+    std::vector<uint8_t> paddedBytes(padded.begin(), padded.end());
+    ASSERT_TRUE(engine::DecodePng(paddedBytes, engine::ImageLimits{}, image, problem)) << problem;
+    EXPECT_EQ(image.rgba, pixels);
 }
 
 TEST(UIAssets, MissingAndBrokenFilesAreReportedOnceByName) {

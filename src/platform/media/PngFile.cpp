@@ -79,7 +79,7 @@ bool CheckChunks(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& clean,
         }
         const bool end = std::memcmp(type, "IEND", 4) == 0;
         if (length > 0 || std::memcmp(type, "IDAT", 4) != 0)
-            clean.insert(clean.end(), bytes.begin() + at, bytes.begin() + at + 12 + length);
+            clean.insert(clean.end(), bytes.data() + at, bytes.data() + at + 12 + length);
         if (end) return true;
         at += 12 + length;
     }

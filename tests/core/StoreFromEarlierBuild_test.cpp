@@ -72,7 +72,7 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
     EXPECT_GT(races[0]["coins"].get<int64_t>(), 335);
 
     // The rows as the earlier build writes them: the same keys (one more best score for each
-    // race that reached its result screen), each of the same kind (1 int, 3 text) and type.
+    // race, stored at its finish), each of the same kind (1 int, 3 text) and type.
     const auto& last = races.back();
     const std::map<std::string, std::string> expected = {
         {"AvoidedObstacles", "1|integer|1"},
@@ -88,6 +88,7 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
         {"bestScoreLevel3", "1|integer|1457"},
         {"bestScoreLevel5", "1|integer|" + std::to_string(races[0]["best"].get<int>())},
         {"bestScoreLevel6", "1|integer|" + std::to_string(races[1]["best"].get<int>())},
+        {"bestScoreLevel7", "1|integer|" + std::to_string(races[2]["best"].get<int>())},
         {"current_level", "1|integer|" + std::to_string(last["xp_level"].get<int>())},
         {"current_xp", "1|integer|" + std::to_string(last["xp"].get<int>())},
         {"save-bucket/Settings", R"(3|text|{"items":{"MUSIC_ENABLED":{"int":0},"SFX_ENABLED":{"int":1}},"version":1})"},

@@ -288,7 +288,9 @@ private:
                 const std::string& type = c.type->name;
                 const engine::ContentValue& f = c.fields;
                 auto field = [&](const char* name) { return f.find(name); };
-                if (type == "TrackSpline") {
+                if (type == "Experience") {
+                    CheckExperienceTable(tmpl, c);
+                } else if (type == "TrackSpline") {
                     auto points = field("points");
                     if (points != f.end() && points->is_array() && points->size() < MIN_SPLINE_POINTS)
                         Add(tmpl.File(), c.jsonPath + "/points", "at least 2 points for a spline");
@@ -308,6 +310,38 @@ private:
                 }
             }
         });
+    }
+
+    // In accumulative mode (the default) the table's targets are running totals and must rise;
+    // per level, each is a level's own target and any order serves.
+    void CheckExperienceTable(const Template& tmpl, const ComponentData& c) {
+        auto mode = c.fields.find("m_accumulativeXP");
+        if (mode != c.fields.end() && mode->is_boolean() && !mode->get<bool>()) return;
+        auto table = c.fields.find("m_xpData");
+        if (table == c.fields.end() || !table->is_string()) return;
+        const std::string path = table->get<std::string>();
+        engine::ContentValue data;
+        try {
+            data = engine::ResourceStore::ReadJson(m_resources.Resolve(path));
+        } catch (const std::exception&) {
+            return;  // named by the table's own load
+        }
+        auto levels = data.find("levelData");
+        if (levels == data.end() || !levels->is_array()) return;
+        double previous = -1.0;
+        for (size_t i = 0; i < levels->size(); ++i) {
+            const engine::ContentValue& level = (*levels)[i];
+            auto target = level.is_object() ? level.find("nextLevelXP") : level.end();
+            if (!level.is_object() || target == level.end() || !target->is_number()) return;
+            const double value = target->get<double>();
+            if (i > 0 && value <= previous) {
+                Add(FileOf(path), "/levelData/" + std::to_string(i) + "/nextLevelXP",
+                    "a total above the previous level's " + std::to_string(static_cast<int64_t>(previous)) + " (" +
+                        tmpl.File() + " counts experience accumulatively)");
+                return;
+            }
+            previous = value;
+        }
     }
 
     engine::ResourceStore& m_resources;

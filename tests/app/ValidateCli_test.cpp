@@ -62,6 +62,12 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
             components.end());
     };
     const std::vector<Breakage> cases{
+        {"accumulative experience that does not rise",
+         [](ValidateTest& t) {
+             t.Edit("Tables/Experience.json",
+                    [](auto& j) { j["levelData"][2]["nextLevelXP"] = j["levelData"][1]["nextLevelXP"]; });
+         },
+         "Tables/Experience.json", ": /levelData/2/nextLevelXP: a total above the previous level's"},
         {"missing chunk", [](ValidateTest& t) { fs::remove(t.m_content / "scenes/B12.json"); }, "scenes/B12.json",
          ": /: the chunk scene 'B12'"},
         {"chunk without Chunk",

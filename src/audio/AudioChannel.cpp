@@ -50,10 +50,10 @@ engine::Routine AudioChannel::OnClipEnd(float seconds) {
     }
 }
 
-void AudioChannel::PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch) {
+void AudioChannel::PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch, float pan) {
     engine::AudioSource* source = m_audioSource.Get();
     if (!clipRef.HasClip() || !source) return;
-    source->PlayOneShot(clipRef.audioClip.clip, clipRef.volume * volume);
+    source->PlayOneShot(clipRef.audioClip.clip, clipRef.volume * volume, pan);
     source->SetPitch(pitch);
 }
 

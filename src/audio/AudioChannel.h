@@ -33,7 +33,8 @@ public:
     // later, whatever callback is current then runs once.
     void Play(const AudioClipReference& clipRef, uint64_t delay, bool force, bool looping, Callback callback,
               float pitch);
-    void PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch);
+    // `pan`: -1 hard left … 1 hard right, for a mono clip.
+    void PlayOneShot(const AudioClipReference& clipRef, float volume, float pitch, float pan = 0.0f);
     void Stop();
     void Pause(float time);
     void Unpause(float time);

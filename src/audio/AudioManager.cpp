@@ -91,8 +91,12 @@ void AudioManager::Play(const AudioClipReference& clipRef, int channel, uint64_t
 }
 
 void AudioManager::PlayOneShot(const AudioClipReference& clip, int channel, float volume, float pitch) {
+    PlayOneShot(clip, channel, volume, pitch, 0.0f);
+}
+
+void AudioManager::PlayOneShot(const AudioClipReference& clip, int channel, float volume, float pitch, float pan) {
     if (InList(channel))
-        m_channels[channel]->PlayOneShot(clip, volume, pitch);
+        m_channels[channel]->PlayOneShot(clip, volume, pitch, pan);
     else
         PlayClipAtPoint(clip, glm::vec3(0.0f));
 }

@@ -89,6 +89,8 @@ public:
     void Play(const AudioClipReference& clipRef, int channel, uint64_t delay = 0, bool force = false,
               bool looping = false, Callback callback = {}, float pitch = 1.0f) override;
     void PlayOneShot(const AudioClipReference& clip, int channel, float volume = 1.0f, float pitch = 1.0f) override;
+    // A one-shot heard from hard left (-1) through the middle (0) to hard right (1).
+    void PlayOneShot(const AudioClipReference& clip, int channel, float volume, float pitch, float pan);
     void PlayClipAtPoint(const AudioClipReference& clip, glm::vec3 position);
     void Stop(int channel);
     // These index the list directly: the caller passes a valid channel.

@@ -14,6 +14,7 @@ PlayerMoments::Seen PlayerMoments::Look(const GameManager* game) {
     }
     const bool changing = player->IsChangingLanes();
     seen.laneChangeStarted = changing && !m_wasChangingLanes;
+    seen.towardsRight = player->InRightLane();
     m_wasChangingLanes = changing;
     int thrown = 0;
     for (const auto& opponent : game->AIRacers())

@@ -9,6 +9,7 @@ class PlayerMoments {
 public:
     struct Seen {
         bool laneChangeStarted = false;
+        bool towardsRight = false;    // the lane a started change goes to
         bool opponentThrown = false;  // one or more since the last look
     };
     // Null or no player: nothing seen, and the next race starts from a clean slate.

@@ -1,7 +1,12 @@
 #include "audio/RaceSoundCues.h"
 
+#include <algorithm>
+
+#include "audio/AudioChannel.h"
 #include "core/GameplayEvents.h"
 #include "core/Tessary.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/loop/Engine.h"
 #include "race/GameManager.h"
 #include "racers/Runner.h"
 
@@ -19,7 +24,15 @@ void RaceSoundCues::Reflect(engine::Reflector<RaceSoundCues>& r) {
         .Field("m_photoFinish", &RaceSoundCues::m_photoFinish)
         .Field("m_confettiPop", &RaceSoundCues::m_confettiPop)
         .Field("m_confettiPopTimes", &RaceSoundCues::m_confettiPopTimes)
-        .Field("m_fanfare", &RaceSoundCues::m_fanfare);
+        .Field("m_fanfare", &RaceSoundCues::m_fanfare)
+        .Field("m_laneChangeDuckGain", &RaceSoundCues::m_laneChangeDuckGain)
+        .Field("m_laneChangeDuckSeconds", &RaceSoundCues::m_laneChangeDuckSeconds)
+        .Field("m_shoveDuckGain", &RaceSoundCues::m_shoveDuckGain)
+        .Field("m_shoveDuckSeconds", &RaceSoundCues::m_shoveDuckSeconds)
+        .Field("m_crashDuckGain", &RaceSoundCues::m_crashDuckGain)
+        .Field("m_crashDuckSeconds", &RaceSoundCues::m_crashDuckSeconds)
+        .Field("m_duckReleaseSeconds", &RaceSoundCues::m_duckReleaseSeconds)
+        .Field("m_laneChangePan", &RaceSoundCues::m_laneChangePan);
 }
 
 void RaceSoundCues::Awake() {
@@ -42,6 +55,8 @@ void RaceSoundCues::OnDestroy() {
         BasicDelegate::Of<&RaceSoundCues::GameplayEvents_PhotoFinishEvent>(this));
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceSoundCues::GameplayEvents_GameOver>(this));
+    // The duck's routine ends with this component; the music must not stay down.
+    SetMusicDuck(1.0f);
 }
 
 void RaceSoundCues::Start() {
@@ -54,8 +69,38 @@ void RaceSoundCues::PlayMusic(AudioClipReference AudioSoundList::*entry) {
         Varnel::PlayMusic(list->*entry, 0, true, true, {}, AudioManager::CHANNEL_MUSIC);
 }
 
-void RaceSoundCues::Cue(const AudioClipReference& clip) {
-    Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX);
+void RaceSoundCues::Cue(const AudioClipReference& clip, float pan) {
+    if (pan == 0.0f) {
+        Varnel::PlayOneShotSFX(clip, 1.0f, AudioManager::CHANNEL_SFX);
+        return;
+    }
+    VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
+    if (AudioManager* manager = audio ? audio->Manager() : nullptr)
+        manager->PlayOneShot(clip, AudioManager::CHANNEL_SFX, 1.0f, 1.0f, pan);
+}
+
+void RaceSoundCues::SetMusicDuck(float gain) {
+    VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
+    AudioManager* manager = audio ? audio->Manager() : nullptr;
+    const bool hasMusic = manager && manager->ChannelCount() > static_cast<size_t>(AudioManager::CHANNEL_MUSIC);
+    AudioChannel* music = hasMusic ? manager->GetChannel(AudioManager::CHANNEL_MUSIC) : nullptr;
+    if (engine::AudioMixerGroup* group = music ? music->GetAudioMixerGroup() : nullptr) group->SetDuck(gain);
+}
+
+void RaceSoundCues::DuckMusic(float gain, float holdSeconds) {
+    if (m_duck) StopRoutine(m_duck);
+    m_duck = StartRoutine(Duck(gain, holdSeconds));
+}
+
+engine::Routine RaceSoundCues::Duck(float gain, float holdSeconds) {
+    SetMusicDuck(gain);
+    co_await engine::WaitRealSeconds{holdSeconds};
+    const float release = std::max(m_duckReleaseSeconds, 1e-3f);
+    for (float t = 0.0f; t < release; t += GetEngine().GetTime().UnscaledDeltaTime()) {
+        SetMusicDuck(gain + (1.0f - gain) * (t / release));
+        co_await engine::NextFrame{};
+    }
+    SetMusicDuck(1.0f);
 }
 
 engine::Routine RaceSoundCues::CuesAt(const AudioClipReference& clip, const std::vector<float>& times) {
@@ -91,12 +136,19 @@ void RaceSoundCues::GameplayEvents_LevelComplete() {
 void RaceSoundCues::GameplayEvents_GameOver() {
     Cue(m_crash);
     PlayMusic(&AudioSoundList::MusicMenu);
+    DuckMusic(m_crashDuckGain, m_crashDuckSeconds);
 }
 
 void RaceSoundCues::LateUpdate() {
     const PlayerMoments::Seen seen = m_moments.Look(GameManager::InstanceIfAny());
-    if (seen.laneChangeStarted) Cue(m_laneChange);
-    if (seen.opponentThrown) Cue(m_shove);
+    if (seen.laneChangeStarted) {
+        Cue(m_laneChange, seen.towardsRight ? m_laneChangePan : -m_laneChangePan);
+        DuckMusic(m_laneChangeDuckGain, m_laneChangeDuckSeconds);
+    }
+    if (seen.opponentThrown) {
+        Cue(m_shove);
+        DuckMusic(m_shoveDuckGain, m_shoveDuckSeconds);
+    }
 }
 
 }  // namespace VNAudio

@@ -6,6 +6,8 @@
 // countdown animation runs), "go" comes with the start. Lane changes and shoves are read off
 // the player's runner late in the frame, so no race code knows about sound. Every cue goes
 // through the facade on the effects channel, so the switches and snapshots apply to all.
+// A lane change is heard on the side it goes to; the music ducks under a shove and a crash,
+// so the moments that matter stand out of the mix.
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -33,7 +35,12 @@ public:
 private:
     // Loops a sound-list entry on the music channel, replacing what played there.
     void PlayMusic(AudioClipReference AudioSoundList::*entry);
-    void Cue(const AudioClipReference& clip);
+    void Cue(const AudioClipReference& clip, float pan = 0.0f);
+    // Lowers the music group to `gain` at once, holds it, then lets it back up; a new duck
+    // replaces one still running.
+    void DuckMusic(float gain, float holdSeconds);
+    engine::Routine Duck(float gain, float holdSeconds);
+    static void SetMusicDuck(float gain);
     // The cue and its times are this component's own fields, which outlive its routines: held
     // by reference, a routine started mid-race copies no strings.
     engine::Routine CuesAt(const AudioClipReference& clip, const std::vector<float>& times);
@@ -48,6 +55,20 @@ private:
     AudioClipReference m_confettiPop;
     std::vector<float> m_confettiPopTimes;
     AudioClipReference m_fanfare;
+    // How far the music ducks (a gain), how long it stays down under a shove and a crash, and
+    // how long it takes to come back (real seconds: the photo finish runs in slow motion).
+    // A lane change and a shove come often and briefly, so their ducks are shallow; a crash
+    // ends the race.
+    float m_laneChangeDuckGain = 0.6f;
+    float m_laneChangeDuckSeconds = 0.1f;
+    float m_shoveDuckGain = 0.7f;
+    float m_shoveDuckSeconds = 0.15f;
+    float m_crashDuckGain = 0.3f;
+    float m_crashDuckSeconds = 1.2f;
+    float m_duckReleaseSeconds = 0.5f;
+    // Where a lane change is heard: this far towards the lane's side (1 = hard left or right).
+    float m_laneChangePan = 0.35f;
+    engine::RoutineHandle m_duck;
 
     PlayerMoments m_moments;
 };

@@ -179,13 +179,14 @@ void FloatingCannon::Reflect(engine::Reflector<FloatingCannon>& r) {
 
 engine::ViewportRect CameraAutoFit::FitViewport(float screenWidth, float screenHeight) {
     float a = (screenWidth / screenHeight) / TARGET_ASPECT;
-    if (a < 1.0f) return {0.0f, (1.0f - a) / 2.0f, 1.0f, a};
+    if (a <= 1.0f) return {0.0f, 0.0f, 1.0f, 1.0f};
     return {(1.0f - 1.0f / a) / 2.0f, 0.0f, 1.0f / a, 1.0f};
 }
 
 void CameraAutoFit::Start() {
     auto* camera = GetComponent<engine::Camera>();
     if (!camera) return;
+    camera->SetKeepWidthBelowAspect(TARGET_ASPECT);
     glm::ivec2 screen = engine::Camera::ScreenSize();
     if (screen.x <= 0 || screen.y <= 0) return;
     camera->SetRect(FitViewport(static_cast<float>(screen.x), static_cast<float>(screen.y)));

@@ -81,10 +81,13 @@ private:
     static inline float s_time = 0.0f;
 };
 
-// Fits its camera's viewport to a fixed portrait aspect, with bars where the screen differs.
+// Fits its camera to the screen the way the game is laid out: a portrait screen up to 9:16
+// wide is filled, a taller one sees as wide as 9:16 and more above and below; a wider screen
+// (landscape, a square monitor) draws the play area in the centred 9:16 column, where the
+// screens' canvas stands too (its widest aspect is the same).
 class CameraAutoFit : public engine::Component {
 public:
-    static constexpr float TARGET_ASPECT = 0.56097174f;
+    static constexpr float TARGET_ASPECT = 9.0f / 16.0f;
     static engine::ViewportRect FitViewport(float screenWidth, float screenHeight);
     void Start() override;
     static void Reflect(engine::Reflector<CameraAutoFit>&) {}

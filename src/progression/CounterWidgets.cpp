@@ -125,6 +125,7 @@ void ExperienceWidget::Reflect(engine::Reflector<ExperienceWidget>& r) {
     r.Field("m_levelText", &ExperienceWidget::m_levelText)
         .Field("m_nextLevelText", &ExperienceWidget::m_nextLevelText)
         .Field("m_progressImage", &ExperienceWidget::m_progressImage)
+        .Field("m_levelUpTag", &ExperienceWidget::m_levelUpTag)
         .Field("m_suffix", &ExperienceWidget::m_suffix)
         .Field("m_prefix", &ExperienceWidget::m_prefix)
         .Field("m_valueInterpSpeed", &ExperienceWidget::m_valueInterpSpeed)
@@ -149,12 +150,34 @@ void ExperienceWidget::OnDestroy() {
 void ExperienceWidget::Init() {
     ExperienceManager* manager = ExperienceManager::Instance();
     if (!manager) return;
-    int level = manager->Level();
-    if (m_levelText) m_levelText->text = m_prefix + " " + std::to_string(level + 1) + " " + m_suffix;
-    if (m_nextLevelText) m_nextLevelText->text = m_prefix + " " + std::to_string(level + 2) + " " + m_suffix;
+    ShowLevel(manager->Level());
     float v = manager->CurrentXPNormalized();
     m_value = v;
     SetValue(v, false);
+}
+
+void ExperienceWidget::ShowLevel(int level) const {
+    if (m_levelText) m_levelText->text = m_prefix + " " + std::to_string(level + 1) + " " + m_suffix;
+    if (m_nextLevelText) m_nextLevelText->text = m_prefix + " " + std::to_string(level + 2) + " " + m_suffix;
+}
+
+void ExperienceWidget::PlayLevelUp(int fromLevel, float fromValue) {
+    ShowLevel(fromLevel);
+    SetValue(fromValue, false);
+    SetValue(1.0f, true);
+    StartRoutine(LevelUpSteps());
+}
+
+engine::Routine ExperienceWidget::LevelUpSteps() {
+    while (!Approximately(m_followValue, 1.0f)) co_await engine::NextFrame{};
+    if (m_levelUpTag) m_levelUpTag->SetActive(true);
+    // The full bar stays a moment under its tag before the new level's begins.
+    co_await engine::WaitRealSeconds{LEVEL_UP_HOLD_SECONDS};
+    ExperienceManager* manager = ExperienceManager::Instance();
+    if (!manager) co_return;
+    ShowLevel(manager->Level());
+    SetValue(0.0f, false);
+    SetValue(manager->CurrentXPNormalized(), true);
 }
 
 void ExperienceWidget::ShowFill(float value) const {

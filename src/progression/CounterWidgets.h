@@ -86,6 +86,11 @@ public:
     void SetValue(float newValue, bool animate);
     float Value() const { return m_value; }
     float FollowValue() const { return m_followValue; }
+    // A race's gain across a level-up, shown as it happened: the bar of `fromLevel` fills from
+    // `fromValue` to the end, the level-up tag shows, then the new level's bar fills to the
+    // current XP.
+    void PlayLevelUp(int fromLevel, float fromValue);
+    static constexpr float LEVEL_UP_HOLD_SECONDS = 0.6f;
 
     void Awake() override;
     void OnDestroy() override;
@@ -93,11 +98,14 @@ public:
 
 private:
     engine::Routine TransitionXPBar();
+    engine::Routine LevelUpSteps();
     void ShowFill(float value) const;
+    void ShowLevel(int level) const;
 
     engine::Ref<engine::Text> m_levelText;
     engine::Ref<engine::Text> m_nextLevelText;
     engine::Ref<engine::Image> m_progressImage;
+    engine::Ref<engine::GameObject> m_levelUpTag;  // optional: shown once the bar has filled up
     std::string m_suffix;
     std::string m_prefix;
     int32_t m_valueInterpSpeed = 4;

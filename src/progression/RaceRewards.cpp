@@ -55,9 +55,12 @@ void RewardCountUp::Start() {
         }
     if (xpBar)
         if (ExperienceManager* experience = ExperienceManager::Instance()) {
-            // After a level-up the bar fills the new level from empty.
-            bool levelledUp = experience->Level() != rewards->LevelAtStart();
-            xpBar->SetValue(levelledUp ? 0.0f : rewards->XPAtStart(), false);
-            xpBar->SetValue(experience->CurrentXPNormalized(), true);
+            // A level-up fills the old level's bar to the end before the new one starts.
+            if (experience->Level() != rewards->LevelAtStart()) {
+                xpBar->PlayLevelUp(rewards->LevelAtStart(), rewards->XPAtStart());
+            } else {
+                xpBar->SetValue(rewards->XPAtStart(), false);
+                xpBar->SetValue(experience->CurrentXPNormalized(), true);
+            }
         }
 }

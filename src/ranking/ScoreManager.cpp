@@ -123,7 +123,8 @@ void ScoreWidget::PlayNewRecordSound() {
     const VNAudio::AudioSoundList* list = audio->SoundList();
     // A sound list without the clip plays nothing.
     if (!list || !list->NewRecord.HasClip()) return;
-    audio->PlaySFX(list->NewRecord, 0, true, false, {}, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
+    // A one-shot, so the channel's volume stays the cues' own (see TextWriter::PlayTalkSound).
+    audio->PlayOneShotSFX(list->NewRecord, 1.0f, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
 }
 
 void ScoreWidget::StartAsGameOverScreen() {
@@ -132,7 +133,10 @@ void ScoreWidget::StartAsGameOverScreen() {
     const int s = keeper->Score();
     const int b = keeper->BestScore();
     const int t = keeper->BestSessionScore();
-    const bool newBest = s > b;
+    // A record needs an earlier best to beat: a first game sets the best without a fanfare,
+    // and with nothing to compare it with shows no best either.
+    const bool firstGame = b <= 0;
+    const bool newBest = s > b && !firstGame;
     if (m_bestTag) m_bestTag->SetActive(newBest);
     if (newBest) {
         PlayNewRecordSound();
@@ -140,7 +144,7 @@ void ScoreWidget::StartAsGameOverScreen() {
     }
     if (m_dailyBestTag) m_dailyBestTag->SetActive(t < s && s <= b);
     for (const auto& o : m_toDisableOnBest)
-        if (o) o->SetActive(s <= b);
+        if (o) o->SetActive(s <= b && !firstGame);
     for (const auto& o : m_toDisableOnSessionBest)
         if (o) o->SetActive(s <= t);
     if (m_useUpdatedRecords) keeper->UpdateScores();

@@ -1,5 +1,7 @@
 #include "ui/RaceScreens.h"
 
+#include <algorithm>
+
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "core/StoredKeys.h"
@@ -131,7 +133,22 @@ void GameOverScreen::Reflect(engine::Reflector<GameOverScreen>& r) {
 
 void LevelCompleteScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
-    if (GameManager* game = GameManager::InstanceIfAny()) game->SetGameState(STATE_MENU);
+    GameManager* game = GameManager::InstanceIfAny();
+    if (game) game->SetGameState(STATE_MENU);
+    if (const Runner* player = game ? game->PlayerRunner.Get() : nullptr) ShowPlace(player->CurrentPlace());
+}
+
+std::string LevelCompleteScreen::LineForPlace(const std::vector<std::string>& lines, int place) {
+    if (lines.empty()) return {};
+    const size_t index = static_cast<size_t>(std::max(place, 1) - 1);
+    return lines[std::min(index, lines.size() - 1)];
+}
+
+void LevelCompleteScreen::ShowPlace(int place) {
+    if (m_place) m_place->text = Helpers::GetOrdinalPosition(place, "", "") + " PLACE";
+    if (m_line) m_line->text = LineForPlace(m_placeLines, place);
+    for (const auto& o : m_winnerOnly)
+        if (o) o->SetActive(place == 1);
 }
 
 void LevelCompleteScreen::FadeOut() {
@@ -147,7 +164,11 @@ void LevelCompleteScreen::LoadNextLevel() {
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
     ReflectScreen(r);
-    r.Operation("FadeOut", &LevelCompleteScreen::FadeOut)
+    r.Field("m_place", &LevelCompleteScreen::m_place)
+        .Field("m_line", &LevelCompleteScreen::m_line)
+        .Field("m_placeLines", &LevelCompleteScreen::m_placeLines)
+        .Field("m_winnerOnly", &LevelCompleteScreen::m_winnerOnly)
+        .Operation("FadeOut", &LevelCompleteScreen::FadeOut)
         .Operation("LoadNextLevel", &LevelCompleteScreen::LoadNextLevel);
 }
 

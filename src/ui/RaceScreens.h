@@ -1,6 +1,9 @@
 #pragma once
 // The screens of the level loop. They show values and forward the player's choices to the
 // game manager and the screen stack; when each is shown is decided by the race flow.
+#include <string>
+#include <vector>
+
 #include "platform/animation/UIAnimator.h"
 #include "platform/content/Reflection.h"
 #include "platform/ui/Button.h"
@@ -60,6 +63,9 @@ private:
     engine::Ref<engine::Button> m_retryButton;
 };
 
+// Says how the race went: the player's place, a line for that place (the designer's list, the
+// first for a win, the last for every place past the list), and the winner's crown only for
+// a win.
 class LevelCompleteScreen : public UI::Screen {
 public:
     static constexpr const char* OUTRO_ANIM = "LevelCompleteOutro";
@@ -67,9 +73,17 @@ public:
     void Awake() override;
     void FadeOut();
     void LoadNextLevel();
+    // The line of `place` (1 = first) from `lines`; empty when there are none.
+    static std::string LineForPlace(const std::vector<std::string>& lines, int place);
     static void Reflect(engine::Reflector<LevelCompleteScreen>& r);
 
 private:
+    void ShowPlace(int place);
+
+    engine::Ref<engine::Text> m_place;
+    engine::Ref<engine::Text> m_line;
+    std::vector<std::string> m_placeLines;
+    std::vector<engine::Ref<engine::GameObject>> m_winnerOnly;
     engine::Ref<engine::UIAnimator> m_animator;
     bool m_leaving = false;
 };

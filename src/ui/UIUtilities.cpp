@@ -206,8 +206,9 @@ void TextWriter::PlayTalkSound() {
     }
     VNCore::Tessary::AudioAccess* audio = VNCore::Tessary::Instance().Audio();
     const VNAudio::AudioSoundList* sounds = audio ? audio->SoundList() : nullptr;
-    // No delay, forced, not looping, no callback, on the effects channel at normal pitch.
-    if (sounds) audio->PlaySFX(sounds->Talk, 0, true, false, {}, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
+    // A one-shot on the effects channel: a clip played there would set the channel's volume to
+    // its own and leave every later cue of the race that much quieter.
+    if (sounds) audio->PlayOneShotSFX(sounds->Talk, 1.0f, VNAudio::AudioManager::CHANNEL_SFX, 1.0f);
 }
 
 // ---- TouchArea -------------------------------------------------------------------------

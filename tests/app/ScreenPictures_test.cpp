@@ -3,6 +3,7 @@
 // their words back the way an automatic reader of screenshots would.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,15 @@ bool Navy(int r, int g, int b) {
 }
 bool White(int r, int g, int b) {
     return r > 225 && g > 225 && b > 225;
+}
+
+// The flat sky colour the camera clears to, and the deep shade of it around a play area that
+// does not fill the screen.
+bool Sky(int r, int g, int b) {
+    return std::abs(r - 140) < 12 && std::abs(g - 199) < 12 && std::abs(b - 242) < 12;
+}
+bool Bar(int r, int g, int b) {
+    return std::abs(r - 31) < 6 && std::abs(g - 44) < 6 && std::abs(b - 53) < 6;
 }
 
 bool HaveDisplay() {
@@ -153,6 +163,38 @@ TEST_F(ScreenPictures, AFinishShowsLevelCompleteWithNext) {
     EXPECT_GT(p.Share(0.12, 0.42, 0.88, 0.49, Gold), 0.1) << "the gold title";
     EXPECT_GT(p.Share(0.2, 0.705, 0.8, 0.77, Green), 0.45) << "the next button";
     ExpectWords({"LEVEL COMPLETE!", "NEXT"});
+}
+
+// Every screen shape, in a race: a portrait screen from 9:16 to 9:21 is all play area, with
+// the HUD across its top; a wider one keeps the play area and the HUD together in the centred
+// 9:16 column, between dark bars.
+TEST_F(ScreenPictures, EveryScreenShapeShowsThePlayAreaWithItsHud) {
+    struct Case {
+        const char* size;
+        double column;  // the play area's share of the width
+    };
+    const Case cases[] = {{"270x480", 1.0},     // 9:16
+                          {"270x585", 1.0},     // 9:19.5
+                          {"270x630", 1.0},     // 9:21
+                          {"480x270", 0.316},   // 16:9
+                          {"400x300", 0.422}};  // 4:3
+    Returning();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Picture p = Shoot(std::string("shape") + c.size + ".png", 200, std::string("--autoplay --size ") + c.size);
+        if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+        ASSERT_GT(p.width, 0);
+        const double left = (1.0 - c.column) / 2.0, right = 1.0 - left;
+        // The road and the grass reach the bottom edge: no band of plain sky under them.
+        EXPECT_LT(p.Share(left, 0.94, right, 1.0, Sky), 0.05) << "scene down to the bottom";
+        EXPECT_LT(p.Share(left, 0.0, right, 1.0, Bar), 0.01) << "no bar inside the play area";
+        // The HUD's pills stand along the top of the play area.
+        EXPECT_GT(p.Share(left, 0.0, right, 0.07, Navy), 0.15) << "the HUD across the top";
+        if (c.column < 1.0) {
+            EXPECT_GT(p.Share(0.0, 0.0, left - 0.01, 1.0, Bar), 0.98) << "a dark bar on the left";
+            EXPECT_GT(p.Share(right + 0.01, 0.0, 1.0, 1.0, Bar), 0.98) << "and on the right, with nothing in it";
+        }
+    }
 }
 
 }  // namespace

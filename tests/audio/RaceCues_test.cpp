@@ -9,6 +9,7 @@
 #include "race/GameManager.h"
 #include "racers/Runner.h"
 #include "support/CoreFixture.h"
+#include "ui/UIUtilities.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ TEST_F(RaceCuesTest, ALevelSoundsItsEventsAndSwitchesTheMusic) {
     GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&Heard::Started>(&heard));
     GameplayEvents::PhotoFinishEvent.Subscribe(BasicDelegate::Of<&Heard::PhotoFinish>(&heard));
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&Heard::Complete>(&heard));
+    // The tutorial's typewriter talks on the effects channel too; its sound has a test of its
+    // own, so here it is counted apart and the channel holds the race's cues alone.
+    int talks = 0;
+    VNGameplay::TextWriter::SetTalkSound([&talks] { ++talks; });
     lanerush::Autopilot bot(Game(), {true, true});
     int laneChanges = 0, thrown = 0;
     bool wasChanging = false;
@@ -69,6 +74,8 @@ TEST_F(RaceCuesTest, ALevelSoundsItsEventsAndSwitchesTheMusic) {
     GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&Heard::Started>(&heard));
     GameplayEvents::PhotoFinishEvent.Unsubscribe(BasicDelegate::Of<&Heard::PhotoFinish>(&heard));
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&Heard::Complete>(&heard));
+    VNGameplay::TextWriter::SetTalkSound({});
+    EXPECT_GT(talks, 0) << "the first level's prompts type their lines";
 
     ASSERT_TRUE(heard.cuesAt.count("countdown") && heard.cuesAt.count("started") && heard.cuesAt.count("photo") &&
                 heard.cuesAt.count("complete"));

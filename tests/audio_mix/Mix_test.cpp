@@ -22,12 +22,17 @@
 #include "app/Autopilot.h"
 #include "app/Boot.h"
 #include "app/CliSupport.h"
+#include "audio/AudioChannel.h"
 #include "audio/AudioManager.h"
+#include "audio_mix/Loudness.h"
 #include "core/GameplayEvents.h"
+#include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "race/GameManager.h"
+#include "racers/Runner.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -38,25 +43,39 @@ static_assert(STEP_SAMPLES * 60 == RATE, "a step is a whole number of samples");
 
 // The mix of a run, one step of samples per frame, and the frames at which things happened.
 struct Recording {
-    std::vector<float> samples;  // full scale ±1
+    std::vector<float> left, right;  // full scale ±1
+    std::vector<float> samples;      // the middle of the two, (left + right) / 2
     std::map<std::string, int> frames;
     std::map<std::string, int> counts;
+    std::vector<std::pair<int, bool>> laneChanges;  // frame, towards the right lane
+    std::vector<float> musicDuckAfterShove;         // the music group's duck gain the frame after
 
     static size_t At(int frame) { return static_cast<size_t>(std::max(frame, 0)) * STEP_SAMPLES; }
     static size_t AtSeconds(double seconds) { return static_cast<size_t>(std::max(seconds, 0.0) * RATE); }
     size_t Start(const std::string& what) const { return At(frames.at(what)); }
 
-    double Db(size_t from, size_t to) const {
-        to = std::min(to, samples.size());
+    double Db(size_t from, size_t to) const { return Db(samples, from, to); }
+    static double Db(const std::vector<float>& channel, size_t from, size_t to) {
+        to = std::min(to, channel.size());
         if (to <= from) return -200.0;
         double sum = 0.0;
-        for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+        for (size_t i = from; i < to; ++i) sum += double(channel[i]) * channel[i];
         double rms = std::sqrt(sum / double(to - from));
         return rms <= 0.0 ? -200.0 : 20.0 * std::log10(rms);
     }
+    // The level of both channels together, as loud as the mix sounds however it is panned.
+    double Power(size_t from, size_t to) const {
+        to = std::min(to, left.size());
+        if (to <= from) return -200.0;
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i) sum += (double(left[i]) * left[i] + double(right[i]) * right[i]) / 2.0;
+        return sum <= 0.0 ? -200.0 : 10.0 * std::log10(sum / double(to - from));
+    }
+    // The highest sample of either channel.
     float Peak(size_t from, size_t to) const {
         float peak = 0.0f;
-        for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(samples[i]));
+        for (size_t i = from; i < std::min(to, left.size()); ++i)
+            peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
         return peak;
     }
     // The first sample from `from` on that rises above `level` (the end when none does).
@@ -73,32 +92,79 @@ struct Listener {
     void Note(const char* what) { frames->try_emplace(what, *frame); }
     void Countdown() { Note("countdown"); }
     void Started() { Note("started"); }
+    void PhotoFinish() { Note("photo_finish"); }
+    void LevelComplete() { Note("level_complete"); }
+    void GameOver() { Note("game_over"); }
+};
+
+template <auto Handler>
+void Listen(GameEvent& event, Listener& listener, bool on) {
+    if (on)
+        event.Subscribe(BasicDelegate::Of<Handler>(&listener));
+    else
+        event.Unsubscribe(BasicDelegate::Of<Handler>(&listener));
+}
+
+void ListenToRace(Listener& listener, bool on) {
+    Listen<&Listener::Countdown>(GameplayEvents::RaceCountdownEvent, listener, on);
+    Listen<&Listener::Started>(GameplayEvents::RaceStartedEvent, listener, on);
+    Listen<&Listener::PhotoFinish>(GameplayEvents::PhotoFinishEvent, listener, on);
+    Listen<&Listener::LevelComplete>(GameplayEvents::LevelComplete, listener, on);
+    Listen<&Listener::GameOver>(GameplayEvents::GameOver, listener, on);
+}
+
+engine::AudioMixerGroup* MusicGroup() {
+    VNAudio::AudioManager* manager = VNCore::Tessary::Instance().Audio()->Manager();
+    return manager->GetChannel(VNAudio::AudioManager::CHANNEL_MUSIC)->GetAudioMixerGroup();
+}
+
+// What the player's runner did in the frame just stepped.
+struct RunnerWatch {
+    bool wasChanging = false;
+    int thrownSeen = 0;
+    void Look(int frame, Recording& r) {
+        const GameManager* game = GameManager::InstanceIfAny();
+        const Runner* player = game ? game->PlayerRunner.Get() : nullptr;
+        if (!player) return;
+        const bool changing = player->IsChangingLanes();
+        if (changing && !wasChanging) r.laneChanges.emplace_back(frame, player->InRightLane());
+        wasChanging = changing;
+        int thrown = 0;
+        for (const auto& opponent : game->AIRacers()) thrown += opponent && opponent->IsThrown();
+        if (thrown > thrownSeen) r.musicDuckAfterShove.push_back(MusicGroup()->Duck());
+        thrownSeen = thrown;
+    }
 };
 
 class MixTest : public ::testing::Test {
 protected:
     void Store(const std::string& settings) {
-        auto r = testsupport::RunLanerush("settings " + settings, m_scratch.Path() / "data");
+        auto r = testsupport::RunLanerush("settings " + settings, m_data);
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
 
     // Boots the game on a loopback device and plays `frames` frames with the bot pressing the
-    // buttons and racing. `beforeFrame(frame, recording)` may act on the game before each step.
-    Recording Run(int frames, const std::function<void(engine::Engine&, int, Recording&)>& beforeFrame = {}) {
+    // buttons and racing (or, without `steer`, letting the runner run straight).
+    // `beforeFrame(frame, recording)` may act on the game before each step.
+    Recording Run(int frames, const std::function<void(engine::Engine&, int, Recording&)>& beforeFrame = {},
+                  bool steer = true) {
         Recording r;
         lanerush::RegisterAllTypes();
-        engine::EngineOptions options{LANERUSH_TEST_CONTENT_DIR, m_scratch.Path() / "data", true};
+        engine::EngineOptions options{LANERUSH_TEST_CONTENT_DIR, m_data, true};
         options.audio = engine::AudioOutput::Loopback;
         engine::Engine game(options);
         EXPECT_TRUE(game.GetAudio().HasDevice()) << "OpenAL Soft offers a loopback device";
         if (!game.GetAudio().HasDevice()) return r;
         int frame = 0;
         Listener listener{&r.frames, &frame};
-        GameplayEvents::RaceCountdownEvent.Subscribe(BasicDelegate::Of<&Listener::Countdown>(&listener));
-        GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&Listener::Started>(&listener));
+        ListenToRace(listener, true);
         game.GetScenes().LoadScene("Game", engine::LoadSceneMode::Single);
-        lanerush::Autopilot bot(game, {true, true});
+        lanerush::Autopilot bot(game, {true, steer});
+        RunnerWatch watch;
+        std::vector<float> step(size_t(STEP_SAMPLES) * engine::AudioSystem::LOOPBACK_CHANNELS);
         r.samples.resize(Recording::At(frames));
+        r.left.resize(r.samples.size());
+        r.right.resize(r.samples.size());
         for (; frame < frames; ++frame) {
             if (beforeFrame) beforeFrame(game, frame, r);
             bot.BeforeFrame();
@@ -109,18 +175,27 @@ protected:
                     VNAudio::AudioManager::CHANNEL_SFX);
                 r.counts["clicks_in_press_frame"] = sfx->OneShotsPlaying();
             }
-            EXPECT_TRUE(game.GetAudio().RenderLoopback(r.samples.data() + Recording::At(frame), STEP_SAMPLES));
+            watch.Look(frame, r);
+            EXPECT_TRUE(game.GetAudio().RenderLoopback(step.data(), STEP_SAMPLES));
+            for (size_t i = 0, at = Recording::At(frame); i < size_t(STEP_SAMPLES); ++i, ++at) {
+                r.left[at] = step[2 * i];
+                r.right[at] = step[2 * i + 1];
+                r.samples[at] = (step[2 * i] + step[2 * i + 1]) / 2.0f;
+            }
         }
         GameManager* manager = GameManager::InstanceIfAny();
         r.counts["racing"] = manager && manager->GameState() == STATE_PLAY;
         r.counts["music_enabled"] = VNCore::Tessary::Instance().Audio()->MusicEnabled();
         r.counts["sfx_enabled"] = VNCore::Tessary::Instance().Audio()->SFXEnabled();
-        GameplayEvents::RaceCountdownEvent.Unsubscribe(BasicDelegate::Of<&Listener::Countdown>(&listener));
-        GameplayEvents::RaceStartedEvent.Unsubscribe(BasicDelegate::Of<&Listener::Started>(&listener));
+        r.counts["music_duck_percent"] = int(std::lround(MusicGroup()->Duck() * 100.0f));
+        ListenToRace(listener, false);
         return r;
     }
 
     testsupport::ScratchDir m_scratch{"lanerush-mix"};
+    // A run keeps its progress here; a test that compares runs of the same level gives each
+    // its own.
+    std::filesystem::path m_data = m_scratch.Path() / "data";
 };
 
 TEST_F(MixTest, MusicAndCuesAreHeardAndFocusLossSilencesThemInItsFrame) {
@@ -193,6 +268,102 @@ TEST_F(MixTest, WithBothSwitchesOffTheRaceRunsInSilence) {
     EXPECT_EQ(r.counts["sfx_enabled"], 0);
     EXPECT_EQ(r.counts["racing"], 1) << "the race still runs";
     EXPECT_EQ(r.Peak(0, r.samples.size()), 0.0f);
+}
+
+TEST(LoudnessMeter, ReadsASineAsTheStandardDoesAndGatesSilenceOut) {
+    // A 997-Hz sine of amplitude A in both channels reads 20·log10(A) LUFS; adding as long again
+    // of silence changes nothing (gated out), while a quieter stretch within 10 LU counts.
+    constexpr double rate = 44100.0;
+    auto sine = [&](double amplitude, double seconds) {
+        std::vector<float> s(size_t(seconds * rate));
+        for (size_t i = 0; i < s.size(); ++i) s[i] = float(amplitude * std::sin(2.0 * M_PI * 997.0 * double(i) / rate));
+        return s;
+    };
+    const std::vector<float> loud = sine(0.1, 4.0);
+    EXPECT_NEAR(testsupport::IntegratedLoudness(loud, loud, rate), -20.0, 0.2);
+    std::vector<float> withSilence = loud;
+    withSilence.resize(loud.size() * 2, 0.0f);
+    // (the blocks that straddle the edge are partly loud, and count)
+    EXPECT_NEAR(testsupport::IntegratedLoudness(withSilence, withSilence, rate), -20.0, 0.5);
+    std::vector<float> withQuiet = loud;
+    const std::vector<float> quiet = sine(0.05, 4.0);
+    withQuiet.insert(withQuiet.end(), quiet.begin(), quiet.end());
+    const double mixed = testsupport::IntegratedLoudness(withQuiet, withQuiet, rate);
+    EXPECT_LT(mixed, -21.0);
+    EXPECT_GT(mixed, -26.0);
+    const std::vector<float> silence(loud.size(), 0.0f);
+    EXPECT_EQ(testsupport::IntegratedLoudness(silence, silence, rate), -200.0);
+}
+
+// Seconds of a level-1 race, its photo finish and the level-complete screen, at the rate the
+// game steps.
+constexpr int RACE_FRAMES = 60 * 45;
+
+TEST_F(MixTest, ARaceIsLoudEnoughForAPhoneWithoutClippingAndTheMusicMakesRoomForAShove) {
+    Recording r = Run(RACE_FRAMES);
+    ASSERT_TRUE(r.frames.count("started") && r.frames.count("level_complete")) << "the bot finishes level 1";
+    const double lufs = testsupport::IntegratedLoudness(r.left, r.right, RATE);
+    const float peak = r.Peak(0, r.left.size());
+    std::cout << "whole session: " << lufs << " LUFS integrated, peak " << 20.0 * std::log10(peak) << " dBFS\n";
+    EXPECT_GT(lufs, -18.0);
+    EXPECT_LT(lufs, -14.0);
+    EXPECT_LE(peak, std::pow(10.0f, -1.0f / 20.0f)) << "peaks stay 1 dB under full scale";
+    ASSERT_FALSE(r.musicDuckAfterShove.empty()) << "the bot shoves on level 1";
+    for (float duck : r.musicDuckAfterShove) EXPECT_LT(duck, 0.8f) << "the music ducks under a shove";
+    EXPECT_EQ(r.counts["music_duck_percent"], 100) << "and comes back";
+}
+
+TEST_F(MixTest, CuesStandOverTheMusicAndALaneChangeIsHeardOnItsSide) {
+    // The same race twice, the bot playing it the same way: once with the cues alone, once
+    // with the music alone, so each is measured without the other.
+    m_data = m_scratch.Path() / "cues";
+    Store("--music off");
+    const Recording cues = Run(RACE_FRAMES);
+    m_data = m_scratch.Path() / "music";
+    Store("--sound off");
+    const Recording music = Run(RACE_FRAMES);
+    ASSERT_GE(cues.laneChanges.size(), 2u);
+    ASSERT_EQ(cues.laneChanges, music.laneChanges) << "the two runs raced alike";
+    const size_t cue = Recording::AtSeconds(0.2);
+    for (auto [frame, right] : cues.laneChanges) {
+        SCOPED_TRACE(frame);
+        const size_t at = Recording::At(frame);
+        const double whoosh = cues.Power(at, at + cue), bed = music.Power(at, at + cue);
+        const double side = Recording::Db(cues.right, at, at + cue) - Recording::Db(cues.left, at, at + cue);
+        std::cout << "lane change at frame " << frame << ": " << whoosh << " dBFS over music at " << bed
+                  << " dBFS, right − left " << side << " dB\n";
+        EXPECT_GT(whoosh, bed + 3.0);
+        EXPECT_GT(right ? side : -side, 3.0) << "heard on the side it goes to";
+    }
+}
+
+TEST_F(MixTest, ACrashIsLouderThanAnyJingle) {
+    m_data = m_scratch.Path() / "finish";
+    Store("--music off");
+    const Recording finish = Run(RACE_FRAMES);
+    ASSERT_TRUE(finish.frames.count("photo_finish") && finish.frames.count("level_complete"));
+    m_data = m_scratch.Path() / "crash";
+    Store("--music off");
+    // The tutorial is behind this player, so nothing holds the race, and it never steers.
+    const Recording crash = Run(
+        60 * 20,
+        [](engine::Engine&, int frame, Recording&) {
+            if (frame != 1) return;
+            for (const char* lesson : {StoredKeys::CHANGED_LANES, StoredKeys::AVOIDED_OBSTACLES, StoredKeys::BUMPED_AI})
+                VNCore::Varnel::SetBool(lesson, true);
+        },
+        false);
+    ASSERT_TRUE(crash.frames.count("game_over")) << "a runner that never steers hits the first barrel";
+    // Each over its first half second, but the swell, which rises over its whole length.
+    auto level = [&](const Recording& r, const char* what, double seconds) {
+        return r.Power(r.Start(what), r.Start(what) + Recording::AtSeconds(seconds));
+    };
+    const double crashDb = level(crash, "game_over", 0.5);
+    const double swell = level(finish, "photo_finish", 1.6), fanfare = level(finish, "level_complete", 0.5);
+    std::cout << "crash " << crashDb << " dBFS, photo-finish swell " << swell << " dBFS, fanfare " << fanfare
+              << " dBFS\n";
+    EXPECT_GT(crashDb, swell + 2.0);
+    EXPECT_GT(crashDb, fanfare + 2.0);
 }
 
 // ---- a real device ------------------------------------------------------------------------

@@ -1,4 +1,9 @@
+#include "platform/render/Camera.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/glm.hpp>
 
 #include "core/GameplayEvents.h"
 #include "presentation/CameraController.h"
@@ -127,26 +132,44 @@ TEST_F(CameraTest, AfterACrashTheRigStopsAndTurnsToThePlayer) {
     EXPECT_GT(glm::dot(rig.MainCamera()->GetTransform().Forward(), towards), glm::dot(before, towards) - 1e-4f);
 }
 
-TEST(CameraAutoFit, BarsGoWhereTheScreenDiffersFromThePortraitAspect) {
+TEST(CameraAutoFit, PortraitScreensAreFilledAndWiderOnesGetTheCentredColumn) {
     struct Case {
         float width, height;
         engine::ViewportRect expected;
     };
-    const float a1 = (1080.0f / 1920.0f) / CameraAutoFit::TARGET_ASPECT;
-    const float a2 = (1080.0f / 2340.0f) / CameraAutoFit::TARGET_ASPECT;
+    const float column = (9.0f / 16.0f) / (16.0f / 9.0f);
     const Case cases[] = {
-        {1080, 1920, {(1 - 1 / a1) / 2, 0, 1 / a1, 1}},  // a hair wider: thin side bars
-        {1080, 2340, {0, (1 - a2) / 2, 1, a2}},          // taller: bars above and below
-        {1000, 1000 / CameraAutoFit::TARGET_ASPECT, {0, 0, 1, 1}},
+        {1080, 1920, {0, 0, 1, 1}},                      // 9:16
+        {1080, 2340, {0, 0, 1, 1}},                      // 9:19.5: no bars above and below
+        {1080, 2520, {0, 0, 1, 1}},                      // 9:21
+        {1920, 1080, {(1 - column) / 2, 0, column, 1}},  // landscape: the 9:16 column
+        {1280, 1024, {(1 - 0.45f) / 2, 0, 0.45f, 1}},    // a 5:4 monitor
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         engine::ViewportRect r = CameraAutoFit::FitViewport(c.width, c.height);
         EXPECT_NEAR(r.x, c.expected.x, 1e-5f);
         EXPECT_NEAR(r.y, c.expected.y, 1e-5f);
         EXPECT_NEAR(r.width, c.expected.width, 1e-5f);
         EXPECT_NEAR(r.height, c.expected.height, 1e-5f);
     }
-    EXPECT_NEAR(a2, 0.823f, 1e-3f);
+}
+
+TEST(CameraAutoFit, ATallerScreenSeesAsWideAndMoreAboveAndBelow) {
+    engine::Camera camera;
+    const float fov = camera.FieldOfView();
+    EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(9.0f / 19.5f), fov) << "without a width to keep, the height holds";
+    camera.SetKeepWidthBelowAspect(CameraAutoFit::TARGET_ASPECT);
+    auto halfWidth = [&](float aspect) {
+        return std::tan(glm::radians(camera.VerticalFieldOfView(aspect)) / 2) * aspect;
+    };
+    for (float aspect : {9.0f / 19.5f, 9.0f / 21.0f}) {
+        SCOPED_TRACE(aspect);
+        EXPECT_GT(camera.VerticalFieldOfView(aspect), fov);
+        EXPECT_NEAR(halfWidth(aspect), halfWidth(CameraAutoFit::TARGET_ASPECT), 1e-5f) << "the same width in view";
+    }
+    EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(CameraAutoFit::TARGET_ASPECT), fov);
+    EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(1.0f), fov) << "a wider view keeps its height";
 }
 
 TEST_F(CameraTest, TwoCannonsBobOnOneSharedClockAtTwiceTheRate) {

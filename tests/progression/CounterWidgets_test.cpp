@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -127,6 +128,28 @@ TEST_F(CounterTest, TheXPBarFillsUpInStepsAndDropsAtOnce) {
     EXPECT_EQ(LevelText("Experience/Level"), "LV 2 ");
     EXPECT_EQ(LevelText("Experience/NextLevel"), "LV 3 ");
     EXPECT_NEAR(Bar().FillAmount(), 0.1f, 1e-6);
+}
+
+TEST_F(CounterTest, ARaceThatLevelsUpFillsTheOldLevelToTheEndThenCelebratesAndStartsTheNew) {
+    ExperienceManager& manager = Experience({1000, 2000});
+    manager.GiveXP(600);
+    manager.GiveXP(600);  // 1200: level 2, 200 of its 2000
+    Panel();
+    auto& widget = *Find("Experience").GetComponent<VNGameplay::ExperienceWidget>();
+    engine::GameObject& tag = Find("Experience/Bar/LevelUp");
+    EXPECT_EQ(Find("Experience/Caption").GetComponent<engine::Text>()->text, "PLAYER LEVEL");
+    EXPECT_FALSE(tag.ActiveSelf());
+    widget.PlayLevelUp(0, 0.6f);
+    EXPECT_EQ(LevelText("Experience/Level"), "LV 1 ") << "the race began on level 1";
+    EXPECT_FLOAT_EQ(Bar().FillAmount(), 0.6f);
+    std::vector<float> shown = FillBar(150);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), 1.0f) != shown.end()) << "the old bar fills up";
+    EXPECT_TRUE(tag.ActiveSelf()) << "and the level-up shows";
+    EXPECT_EQ(LevelText("Experience/Level"), "LV 2 ");
+    EXPECT_EQ(LevelText("Experience/NextLevel"), "LV 3 ");
+    EXPECT_NEAR(shown.back(), manager.CurrentXPNormalized(), 1e-6) << "the new level's bar stands at its XP";
+    EXPECT_LT(manager.CurrentXPNormalized(), 0.6f);
 }
 
 TEST_F(CounterTest, ABarPastFullShowsFull) {

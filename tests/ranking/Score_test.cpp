@@ -74,18 +74,20 @@ TEST_F(ScoreTest, EventsOnlyForRealChangesExceptAnAddOfZero) {
     ScoreManager::ScoreChanged.Unsubscribe(ScoreManager::IntDelegate::Of<&testsupport::Heard<int>::On>(&m_scores));
 }
 
-TEST_F(ScoreTest, ResultPanelMarksOnlyAStrictlyBetterScore) {
+TEST_F(ScoreTest, ResultPanelMarksOnlyAScoreStrictlyBetterThanAnEarlierBest) {
     struct Case {
         const char* what;
         int best;
         int score;
         bool newRecord;
+        bool bestShown;
         int storedAfter;
     };
     const Case cases[] = {
-        {"equal to the best", 50, 50, false, 50},
-        {"below the best", 50, 20, false, 50},
-        {"above the best", 50, 51, true, 51},
+        {"equal to the best", 50, 50, false, true, 50},
+        {"below the best", 50, 20, false, true, 50},
+        {"above the best", 50, 51, true, false, 51},
+        {"a first game: nothing to beat, nothing to compare", 0, 40, false, false, 40},
     };
     for (const Case& c : cases) {
         Game().GetStore().SetInt("bestScoreDetaulf", c.best);
@@ -93,7 +95,7 @@ TEST_F(ScoreTest, ResultPanelMarksOnlyAStrictlyBetterScore) {
         ScoreManager::Instance()->AddScore(c.score);
         engine::GameObject& panel = ResultPanel();
         EXPECT_EQ(Shown(panel, "NewRecord"), c.newRecord) << c.what;
-        EXPECT_EQ(Shown(panel, "Best"), !c.newRecord) << c.what;
+        EXPECT_EQ(Shown(panel, "Best"), c.bestShown) << c.what;
         EXPECT_EQ(TextOf(panel, "Score/Value"), std::to_string(c.score)) << c.what;
         EXPECT_EQ(TextOf(panel, "Best/Value"), std::to_string(c.best)) << c.what << ": the best before this game";
         EXPECT_EQ(Game().GetStore().GetInt("bestScoreDetaulf", -1), c.storedAfter) << c.what;

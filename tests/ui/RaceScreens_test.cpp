@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
@@ -164,6 +168,49 @@ TEST_F(RaceScreensTest, TheResultScreensStopThePlay) {
     GameplayEvents::SendRaceStartedEvent();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
     EXPECT_EQ(m_game->GameState(), STATE_MENU);
+}
+
+TEST_F(RaceScreensTest, LevelCompleteSaysThePlaceWithALineForItAndCrownsOnlyAWinner) {
+    struct Case {
+        int place;
+        const char* placeText;
+        bool crown;
+    };
+    const Case cases[] = {{1, "1st PLACE", true},
+                          {2, "2nd PLACE", false},
+                          {3, "3rd PLACE", false},
+                          {4, "4th PLACE", false},
+                          {11, "11th PLACE", false}};
+    for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(key, 1);
+    BootLevel(3);
+    std::set<std::string> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        m_game->PlayerRunner->SetCurrentPlaceValue(c.place);
+        GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::LEVEL_COMPLETE, false);
+        Frames(1);
+        auto* screen = dynamic_cast<LevelCompleteScreen*>(Current());
+        ASSERT_NE(screen, nullptr);
+        auto& root = screen->GetGameObject().GetTransform();
+        auto text = [&](const char* name) {
+            return root.Find(name)->GetGameObject().GetComponent<engine::Text>()->text;
+        };
+        EXPECT_EQ(text("Place"), c.placeText);
+        EXPECT_FALSE(text("Line").empty());
+        lines.insert(text("Line"));
+        EXPECT_EQ(root.Find("Crown")->GetGameObject().ActiveSelf(), c.crown);
+    }
+    EXPECT_EQ(lines.size(), 4u) << "a line of its own for 1st, 2nd, 3rd, and one for the rest";
+}
+
+TEST(LevelCompleteLines, APlacePastTheListTakesTheLastLineAndNoListGivesNone) {
+    const std::vector<std::string> lines{"won", "second", "rest"};
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 1), "won");
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 2), "second");
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 3), "rest");
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 12), "rest");
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace(lines, 0), "won") << "a place below 1 reads as a win";
+    EXPECT_EQ(LevelCompleteScreen::LineForPlace({}, 1), "");
 }
 
 // The race only announces; the screens it used to show itself follow from its events, and

@@ -18,7 +18,7 @@ TEST_F(TalkSoundTest, EverySecondTypedStepSaysTheTalkClip) {
     engine::AudioSource* sfx = Audio()->Manager()->GetAudioSourceForChannel(VNAudio::AudioManager::CHANNEL_SFX);
     ASSERT_NE(sfx, nullptr);
     Frames(1);
-    ASSERT_NE(sfx->Clip(), list.Talk.audioClip.clip);
+    const int before = sfx->OneShotsStarted();
 
     engine::GameObject& prompt = Game().GetWorld().CreateGameObject("Prompt");
     prompt.SetActive(false);
@@ -26,10 +26,12 @@ TEST_F(TalkSoundTest, EverySecondTypedStepSaysTheTalkClip) {
     auto& writer = prompt.AddComponent<VNGameplay::TextWriter>();
     prompt.SetActive(true);
     writer.SetText("Hi there", nullptr);  // m_sound starts off: the second step talks
-    EXPECT_NE(sfx->Clip(), list.Talk.audioClip.clip);
+    EXPECT_EQ(sfx->OneShotsStarted(), before);
     Frames(3);
-    EXPECT_EQ(sfx->Clip(), list.Talk.audioClip.clip);
-    EXPECT_TRUE(sfx->IsPlaying());
+    // A one-shot, which leaves the channel's own clip and volume to the cues.
+    EXPECT_GT(sfx->OneShotsStarted(), before);
+    EXPECT_GE(sfx->OneShotsPlaying(), 1);
+    EXPECT_NE(sfx->Clip(), list.Talk.audioClip.clip);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/content/ComponentRegistry.h"
 #include "platform/loop/Time.h"
 #include "platform/object/GameObject.h"
+#include "platform/ui/Graphics.h"
 
 namespace engine {
 
@@ -193,6 +194,12 @@ bool AnimationPlayer::ApplyTracks(size_t index, uint64_t run, double sampleTime)
                 bool all = !track.x.Empty() && !track.y.Empty() && !track.z.Empty();
                 glm::vec3 current = all ? glm::vec3(0.0f) : ToEulerDegrees(transform.LocalRotation());
                 transform.SetLocalRotation(EulerDegrees(axes(current)));
+                break;
+            }
+            case AnimatedProperty::Alpha: {
+                const float alpha = std::clamp(track.curve.Evaluate(t), 0.0f, 1.0f);
+                if (Image* image = target->GetComponent<Image>()) image->color.a = alpha;
+                if (Text* text = target->GetComponent<Text>()) text->color.a = alpha;
                 break;
             }
             case AnimatedProperty::Active: {

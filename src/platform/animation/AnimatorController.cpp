@@ -72,8 +72,8 @@ namespace {
 
 void ValidateTrack(const AnimationTrack& track, BindContext& ctx) {
     bool anyAxis = !track.x.Empty() || !track.y.Empty() || !track.z.Empty();
-    if (track.property == AnimatedProperty::Active) {
-        if (anyAxis) ctx.Fail("expected only \"curve\" on an \"active\" track, not x, y or z");
+    if (track.property == AnimatedProperty::Active || track.property == AnimatedProperty::Alpha) {
+        if (anyAxis) ctx.Fail("expected only \"curve\" on an \"active\" or \"alpha\" track, not x, y or z");
         if (track.curve.Empty()) ctx.Child("curve", [&] { ctx.Fail("expected a curve with at least one key"); });
     } else {
         if (!track.curve.Empty()) ctx.Child("curve", [&] { ctx.Fail("expected x, y or z curves on this property"); });

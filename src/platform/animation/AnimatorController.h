@@ -24,7 +24,8 @@
 
 namespace engine {
 
-enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale, Active };
+// Alpha sets the opacity of the target's Image and Text (a fade), leaving their colour.
+enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale, Active, Alpha };
 
 template <>
 struct EnumTraits<AnimatedProperty> {
@@ -33,7 +34,8 @@ struct EnumTraits<AnimatedProperty> {
             {"localPosition", AnimatedProperty::LocalPosition},
             {"localRotation", AnimatedProperty::LocalRotation},
             {"localScale", AnimatedProperty::LocalScale},
-            {"active", AnimatedProperty::Active}};
+            {"active", AnimatedProperty::Active},
+            {"alpha", AnimatedProperty::Alpha}};
         return entries;
     }
 };

@@ -24,6 +24,8 @@ void AudioMixerData::Validate(BindContext& ctx) const {
                 if (v < 0.0f || v > 1.0f) ctx.Fail("expected volumes in 0..1");
         });
     }
+    if (!(outputGain >= 0.0f && outputGain <= MAX_OUTPUT_GAIN))
+        ctx.Child("outputGain", [&] { ctx.Fail("expected an output gain in 0..4"); });
 }
 
 void AudioMixerSnapshot::TransitionTo(float seconds) {
@@ -31,6 +33,7 @@ void AudioMixerSnapshot::TransitionTo(float seconds) {
 }
 
 AudioMixer::AudioMixer(AudioSystem& system, const AudioMixerData& data) : m_system(system) {
+    system.SetOutputGain(data.outputGain);
     for (const AudioMixerGroupData& g : data.groups) {
         auto group = std::make_unique<AudioMixerGroup>();
         group->m_mixer = this;
@@ -60,6 +63,13 @@ AudioMixerSnapshot* AudioMixer::FindSnapshot(const std::string& name) {
     for (auto& s : m_snapshots)
         if (s->m_name == name) return s.get();
     return nullptr;
+}
+
+void AudioMixerGroup::SetDuck(float gain) {
+    const float clamped = std::clamp(gain, 0.0f, 1.0f);
+    if (clamped == m_duck) return;
+    m_duck = clamped;
+    m_mixer->m_system.ApplyGains();
 }
 
 void AudioMixer::SetVolumes(const std::vector<float>& volumes) {

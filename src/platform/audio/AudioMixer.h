@@ -36,10 +36,17 @@ struct AudioMixerSnapshotData {
 struct AudioMixerData {
     std::vector<AudioMixerGroupData> groups;
     std::vector<AudioMixerSnapshotData> snapshots;
+    // The gain of the whole output, after every group: the one place a mix may be made louder
+    // than its sources (up to MAX_OUTPUT_GAIN), to reach a level a phone's speaker carries.
+    float outputGain = 1.0f;
+    static constexpr float MAX_OUTPUT_GAIN = 4.0f;
     static void Reflect(Reflector<AudioMixerData>& r) {
-        r.Field("groups", &AudioMixerData::groups).Field("snapshots", &AudioMixerData::snapshots);
+        r.Field("groups", &AudioMixerData::groups)
+            .Field("snapshots", &AudioMixerData::snapshots)
+            .Field("outputGain", &AudioMixerData::outputGain);
     }
-    // Names unique, parents named earlier, one volume in 0..1 per group.
+    // Names unique, parents named earlier, one volume in 0..1 per group, an output gain in
+    // 0..MAX_OUTPUT_GAIN.
     void Validate(BindContext& ctx) const;
 };
 
@@ -50,7 +57,14 @@ public:
     const std::string& Name() const { return m_name; }
     AudioMixer& Mixer() const { return *m_mixer; }
     float Volume() const { return m_volume; }
-    float EffectiveVolume() const { return m_parent ? m_volume * m_parent->EffectiveVolume() : m_volume; }
+    // A gain that the game sets on top of the snapshot's, to duck a group under a cue for a
+    // moment; snapshots leave it alone, so a switch flipped meanwhile keeps its meaning.
+    float Duck() const { return m_duck; }
+    void SetDuck(float gain);
+    float EffectiveVolume() const {
+        const float own = m_volume * m_duck;
+        return m_parent ? own * m_parent->EffectiveVolume() : own;
+    }
 
 private:
     friend class AudioMixer;
@@ -58,6 +72,7 @@ private:
     std::string m_name;
     AudioMixerGroup* m_parent = nullptr;
     float m_volume = 1.0f;
+    float m_duck = 1.0f;
 };
 
 class AudioMixerSnapshot {
@@ -91,6 +106,7 @@ public:
     void Update(float realDelta);
 
 private:
+    friend class AudioMixerGroup;
     friend class AudioMixerSnapshot;
     void BeginTransition(AudioMixerSnapshot& target, float seconds);
     void SetVolumes(const std::vector<float>& volumes);

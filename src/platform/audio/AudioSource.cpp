@@ -94,7 +94,7 @@ void AudioSource::Begin() {
     m_voice = m_clip ? System().StartVoice(*m_clip, OutputGain(), m_pitch, m_loop, false) : 0;
 }
 
-void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
+void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale, float pan) {
     if (!clip) return;
     EnsureRegistered();
     OneShot shot;
@@ -102,7 +102,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
     shot.pitch = m_pitch;
     double speed = std::max(0.01, static_cast<double>(std::abs(m_pitch)));
     shot.endsAt = System().Now() + clip->Length() / speed;
-    shot.voice = System().StartVoice(*clip, OutputGain() * shot.volumeScale, m_pitch, false, true);
+    shot.voice = System().StartVoice(*clip, OutputGain() * shot.volumeScale, m_pitch, false, true, pan);
     m_oneShots.push_back(shot);
     ++m_oneShotsStarted;
 }

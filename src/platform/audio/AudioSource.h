@@ -35,7 +35,8 @@ public:
     void SetOutputGroup(AudioMixerGroup* group);
 
     void Play(uint64_t delaySamples = 0);
-    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.0f);
+    // `pan`: -1 hard left … 1 hard right (AudioSystem::StartVoice).
+    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.0f, float pan = 0.0f);
     void Stop();
     void Pause();
     void UnPause();

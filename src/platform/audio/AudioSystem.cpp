@@ -81,7 +81,7 @@ struct AudioSystem::Device {
         }
         if (device) {
             const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                         ALC_MONO_SOFT,
+                                         ALC_STEREO_SOFT,
                                          ALC_FORMAT_TYPE_SOFT,
                                          ALC_FLOAT_SOFT,
                                          ALC_FREQUENCY,
@@ -179,8 +179,13 @@ AudioMixer& AudioSystem::MixerFor(const std::shared_ptr<const AudioMixerData>& d
 
 void AudioSystem::SetMuted(bool muted) {
     m_muted = muted;
-    if (m_device) alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+    if (m_device) alListenerf(AL_GAIN, muted ? 0.0f : m_outputGain);
     ApplyGains();
+}
+
+void AudioSystem::SetOutputGain(float gain) {
+    m_outputGain = std::max(0.0f, gain);
+    if (m_device && !m_muted) alListenerf(AL_GAIN, m_outputGain);
 }
 
 void AudioSystem::ApplyGains() {
@@ -221,7 +226,8 @@ void AudioSystem::Update(World& world, float realDelta) {
     });
 }
 
-AudioSystem::VoiceId AudioSystem::StartVoice(const AudioClip& clip, float gain, float pitch, bool loop, bool oneShot) {
+AudioSystem::VoiceId AudioSystem::StartVoice(const AudioClip& clip, float gain, float pitch, bool loop, bool oneShot,
+                                             float pan) {
     if (!m_device) return 0;
     Device& d = *m_device;
     ALuint buffer = d.BufferFor(clip);
@@ -245,9 +251,12 @@ AudioSystem::VoiceId AudioSystem::StartVoice(const AudioClip& clip, float gain, 
     if (!v.source) {
         alGenSources(1, &v.source);
         alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     }
     alSourceStop(v.source);
+    // On the unit circle round the listener, ahead, so the distance (and with it the gain)
+    // stays the same wherever the sound is panned; a source at the listener has no direction.
+    const float side = std::clamp(pan, -1.0f, 1.0f);
+    alSource3f(v.source, AL_POSITION, side, 0.0f, -std::sqrt(1.0f - side * side));
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
     ++v.generation;
     v.inUse = true;

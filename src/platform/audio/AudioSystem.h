@@ -40,16 +40,21 @@ public:
 
     bool HasDevice() const;
 
-    // The loopback device's format: mono, 32-bit float (full scale ±1, never dithered), at
-    // this rate.
+    // The loopback device's format: stereo, interleaved left then right, 32-bit float (full
+    // scale ±1, never dithered), at this rate.
     static constexpr int LOOPBACK_RATE = 44100;
-    // Mixes the next `frames` samples of a loopback device into `out` (false, and nothing
-    // written, on any other output). Changes made before the call are heard from its first
-    // sample on.
+    static constexpr int LOOPBACK_CHANNELS = 2;
+    // Mixes the next `frames` sample frames of a loopback device into `out` (frames ×
+    // LOOPBACK_CHANNELS floats; false, and nothing written, on any other output). Changes made
+    // before the call are heard from its first sample on.
     bool RenderLoopback(float* out, int frames);
     // The live mixer of a mixer asset; the same one for every call with the same asset.
     AudioMixer& MixerFor(const std::shared_ptr<const AudioMixerData>& data);
 
+    // The gain of the whole output (the listener's), set by the mixer asset (the last one made
+    // wins; a game has one).
+    void SetOutputGain(float gain);
+    float OutputGain() const { return m_outputGain; }
     // Silences (or restores) everything at once, whatever the mixer says: for focus loss.
     void SetMuted(bool muted);
     bool IsMuted() const { return m_muted; }
@@ -69,7 +74,9 @@ public:
     double Now() const;
 
     // ---- for AudioSource --------------------------------------------------------------------
-    VoiceId StartVoice(const AudioClip& clip, float gain, float pitch, bool loop, bool oneShot);
+    // `pan` places a mono clip from hard left (-1) through the middle (0) to hard right (1),
+    // at an equal loudness; a stereo clip plays as it was recorded.
+    VoiceId StartVoice(const AudioClip& clip, float gain, float pitch, bool loop, bool oneShot, float pan = 0.0f);
     void SetVoice(VoiceId voice, float gain, float pitch, bool loop);
     void PauseVoice(VoiceId voice, bool paused);
     void StopVoice(VoiceId voice);
@@ -88,6 +95,7 @@ private:
         m_mixers;
     std::vector<Ref<AudioSource>> m_temporaries;
     bool m_muted = false;
+    float m_outputGain = 1.0f;
 };
 
 }  // namespace engine

@@ -23,8 +23,14 @@ public:
     const ViewportRect& Rect() const { return m_rect; }
     void SetRect(const ViewportRect& rect) { m_rect = rect; }
 
-    // Perspective projection for a target of `aspect` (width / height) pixels.
+    // Perspective projection for a target of `aspect` (width / height) pixels. The field of
+    // view is vertical; on a target narrower than the width-keeping aspect (when one is set) it
+    // grows so the view is as wide as at that aspect: a taller phone sees more above and
+    // below, never less at the sides.
     glm::mat4 Projection(float aspect) const;
+    float VerticalFieldOfView(float aspect) const;
+    float KeepWidthBelowAspect() const { return m_keepWidthBelowAspect; }
+    void SetKeepWidthBelowAspect(float aspect) { m_keepWidthBelowAspect = aspect > 0.0f ? aspect : 0.0f; }
     glm::mat4 View() const;
 
     // The screen the game draws to, in pixels; headless runs use a phone's portrait screen.
@@ -39,6 +45,7 @@ private:
     float m_far = 1000.0f;
     Color m_background{0.55f, 0.78f, 0.95f, 1.0f};
     ViewportRect m_rect;
+    float m_keepWidthBelowAspect = 0.0f;  // 0: the vertical field of view holds at every aspect
     static inline glm::ivec2 s_screenSize{1080, 1920};
 };
 

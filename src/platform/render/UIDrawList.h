@@ -68,7 +68,7 @@ public:
     static constexpr float PRESSED_SCALE = 0.94f;
     static constexpr float PRESSED_SHADE = 0.8f;
     // A button that cannot be pressed yet (the lock-out after a crash) is drawn faded.
-    static constexpr float DISABLED_ALPHA = 0.6f;
+    static constexpr float DISABLED_ALPHA = 0.75f;
 
     explicit UIDrawList(UIAssets& assets) : m_assets(assets) {}
 

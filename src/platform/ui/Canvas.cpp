@@ -23,9 +23,16 @@ void Canvas::SetScreenSize(float width, float height) {
     m_screenSize = {width, height};
 }
 
+UIRect Canvas::ScreenArea() const {
+    const float widest = m_maxAspect > 0.0f ? m_screenSize.y * m_maxAspect : m_screenSize.x;
+    if (!(widest < m_screenSize.x)) return {{0.0f, 0.0f}, m_screenSize};
+    const float left = (m_screenSize.x - widest) * 0.5f;
+    return {{left, 0.0f}, {left + widest, m_screenSize.y}};
+}
+
 float Canvas::ScaleFactor() const {
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();
-    return scaler && scaler->IsEnabled() ? scaler->ScaleFactorFor(m_screenSize) : 1.0f;
+    return scaler && scaler->IsEnabled() ? scaler->ScaleFactorFor(ScreenArea().Size()) : 1.0f;
 }
 
 void CanvasScaler::SetReferenceResolution(glm::vec2 resolution) {

@@ -4,6 +4,11 @@
 //
 // Canvas space has its origin at the bottom left with y up, as the pointer positions of
 // Input have, so converting a pointer position is a division by the scale factor.
+//
+// A layout made for a portrait phone may give a widest aspect (`maxAspect`, width / height):
+// on a screen wider than that the canvas's rectangle is the centred column of that aspect,
+// full height, and the scale factor is the column's, so the layout stands where a portrait
+// game draws its play area; pixels and pointer positions keep their meaning.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -41,19 +46,31 @@ public:
     void SetScreenSize(float width, float height);
     // Pixels per canvas unit.
     float ScaleFactor() const;
+    // The part of the screen the layout stands in, in pixels: all of it, or the centred
+    // column of `maxAspect`.
+    UIRect ScreenArea() const;
+    float MaxAspect() const { return m_maxAspect; }
+    void SetMaxAspect(float aspect) { m_maxAspect = aspect > 0.0f ? aspect : 0.0f; }
     // The canvas's own size in canvas units.
-    glm::vec2 Size() const { return m_screenSize / ScaleFactor(); }
-    UIRect Rect() const { return {{0.0f, 0.0f}, Size()}; }
+    glm::vec2 Size() const { return ScreenArea().Size() / ScaleFactor(); }
+    UIRect Rect() const {
+        const UIRect area = ScreenArea();
+        const float scale = ScaleFactor();
+        return {area.min / scale, area.max / scale};
+    }
     glm::vec2 ScreenToCanvasPoint(glm::vec2 pixels) const { return pixels / ScaleFactor(); }
     // Canvases with a higher order are drawn, and hit, over those with a lower one.
     int SortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
 
-    static void Reflect(Reflector<Canvas>& r) { r.Field("sortingOrder", &Canvas::m_sortingOrder); }
+    static void Reflect(Reflector<Canvas>& r) {
+        r.Field("sortingOrder", &Canvas::m_sortingOrder).Field("maxAspect", &Canvas::m_maxAspect);
+    }
 
 private:
     glm::vec2 m_screenSize{DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT};
     int m_sortingOrder = 0;
+    float m_maxAspect = 0.0f;  // 0: no widest aspect, the whole screen
 };
 
 // Scales a canvas with the screen: the reference resolution is the screen size the layout

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationTestSupport.h"
+#include "platform/ui/Graphics.h"
 
 namespace {
 
@@ -56,6 +57,24 @@ TEST_F(AnimatorTest, RotationScaleAndActiveTracks) {
         EXPECT_EQ(hat.ActiveSelf(), t < 0.5);
         // A path naming nothing is skipped; the other tracks still play.
         EXPECT_TRUE(enginetest::Near(root.GetTransform().LocalPosition(), {0, 0, 4}));
+    }
+}
+
+TEST_F(AnimatorTest, AnAlphaTrackFadesTheImageAndTextItNamesAndKeepsTheirColour) {
+    const std::string state = R"({ "name": "Fade", "length": 1, "tracks": [
+        { "path": "Body/Hat", "property": "alpha", "curve": { "keys": [[0, 1, -1, -1], [1, 0, -1, -1]] } } ] })";
+    engine::GameObject& root = Spawn(Controller("Fade", state));
+    engine::GameObject& hat = root.GetTransform().Find("Body/Hat")->GetGameObject();
+    auto& image = hat.AddComponent<engine::Image>();
+    image.color = {0.2f, 0.4f, 0.6f, 1.0f};
+    auto& text = hat.AddComponent<engine::Text>();
+    for (int ticks : {2, 31, 61, 80}) {
+        Ticks(ticks - GetEngine().GetTime().FrameCount());
+        SCOPED_TRACE(testing::Message() << "after " << ticks << " frames");
+        const float expected = float(std::max(0.0, 1.0 - StateSeconds(ticks)));
+        EXPECT_NEAR(image.color.a, expected, 1e-3f);
+        EXPECT_NEAR(text.color.a, expected, 1e-3f);
+        EXPECT_FLOAT_EQ(image.color.g, 0.4f);
     }
 }
 

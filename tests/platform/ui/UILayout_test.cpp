@@ -153,6 +153,37 @@ TEST_F(UILayoutTest, ScreenRectScalesCanvasUnitsToPixels) {
     EXPECT_FALSE(button.ContainsScreenPoint({100, 121}));
 }
 
+TEST_F(UILayoutTest, AWidestAspectLaysTheCanvasOutInTheCentredColumnOfAWiderScreen) {
+    CanvasScaler& scaler = m_canvasObject->AddComponent<CanvasScaler>();
+    scaler.SetReferenceResolution({1080, 1920});
+    scaler.SetMatchWidthOrHeight(0.5f);
+    m_canvas->SetMaxAspect(9.0f / 16.0f);
+    RectTransform& corner = AddRect(*m_canvasObject, "TopRight");
+    corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
+    corner.sizeDelta = {100, 100};
+    struct Case {
+        glm::vec2 screen;
+        UIRect area;  // pixels
+    };
+    const Case cases[] = {
+        {{1080, 2340}, {{0, 0}, {1080, 2340}}},            // taller than 9:16: all of it
+        {{1920, 1080}, {{656.25f, 0}, {1263.75f, 1080}}},  // landscape: the column
+        {{1280, 1024}, {{352, 0}, {928, 1024}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        m_canvas->SetScreenSize(c.screen.x, c.screen.y);
+        EXPECT_TRUE(SameRect(m_canvas->ScreenArea(), c.area));
+        // Scaled for the column, as a phone of its size would be.
+        EXPECT_NEAR(m_canvas->ScaleFactor(), scaler.ScaleFactorFor(c.area.Size()), 1e-6f);
+        // A corner of the layout sits at the column's corner, in the same pixels the pointer uses.
+        const UIRect pixels = corner.ScreenRect();
+        EXPECT_NEAR(pixels.max.x, c.area.max.x, 0.01f);
+        EXPECT_NEAR(pixels.max.y, c.area.max.y, 0.01f);
+        EXPECT_TRUE(corner.ContainsScreenPoint(pixels.Center()));
+    }
+}
+
 TEST_F(UILayoutTest, RefusesAScreenOrReferenceSizeThatIsNotPositive) {
     CanvasScaler& scaler = m_canvasObject->AddComponent<CanvasScaler>();
     EXPECT_THROW(m_canvas->SetScreenSize(0, 1920), std::invalid_argument);

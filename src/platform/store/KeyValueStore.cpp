@@ -327,6 +327,7 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* same = nullptr;
     bool inMemory = false;
     bool notSavingWarned = false;
+    bool seeded = false;  // the in-memory session began from the file's values
     bool holding = false;
     bool anyHeld = false;
     uint64_t commits = 0;
@@ -435,6 +436,7 @@ struct KeyValueStore::Impl {
     // Copies a healthy file that cannot be written into memory, so the session still starts
     // from the player's saved progress instead of from defaults.
     void SeedFrom(const std::filesystem::path& file) {
+        seeded = false;
         int rc = SQLITE_OK;
         for (bool frozen : {false, true}) {
             Connection source;
@@ -442,7 +444,8 @@ struct KeyValueStore::Impl {
             if (rc == SQLITE_OK) rc = CopyInto(db, source.Get());
             if (!NeedsSideFiles(rc)) break;
         }
-        if (rc != SQLITE_OK)
+        seeded = rc == SQLITE_OK;
+        if (rc != SQLITE_OK && notSavingWarned)
             spdlog::warn("KeyValueStore: could not read saved values from '{}': {}", file.string(), sqlite3_errstr(rc));
     }
 
@@ -456,13 +459,21 @@ struct KeyValueStore::Impl {
 
     // The one notice that this session's progress stays in memory; later failures are quiet,
     // since one per write would bury the log and say nothing new.
-    void WarnNotSaving(const std::string& file, const std::string& why) {
+    // `fromSaved`: the session holds the file's values; otherwise it could not read them (held
+    // by another program, say) and starts from defaults, which the notice must not hide.
+    void WarnNotSaving(const std::string& file, const std::string& why, bool fromSaved = true) {
         if (notSavingWarned) return;
         notSavingWarned = true;
-        spdlog::warn(
-            "KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
-            "the values read at start and this session's changes, which last until it ends",
-            file, why);
+        if (fromSaved)
+            spdlog::warn(
+                "KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
+                "the values read at start and this session's changes, which last until it ends",
+                file, why);
+        else
+            spdlog::warn(
+                "KeyValueStore: progress is not being saved: '{}' cannot be written ({}), nor its saved values "
+                "read; this session starts from default values, and the file is left as it is",
+                file, why);
     }
 
     // After a write to the file failed (a full disk, a folder turned read-only): the session
@@ -591,8 +602,10 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
     m_lock = DataFolderLock::Take(m_file);
     if (!m_lock) {
         // Another game holds the folder: its progress is read, never written over.
-        m_impl->WarnNotSaving(m_file.string(), "another Lane Rush is playing from this data folder");
-        OpenError copy = m_impl->Open(m_file, true, PathExists(m_file));
+        const bool saved = PathExists(m_file);
+        OpenError copy = m_impl->Open(m_file, true, saved);
+        m_impl->WarnNotSaving(m_file.string(), "another Lane Rush is playing from this data folder",
+                              !saved || m_impl->seeded);
         if (copy.failure != OpenFailure::None)
             spdlog::error("KeyValueStore: in-memory store failed too ({})", copy.message);
         return;
@@ -645,8 +658,9 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
     if (error.failure != OpenFailure::None) {
         // Without a writable file the game still runs, from what the file holds; settings
         // just last for this session.
-        m_impl->WarnNotSaving(m_file.string(), error.message);
+        const std::string why = error.message;
         error = m_impl->Open(m_file, true, healthy);
+        m_impl->WarnNotSaving(m_file.string(), why, !PathExists(m_file) || m_impl->seeded);
         if (error.failure != OpenFailure::None) {
             spdlog::error("KeyValueStore: in-memory store failed too ({})", error.message);
         }

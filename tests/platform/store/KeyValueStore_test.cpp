@@ -536,7 +536,11 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
         KeyValueStore blocked(file);
         EXPECT_FALSE(blocked.MovedAsideFile().has_value());
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
-        EXPECT_EQ(log.Lines("warning").size(), 1u);
+        ASSERT_EQ(log.Lines("warning").size(), 1u);
+        // It could read nothing, and says so rather than claim the saved values.
+        EXPECT_NE(log.Lines("warning")[0].find("starts from default values"), std::string::npos)
+            << log.Lines("warning")[0];
+        EXPECT_EQ(blocked.GetInt("best-lap", -1), -1);
     }
     sqlite3_close(holder);
 

@@ -271,6 +271,23 @@ private:
         }
     }
 
+    // Every point [x, y, z] the same as the first; points of another shape are the binder's to refuse.
+    static bool AllInOnePlace(const engine::ContentValue& points) {
+        auto place = [](const engine::ContentValue& p, glm::dvec3& out) {
+            if (!p.is_array() || p.size() < 3) return false;
+            for (int axis = 0; axis < 3; ++axis) {
+                if (!p[axis].is_number()) return false;
+                out[axis] = p[axis].get<double>();
+            }
+            return true;
+        };
+        glm::dvec3 first{0.0}, other{0.0};
+        if (points.empty() || !place(points[0], first)) return false;
+        for (size_t i = 1; i < points.size(); ++i)
+            if (!place(points[i], other) || glm::distance(first, other) > 1e-6) return false;
+        return true;
+    }
+
     static bool Positive(const engine::ContentValue& v) { return v.is_number() && v.get<double>() > 0.0; }
 
     // Sizes the physics and the splines need to be what they claim.
@@ -294,6 +311,9 @@ private:
                     auto points = field("points");
                     if (points != f.end() && points->is_array() && points->size() < MIN_SPLINE_POINTS)
                         Add(tmpl.File(), c.jsonPath + "/points", "at least 2 points for a spline");
+                    else if (points != f.end() && points->is_array() && AllInOnePlace(*points))
+                        Add(tmpl.File(), c.jsonPath + "/points",
+                            "points that are not all in one place (a spline of no length has no road to build)");
                 } else if (type == "BoxCollider") {
                     auto size = field("size");
                     bool positive = true;

@@ -62,6 +62,14 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
             components.end());
     };
     const std::vector<Breakage> cases{
+        {"a spline of no length",
+         [](ValidateTest& t) {
+             t.Edit("scenes/JS01.json", [](auto& j) {
+                 auto& points = j["objects"][0]["children"][0]["components"][0]["points"];
+                 for (auto& p : points) p = points[0];
+             });
+         },
+         "scenes/JS01.json", "points that are not all in one place"},
         {"accumulative experience that does not rise",
          [](ValidateTest& t) {
              t.Edit("Tables/Experience.json",

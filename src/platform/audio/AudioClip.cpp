@@ -17,7 +17,32 @@
 namespace engine {
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
-    : m_name(std::move(name)), m_channels(channels), m_sampleRate(sampleRate), m_samples(std::move(samples)) {}
+    : m_name(std::move(name)),
+      m_channels(channels),
+      m_sampleRate(sampleRate),
+      m_frames(static_cast<int64_t>(samples.size()) / channels),
+      m_samples(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, int64_t frames, Decoder decode)
+    : m_name(std::move(name)),
+      m_channels(channels),
+      m_sampleRate(sampleRate),
+      m_frames(frames),
+      m_decode(std::move(decode)) {}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    std::call_once(m_decoded, [this] {
+        if (!m_decode) return;
+        try {
+            m_samples = m_decode();
+        } catch (const std::exception& e) {
+            spdlog::warn("sound file '{}' {}: it stays silent", m_name, e.what());
+            m_samples.clear();
+        }
+        m_decode = nullptr;  // the file's bytes go with it
+    });
+    return m_samples;
+}
 
 namespace {
 
@@ -143,27 +168,46 @@ bool EndsWithClosedStream(const std::vector<unsigned char>& data) {
     return false;
 }
 
-AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsigned char>& data) {
+struct OggHeader {
+    int channels = 0;
+    int rate = 0;
+    int64_t frames = 0;
+};
+
+// Opens `vorbis` on the file's bytes and checks what its pages and headers declare; throws
+// (with `vorbis` closed) when they do not describe one whole stream the game can play.
+OggHeader OpenOgg(OggBytes& bytes, OggVorbis_File& vorbis) {
     size_t first = 0;
-    if (!WholePage(data, 0, first)) throw std::runtime_error("is not a readable OGG Vorbis file");
-    if (!EndsWithClosedStream(data)) throw std::runtime_error("is cut short: its last page does not end the stream");
-    OggBytes bytes{data};
-    OggVorbis_File vorbis;
+    if (!WholePage(bytes.data, 0, first)) throw std::runtime_error("is not a readable OGG Vorbis file");
+    if (!EndsWithClosedStream(bytes.data))
+        throw std::runtime_error("is cut short: its last page does not end the stream");
     const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
     if (ov_open_callbacks(&bytes, &vorbis, nullptr, 0, callbacks) != 0)
         throw std::runtime_error("is not a readable OGG Vorbis file");
+    try {
+        if (ov_streams(&vorbis) != 1) throw std::runtime_error("holds more than one stream (one expected)");
+        const vorbis_info* info = ov_info(&vorbis, 0);
+        if (!info) throw std::runtime_error("is not a readable OGG Vorbis file");
+        CheckFormat(info->channels, static_cast<int>(info->rate));
+        const ogg_int64_t declared = ov_pcm_total(&vorbis, -1);
+        if (declared <= 0) throw std::runtime_error("declares no samples");
+        if (declared > ogg_int64_t(MAX_SECONDS) * info->rate)
+            throw std::runtime_error("is " + std::to_string(declared / info->rate) + " s long, over the limit of " +
+                                     std::to_string(MAX_SECONDS) + " s");
+        return {info->channels, static_cast<int>(info->rate), declared};
+    } catch (...) {
+        ov_clear(&vorbis);
+        throw;
+    }
+}
+
+// Every sample the stream declares; throws on a gap or a stream shorter than declared.
+std::vector<int16_t> DecodeOggSamples(const std::vector<unsigned char>& data) {
+    OggBytes bytes{data};
+    OggVorbis_File vorbis;
+    const OggHeader header = OpenOgg(bytes, vorbis);
     std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> closer(&vorbis, ov_clear);
-    if (ov_streams(&vorbis) != 1) throw std::runtime_error("holds more than one stream (one expected)");
-    const vorbis_info* info = ov_info(&vorbis, 0);
-    if (!info) throw std::runtime_error("is not a readable OGG Vorbis file");
-    CheckFormat(info->channels, static_cast<int>(info->rate));
-    const int channels = info->channels;
-    const ogg_int64_t declared = ov_pcm_total(&vorbis, -1);
-    if (declared <= 0) throw std::runtime_error("declares no samples");
-    if (declared > ogg_int64_t(MAX_SECONDS) * info->rate)
-        throw std::runtime_error("is " + std::to_string(declared / info->rate) + " s long, over the limit of " +
-                                 std::to_string(MAX_SECONDS) + " s");
-    std::vector<int16_t> samples(static_cast<size_t>(declared) * channels);
+    std::vector<int16_t> samples(static_cast<size_t>(header.frames) * header.channels);
     size_t filled = 0;
     while (filled < samples.size()) {
         int section = 0;
@@ -175,10 +219,30 @@ AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsi
         filled += static_cast<size_t>(got) / sizeof(int16_t);
     }
     if (filled < samples.size())
-        throw std::runtime_error("is shorter than its stream declares (" + std::to_string(filled / channels) + " of " +
-                                 std::to_string(declared) + " frames)");
-    return std::make_shared<AudioClip>(file.stem().string(), channels, static_cast<int>(info->rate),
-                                       std::move(samples));
+        throw std::runtime_error("is shorter than its stream declares (" + std::to_string(filled / header.channels) +
+                                 " of " + std::to_string(header.frames) + " frames)");
+    return samples;
+}
+
+AudioClipPtr DecodeOgg(const std::filesystem::path& file, const std::vector<unsigned char>& data) {
+    std::vector<int16_t> samples = DecodeOggSamples(data);
+    OggBytes bytes{data};
+    OggVorbis_File vorbis;
+    const OggHeader header = OpenOgg(bytes, vorbis);
+    ov_clear(&vorbis);
+    return std::make_shared<AudioClip>(file.stem().string(), header.channels, header.rate, std::move(samples));
+}
+
+// A clip whose headers are checked now and whose samples are decoded the first time a device
+// plays it: a run with no device to play them (sim, track) never decodes a sound.
+AudioClipPtr OpenOggLazily(const std::filesystem::path& file, std::vector<unsigned char> data) {
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(std::move(data));
+    OggBytes reader{*bytes};
+    OggVorbis_File vorbis;
+    const OggHeader header = OpenOgg(reader, vorbis);
+    ov_clear(&vorbis);
+    return std::make_shared<AudioClip>(file.stem().string(), header.channels, header.rate, header.frames,
+                                       [bytes] { return DecodeOggSamples(*bytes); });
 }
 
 std::mutex g_cacheMutex;
@@ -204,7 +268,11 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& file) {
     if (it != Cache().end()) return it->second;
     AudioClipPtr clip;
     try {
-        clip = DecodeAudioFile(file);
+        std::vector<unsigned char> data = ReadAll(file);
+        if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0)
+            clip = OpenOggLazily(file, std::move(data));
+        else
+            clip = DecodeWav(file, data);
     } catch (const std::exception& e) {
         spdlog::warn("sound file '{}' {}: it stays silent", file.string(), e.what());
     }

@@ -119,6 +119,18 @@ TEST(AudioClipTest, DamagedOggsAreRefusedOrDecodedWhole) {
     EXPECT_GT(refused, 0);
 }
 
+TEST(AudioClipTest, AnOggOpenedForTheGameDecodesOnFirstUseToTheSameSamples) {
+    testsupport::ScratchDir dir;
+    Write(dir.Path() / "lazy.ogg", ShippedOgg("Crash"));
+    AudioClipPtr whole = DecodeAudioFile(dir.Path() / "lazy.ogg");
+    AudioClipPtr lazy = LoadAudioClip(dir.Path() / "lazy.ogg");
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(lazy->Frames(), whole->Frames()) << "known from the headers, before any decoding";
+    EXPECT_EQ(lazy->Channels(), whole->Channels());
+    EXPECT_EQ(lazy->Samples(), whole->Samples());
+    EXPECT_EQ(&lazy->Samples(), &lazy->Samples()) << "decoded once";
+}
+
 TEST(AudioClipTest, EachFileIsDecodedOnce) {
     testsupport::ScratchDir dir;
     Write(dir.Path() / "a.wav", Wav(1, 22050, 16, {5, 6}));

@@ -26,25 +26,22 @@ namespace {
 // The sound libraries report a missing device in lines of their own on stderr (nine of them
 // for ALSA without a card) before the game's one warning says the same; they are kept off
 // stderr while the device is opened.
+#ifndef __EMSCRIPTEN__
 class QuietStderr {
 public:
     QuietStderr() {
-#ifndef __EMSCRIPTEN__
         std::fflush(stderr);
         m_saved = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (m_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
         if (null >= 0) ::close(null);
-#endif
     }
     ~QuietStderr() {
-#ifndef __EMSCRIPTEN__
         std::fflush(stderr);
         if (m_saved >= 0) {
             ::dup2(m_saved, STDERR_FILENO);
             ::close(m_saved);
         }
-#endif
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
@@ -52,6 +49,9 @@ public:
 private:
     int m_saved = -1;
 };
+#else
+struct QuietStderr {};  // the browser's audio writes nothing to a terminal
+#endif
 
 // Enough for music, a few channels and a burst of overlapping cues; OpenAL Soft offers 256.
 constexpr size_t VOICES = 48;

@@ -50,7 +50,10 @@ private:
     int m_saved = -1;
 };
 #else
-struct QuietStderr {};  // the browser's audio writes nothing to a terminal
+// The browser's audio writes nothing to a terminal.
+struct QuietStderr {
+    QuietStderr() {}  // user-provided, so a guard that does nothing is not an unused variable
+};
 #endif
 
 // Enough for music, a few channels and a burst of overlapping cues; OpenAL Soft offers 256.

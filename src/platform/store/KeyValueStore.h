@@ -75,6 +75,11 @@ public:
     // writes while they are held), for a caller that cannot read a value and is about to write
     // a default over it. The key copied to, or empty when there was no row to copy.
     std::string KeepCopyAside(std::string_view key);
+    // Moves everything the journal (the WAL file) holds into the store file and empties the
+    // journal, so the store is one file again: for whoever copies the files elsewhere (a
+    // browser's storage) and must not copy a journal that only grows. False when the journal
+    // could not be emptied (a reader holds it, or the file cannot be written); nothing is lost.
+    bool Checkpoint();
 
     const std::filesystem::path& File() const { return m_file; }
     // The path the unreadable file was moved to at open, if that happened.

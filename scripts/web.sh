@@ -3,7 +3,8 @@
 # LANERUSH_WEB_SAVES=portal builds a page that saves through a portal's storage functions;
 # LANERUSH_WEB_TEST_PAGES=ON builds that one too, beside the usual one (build-web/page-portal).
 # Bullet, SQLite, FreeType, Ogg and Vorbis are compiled from Debian's source packages into
-# build-web/deps/prefix, which is kept, so a second run only rebuilds the game. Nothing is fetched but Debian packages.
+# build-web/deps/prefix, which is kept, so a second run only rebuilds the game. Nothing is
+# fetched but Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"

@@ -198,6 +198,7 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*previewCommand, common);
     SettingsOptions settings;
     CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
+    AddCommonOptions(*settingsCommand, common);
     CLI::App* validateCommand = AddValidateCommand(app, common);
     AddCommonOptions(*validateCommand, common);
 

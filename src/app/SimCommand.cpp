@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -234,8 +235,21 @@ private:
 }  // namespace
 
 std::vector<int> ReadTapFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    // A tap list is a few kilobytes; a device or a pipe that never ends is not one.
+    constexpr std::streamsize MAX_BYTES = 16 << 20;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("'" + path + "' is a folder, not a tap file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    std::string text;
+    std::array<char, 1 << 16> chunk;
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+        text.append(chunk.data(), static_cast<size_t>(file.gcount()));
+        if (static_cast<std::streamsize>(text.size()) > MAX_BYTES)
+            throw std::runtime_error("the tap file '" + path + "' is larger than 16 MB");
+    }
+    if (file.bad()) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    std::istringstream in(text);
     std::vector<int> frames;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

@@ -4,8 +4,10 @@
 // A racing frame is measured in one phase only: the race under way and the player alive,
 // steered by the autopilot as in `sim --autoplay`. The crowd grows with the track: at a
 // multiple of N the standard level has N times its middle chunks, and the game's own spawning
-// then places N times the opponents and obstacles at the race's usual spacing. Whenever the
-// player crashes or finishes, the race is built anew outside the timing.
+// then places N times the opponents and obstacles at the race's usual spacing. Every N
+// measures the same frames of a race, the MEASURED_FRAMES after SETTLE_FRAMES, so that their
+// times compare like for like; should the player crash or finish sooner, the race is built
+// anew outside the timing and the rest are taken from the same frames of the new one.
 //
 // Counters beside each time:
 //   allocs_per_frame   heap allocations (global operator new) per measured frame
@@ -41,6 +43,8 @@ constexpr int STANDARD_LEVEL = 25;
 constexpr int SETTLE_FRAMES = 30;
 // Frames allowed for the start screen, the countdown and a level build.
 constexpr int MAX_WAIT_FRAMES = 2400;
+// The frames of a race each N measures, after the settling ones.
+constexpr int MEASURED_FRAMES = 600;
 
 std::filesystem::path ScratchDir() {
     std::random_device rd;
@@ -114,6 +118,7 @@ void BM_RacingFrame(benchmark::State& state) {
     const int multiple = static_cast<int>(state.range(0));
     auto race = std::make_unique<Race>(multiple);
     uint64_t allocations = 0, raycasts = 0, overlaps = 0, frames = 0, rebuilds = 0;
+    int raceFrames = 0;
     for (auto _ : state) {
         const engine::PhysicsCounters before = race->game->GetPhysics().Counters();
         const uint64_t allocated = testsupport::Allocations();
@@ -128,7 +133,9 @@ void BM_RacingFrame(benchmark::State& state) {
         raycasts += after.raycasts - before.raycasts;
         overlaps += after.overlaps - before.overlaps;
         ++frames;
-        if (!race->Racing()) {
+        const bool windowDone = !race->Racing() || ++raceFrames >= MEASURED_FRAMES;
+        if (windowDone && frames < static_cast<uint64_t>(state.max_iterations)) {
+            raceFrames = 0;
             state.PauseTiming();
             race.reset();
             race = std::make_unique<Race>(multiple);
@@ -144,9 +151,8 @@ void BM_RacingFrame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(race->game->GetWorld().ObjectCount());
     state.counters["rebuilds"] = static_cast<double>(rebuilds);
 }
-BENCHMARK(BM_RacingFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-// The same, always 600 frames: under callgrind, an instruction count that repeats run to run.
-BENCHMARK(BM_RacingFrame)->Name("BM_RacingFrame600")->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
+// One window of frames at each N; under callgrind an instruction count that repeats run to run.
+BENCHMARK(BM_RacingFrame)->Arg(1)->Arg(10)->Arg(100)->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMillisecond);
 
 // A clean level built anew: unload, generate, load the chunks, join them, spawn the race.
 void BM_BuildLevel(benchmark::State& state) {

@@ -17,6 +17,9 @@ struct CommonOptions {
     std::filesystem::path dataDir;                            // empty: the user's data directory
     WindowMode window = WindowMode::Default;                  // --fullscreen / --windowed, read before any window opens
     engine::AudioOutput audio = engine::AudioOutput::Silent;  // play opens the device; sim, track and tests stay silent
+    // The content was checked already, with every problem named (play checks it before its
+    // window opens): the boot does not check it again.
+    bool contentChecked = false;
 };
 
 std::filesystem::path DefaultContentDir();

@@ -22,6 +22,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/media/PngFile.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/window/Window.h"
@@ -152,6 +153,26 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
             "--benchmark-frames", [&o](const int& n) { o.benchmarkFrames = n; },
             "Draw this many frames as fast as possible and print the frame rate")
         ->check(CLI::PositiveNumber);
+    play->add_option_function<std::string>(
+        "--render-scale",
+        [&o](const std::string& text) {
+            if (text == "auto") {
+                o.renderScale = engine::RenderScale::AUTOMATIC;
+                return;
+            }
+            float scale = 0.0f;
+            try {
+                scale = std::stof(text);
+            } catch (const std::exception&) {
+                scale = 0.0f;
+            }
+            if (!(scale >= engine::RenderScale::MINIMUM && scale <= 1.0f))
+                throw CLI::ValidationError("--render-scale",
+                                           "expected auto or a number from 0.5 to 1, got '" + text + "'");
+            o.renderScale = scale;
+        },
+        "The 3D scene's pixels per screen pixel, each way: auto (from the frame time; the default when playing) "
+        "or 0.5 to 1 (1 for --screenshot and --benchmark-frames unless given); the UI is always drawn at 1");
     taps->excludes(play->get_option("--autoplay"));
     return play;
 }
@@ -216,12 +237,15 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     // A game being played is heard; screenshots and benchmarks stay silent.
     CommonOptions gameOptions = common;
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
+    gameOptions.contentChecked = true;
     auto game = BootGame(gameOptions, true, prepare);
     engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';
         return EXIT_FAILED;
     }
+    renderer.SetRenderScale(
+        options.renderScale.value_or(screenshot || benchmark ? 1.0f : engine::RenderScale::AUTOMATIC));
 
     // Replays and screenshots press the screens' buttons the way `sim` does, so a tap list
     // gives the same race in both.

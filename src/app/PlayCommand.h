@@ -28,6 +28,10 @@ struct PlayOptions {
     std::string tapFile;
     std::string recordFile;
     std::optional<int> benchmarkFrames;
+    // The 3D scene's render scale: automatic (chosen from the frame time) unless given;
+    // screenshots and benchmarks draw at 1 unless given, so that their pictures and figures
+    // do not hang on the machine's speed.
+    std::optional<float> renderScale;
 };
 
 // A hidden window's GL context drawing into an offscreen picture of `size`; null with a

@@ -3,10 +3,16 @@
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "racers/ObstacleIndex.h"
 #include "racers/Runner.h"
 
 void Obstacle::Awake() {
     m_splineController = GetComponent<engine::SplineFollower>();
+    ObstacleIndex::Add(*this);
+}
+
+void Obstacle::OnDestroy() {
+    ObstacleIndex::Gone();
 }
 
 void Obstacle::InitialiseObstacle(ChunkSpline* currentSpline, float currentPosition) {

@@ -21,8 +21,10 @@ public:
     bool SwitchedLanes() const { return m_switchedLanes; }
     engine::GameObject* Body() const { return m_obstacle.Get(); }
     engine::SplineFollower* Follower() const { return m_splineController.Get(); }
+    engine::CapsuleCollider* Capsule() const { return m_capsule.Get(); }
 
     void Awake() override;
+    void OnDestroy() override;
     static void Reflect(engine::Reflector<Obstacle>& r);
 
 private:

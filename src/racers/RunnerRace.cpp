@@ -8,6 +8,7 @@
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "racers/Obstacle.h"
+#include "racers/ObstacleIndex.h"
 #include "racers/Runner.h"
 
 namespace {
@@ -31,8 +32,11 @@ void Runner::CheckObstacleInFrontOfRacer() {
     if (!m_floppyBoy) return;
     engine::Transform& body = m_floppyBoy->GetTransform();
     float reach = m_isPlayer ? PLAYER_OBSTACLE_REACH : OPPONENT_OBSTACLE_REACH;
+    const glm::vec3 origin = body.Position();
+    // Most of a race no obstacle stands within reach: the list says so without a ray.
+    if (!ObstacleIndex::MayReach(origin, reach)) return;
     engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(body.Position(), body.Forward(), reach, hit, OBSTACLE_MASK)) return;
+    if (!GetEngine().GetPhysics().Raycast(origin, body.Forward(), reach, hit, OBSTACLE_MASK)) return;
     if (!CarrierOf<Obstacle>(hit)) return;
     if (m_isPlayer) {
         if (m_splineController) m_splineController->SetSpeed(0.0f);

@@ -55,11 +55,21 @@ protected:
         return RunLanerush("play --autoplay --seed 1 --size 270x480 --frames " + std::to_string(frame) +
                            " --screenshot " + (m_dir.Path() / file).string() + " " + extra);
     }
+    void ExpectARace(const std::string& extra);
     testsupport::ScratchDir m_dir{"lanerush-play"};
 };
 
 TEST_F(PlayScreenshot, ARaceShowsSkyRoadGroundPlayerAndAnObstacleAhead) {
-    CliResult r = Shoot("race.png", 300);
+    // At the least render scale too: the scene drawn at half the pixels each way fills the
+    // same screen under the same UI.
+    for (const char* scale : {"1", "0.5"}) {
+        SCOPED_TRACE(std::string("render scale ") + scale);
+        ExpectARace(std::string("--render-scale ") + scale);
+    }
+}
+
+void PlayScreenshot::ExpectARace(const std::string& extra) {
+    CliResult r = Shoot("race.png", 300, extra);
     if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     Picture p;
@@ -121,6 +131,9 @@ TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
         {"play --screenshot /tmp/x.png", 2, "--frames"},
         {"play --size 12by40", 2, "WIDTHxHEIGHT"},
         {"play --size 0x10", 2, "WIDTHxHEIGHT"},
+        {"play --render-scale 0.3", 2, "auto or a number from 0.5 to 1"},
+        {"play --render-scale 1.5", 2, "auto or a number from 0.5 to 1"},
+        {"play --render-scale fast", 2, "auto or a number from 0.5 to 1"},
     };
     for (const Case& c : cases) {
         CliResult r = RunLanerush(c.arguments);

@@ -8,6 +8,9 @@ namespace engine {
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4u)
         return false;
+    // The least effort at compression: a picture of a frame is written once and read by a
+    // test or a person, and at stb's default the writing costs a start-up of the game.
+    stbi_write_png_compression_level = 1;
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 

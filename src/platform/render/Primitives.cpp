@@ -90,20 +90,23 @@ void Disc(MeshData& m, float y, float radius, bool up, int segments) {
 
 }  // namespace
 
-bool BuildPrimitive(std::string_view name, MeshData& m) {
+bool BuildPrimitive(std::string_view name, MeshData& m, PrimitiveDetail detail) {
     m.Clear();
     m.indices.resize(1);
-    constexpr int SEGMENTS = 20;
+    const bool coarse = detail == PrimitiveDetail::Coarse;
+    const int segments = coarse ? 14 : 20;
+    const int sphereRings = coarse ? 8 : 12;
+    const int capsuleRings = coarse ? 12 : 16;
     if (name == "cube") {
         Cube(m);
     } else if (name == "sphere") {
-        Revolve(m, SEGMENTS, 12, [](float t) {
+        Revolve(m, segments, sphereRings, [](float t) {
             float phi = glm::pi<float>() * (t - 0.5f);
             return Ring{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
         });
     } else if (name == "capsule") {
         // Two hemispheres of radius 0.5 joined by a cylinder from y -0.5 to 0.5.
-        Revolve(m, SEGMENTS, 16, [](float t) {
+        Revolve(m, segments, capsuleRings, [](float t) {
             if (t <= 0.5f) {
                 float phi = glm::half_pi<float>() * (t / 0.5f - 1.0f);  // -90..0
                 return Ring{0.5f * std::cos(phi), -0.5f + 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
@@ -112,9 +115,9 @@ bool BuildPrimitive(std::string_view name, MeshData& m) {
             return Ring{0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
         });
     } else if (name == "cylinder") {
-        Revolve(m, SEGMENTS, 1, [](float t) { return Ring{0.5f, -1.0f + 2.0f * t, 1.0f, 0.0f}; });
-        Disc(m, 1.0f, 0.5f, true, SEGMENTS);
-        Disc(m, -1.0f, 0.5f, false, SEGMENTS);
+        Revolve(m, segments, 1, [](float t) { return Ring{0.5f, -1.0f + 2.0f * t, 1.0f, 0.0f}; });
+        Disc(m, 1.0f, 0.5f, true, segments);
+        Disc(m, -1.0f, 0.5f, false, segments);
     } else if (name == "quad") {
         Quad(m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
     } else {

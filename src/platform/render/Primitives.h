@@ -8,7 +8,11 @@
 
 namespace engine {
 
+// How finely the round primitives are cut: Full as they are drawn, Coarse for what only casts a
+// shadow (a shadow map's texels are wider than the facets it saves).
+enum class PrimitiveDetail { Full, Coarse };
+
 // False for a name that is not a built-in (the MeshData is left empty).
-bool BuildPrimitive(std::string_view name, MeshData& out);
+bool BuildPrimitive(std::string_view name, MeshData& out, PrimitiveDetail detail = PrimitiveDetail::Full);
 
 }  // namespace engine

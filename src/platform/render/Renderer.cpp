@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -15,10 +16,12 @@
 #include "platform/object/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawOrder.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Scenery.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/render/gl/GlShader.h"
@@ -61,6 +64,27 @@ const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 
 const gl::VertexAttribute FLAT_ATTRIBUTES[] = {{0, 3, 0}, {1, 4, 3}};
 const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 
+// A material this matte has a highlight of a few hundredths at most: drawn without one.
+constexpr float MATTE_GLOSS = 0.1f;
+
+// The lit program's source with MATTE defined after its version line.
+std::string MatteSource(std::string_view source) {
+    std::string text(source);
+    const size_t line = text.find('\n');
+    text.insert(line == std::string::npos ? text.size() : line + 1, "#define MATTE 1\n");
+    return text;
+}
+
+void MeasureBounds(const MeshData& data, glm::vec3& lo, glm::vec3& hi) {
+    lo = glm::vec3(1e9f);
+    hi = glm::vec3(-1e9f);
+    for (const glm::vec3& p : data.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    if (data.positions.empty()) lo = hi = glm::vec3(0.0f);
+}
+
 void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::vector<uint32_t>& slotStarts,
             std::vector<uint32_t>& slotCounts) {
     std::vector<float> vertices;
@@ -100,6 +124,8 @@ struct Renderer::State {
         gl::GlMesh mesh;
         std::vector<uint32_t> slotStarts, slotCounts;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        // The same shape cut coarser, for the shadow map; null: this one.
+        const Mesh* shadow = nullptr;
     };
     struct RoadMesh {
         Mesh mesh;
@@ -116,6 +142,8 @@ struct Renderer::State {
         glm::mat4 model;
         bool castsShadow;
         float depth;  // view distance, for transparent sorting
+        glm::vec3 centre{0.0f};
+        float radius = -1.0f;  // bounding sphere; negative: always drawn
     };
 
     ResourceStore& resources;
@@ -123,15 +151,25 @@ struct Renderer::State {
     bool failed = false;
     bool fogEnabled = true;
     std::string error;
-    gl::GlShader lit, depth, sky, flat;
-    std::map<std::string, Mesh, std::less<>> primitives;
+    gl::GlShader lit, litMatte, depth, sky, flat;
+    std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
     gl::GlMesh skyMesh, flatMesh;
     gl::GlRenderTarget shadowMap;
+    // The scene at fewer pixels than the screen, when the render scale asks for it.
+    gl::GlRenderTarget sceneTarget;
+    bool sceneTargetFailed = false;
+    engine::RenderScale scale;
+    float drawnScale = 1.0f;
+    bool drawnBefore = false;
+    std::chrono::steady_clock::time_point lastDraw;
     Material defaultMaterial;
     Material groundMaterial;
-    std::vector<Item> opaque, transparent;
+    // The same look for the ground tile, as a material of its own: batches group by material,
+    // and the tile's batch has to come last (see GatherVisible), not with the embankments'.
+    Material groundTileMaterial;
+    std::vector<Item> opaque, transparent, casters;
     std::vector<DrawKey> drawKeys;
     std::vector<Item> sortedOpaque;
     std::vector<float> instances, flatVertices;
@@ -143,8 +181,11 @@ struct Renderer::State {
 #endif
 
     // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
-    // shadow pass skips what casts no shadow and sets no material.
-    void DrawRuns(const std::vector<Item>& items, bool shadowPass, gl::GlShader& shader) {
+    // shadow pass skips what casts no shadow and sets no material. Given `matte`, the runs
+    // of matte materials use that program instead, in the same order.
+    void DrawRuns(const std::vector<Item>& items, bool shadowPass, gl::GlShader& shader,
+                  gl::GlShader* matte = nullptr) {
+        gl::GlShader* current = &shader;
         size_t i = 0;
         while (i < items.size()) {
             size_t j = i;
@@ -158,15 +199,21 @@ struct Renderer::State {
                 const Item& first = items[i];
                 if (!shadowPass) {
                     const Material& m = *first.material;
-                    shader.Set("uColor", m.color.ToVec4());
-                    shader.Set("uGloss", m.gloss);
-                    shader.Set("uUnlit", m.unlit ? 1 : 0);
+                    gl::GlShader* wanted = matte && m.gloss <= MATTE_GLOSS ? matte : &shader;
+                    if (wanted != current) {
+                        current = wanted;
+                        current->Use();
+                    }
+                    current->Set("uColor", m.color.ToVec4());
+                    current->Set("uGloss", m.gloss);
+                    current->Set("uUnlit", m.unlit ? 1 : 0);
                 }
-                auto& mesh = const_cast<gl::GlMesh&>(first.mesh->mesh);
+                const Mesh& drawn = shadowPass && first.mesh->shadow ? *first.mesh->shadow : *first.mesh;
+                auto& mesh = const_cast<gl::GlMesh&>(drawn.mesh);
                 mesh.SetInstances(instances);
                 int count = static_cast<int>(instances.size() / INSTANCE_FLOATS);
-                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(first.mesh->slotStarts[first.slot]),
-                               static_cast<int>(first.mesh->slotCounts[first.slot]), count);
+                mesh.DrawRange(gl::Primitive::Triangles, static_cast<int>(drawn.slotStarts[first.slot]),
+                               static_cast<int>(drawn.slotCounts[first.slot]), count);
             }
             i = j;
         }
@@ -182,18 +229,19 @@ struct Renderer::State {
             Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
             road.revision = builder.Revision();
             road.vertices = data.VertexCount();
-            glm::vec3 lo(1e9f), hi(-1e9f);
-            for (const glm::vec3& p : data.positions) {
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            road.mesh.boundsMin = lo;
-            road.mesh.boundsMax = hi;
+            MeasureBounds(data, road.mesh.boundsMin, road.mesh.boundsMax);
             MeshData skirt;
             BuildRoadSkirt(builder, skirt);
             Upload(skirt, road.skirt.mesh, gl::BufferUsage::Static, road.skirt.slotStarts, road.skirt.slotCounts);
+            MeasureBounds(skirt, road.skirt.boundsMin, road.skirt.boundsMax);
         }
         return road;
+    }
+
+    // The item with its bounding sphere in the world.
+    static Item Bounded(Item item) {
+        BoundingSphere(item.model, item.mesh->boundsMin, item.mesh->boundsMax, item.centre, item.radius);
+        return item;
     }
 
     const Material* LoadMaterial(const std::string& path) {
@@ -212,6 +260,7 @@ Renderer::Renderer(ResourceStore& resources) : m_state(std::make_unique<State>(r
     m_state->defaultMaterial.color = {0.8f, 0.8f, 0.8f, 1.0f};
     m_state->groundMaterial.color = {GROUND_COLOUR.x, GROUND_COLOUR.y, GROUND_COLOUR.z, 1.0f};
     m_state->groundMaterial.gloss = 0.05f;
+    m_state->groundTileMaterial = m_state->groundMaterial;
 }
 
 Renderer::~Renderer() = default;
@@ -224,6 +273,15 @@ const RenderStats& Renderer::Stats() const {
 }
 void Renderer::SetFog(bool enabled) {
     m_state->fogEnabled = enabled;
+}
+void Renderer::SetRenderScale(float scale) {
+    m_state->scale.Set(scale);
+}
+void Renderer::SetFrameBudget(double seconds) {
+    m_state->scale.SetFrameBudget(seconds);
+}
+float Renderer::RenderScale() const {
+    return m_state->drawnScale;
 }
 const glm::mat4& Renderer::View() const {
     return m_state->view;
@@ -238,11 +296,12 @@ bool Renderer::Initialise() {
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
     bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
+              s.litMatte.Build("lit matte", shaders::LIT_VERT, MatteSource(shaders::LIT_FRAG)) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG);
     if (!ok) {
-        for (const gl::GlShader* sh : {&s.lit, &s.depth, &s.sky, &s.flat})
+        for (const gl::GlShader* sh : {&s.lit, &s.litMatte, &s.depth, &s.sky, &s.flat})
             if (!sh->Error().empty()) s.error = sh->Error();
         s.failed = true;
         return false;
@@ -252,6 +311,11 @@ bool Renderer::Initialise() {
         BuildPrimitive(name, data);
         State::Mesh& m = s.primitives[name];
         Upload(data, m.mesh, gl::BufferUsage::Static, m.slotStarts, m.slotCounts);
+        MeasureBounds(data, m.boundsMin, m.boundsMax);
+        BuildPrimitive(name, data, PrimitiveDetail::Coarse);
+        State::Mesh& coarse = s.coarsePrimitives[name];
+        Upload(data, coarse.mesh, gl::BufferUsage::Static, coarse.slotStarts, coarse.slotCounts);
+        m.shadow = &coarse;
     }
     BuildGroundTile(data);
     Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);
@@ -279,6 +343,10 @@ struct Renderer::Frame {
     // Where the ground lies: just under the lowest road, or at 0 without one.
     float groundY = 0.0f;
     glm::mat4 lightViewProjection{1.0f};
+    // The scene drawn offscreen at the render scale (sw x sh), then stretched over the
+    // camera's rectangle; or straight into that rectangle.
+    bool offscreen = false;
+    int sw = 1, sh = 1;
 };
 
 void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
@@ -287,23 +355,32 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     s.stats = {};
     if (!Initialise() || framebuffer.x <= 0 || framebuffer.y <= 0) return;
 
+    const auto now = std::chrono::steady_clock::now();
+    if (s.drawnBefore) s.scale.OnFrame(std::chrono::duration<double>(now - s.lastDraw).count());
+    s.drawnBefore = true;
+    s.lastDraw = now;
+
     Camera* camera = world.FindFirstComponent<Camera>();
     const Color background = camera ? camera->Background() : Color{0.55f, 0.78f, 0.95f, 1.0f};
-    // Around the camera's rectangle (a portrait play area on a landscape screen) the bars are
-    // a deep shade of the sky, so they read as a frame rather than as more sky.
-    constexpr float BAR_SHADE = 0.22f;
-    ClearScreen(
-        camera ? Color{background.r * BAR_SHADE, background.g * BAR_SHADE, background.b * BAR_SHADE, 1.0f} : background,
-        framebuffer);
     if (!camera) {
+        ClearScreen(background, framebuffer, true);
         s.stats.drawCalls = gl::DrawCalls();
         DrawCanvases(world, framebuffer);
         return;
     }
 
     Frame frame = SetUpView(*camera, background, framebuffer);
+    // The camera's rectangle gets its own clear; the screen needs one only for the bars
+    // around a rectangle that does not fill it.
+    const bool fills = frame.vx == 0 && frame.vy == 0 && frame.vw == framebuffer.x && frame.vh == framebuffer.y;
+    // Around the camera's rectangle (a portrait play area on a landscape screen) the bars are
+    // a deep shade of the sky, so they read as a frame rather than as more sky.
+    constexpr float BAR_SHADE = 0.22f;
+    ClearScreen(Color{background.r * BAR_SHADE, background.g * BAR_SHADE, background.b * BAR_SHADE, 1.0f}, framebuffer,
+                !fills);
     GatherVisible(world, frame);
     SetUpLight(frame);
+    CullToCamera(frame);
     DrawShadowMap(frame);
     BeginCameraRect(frame);
     DrawOpaque(frame);
@@ -313,16 +390,16 @@ void Renderer::Draw(World& world, glm::ivec2 framebuffer) {
     // The scene's draws so far; the UI renderer counts its own.
     s.stats.drawCalls = gl::DrawCalls();
     DrawLabels(world, framebuffer);
-    EndCameraRect(framebuffer);
+    EndCameraRect(frame, framebuffer);
     DrawCanvases(world, framebuffer);
 }
 
-void Renderer::ClearScreen(const Color& background, glm::ivec2 framebuffer) {
+void Renderer::ClearScreen(const Color& background, glm::ivec2 framebuffer, bool whole) {
     gl::BindDefaultTarget();
     gl::SetScissor(false);
     gl::SetViewport(0, 0, framebuffer.x, framebuffer.y);
     gl::SetDepth(true, true);
-    gl::Clear(background.r, background.g, background.b, 1.0f);
+    if (whole) gl::Clear(background.r, background.g, background.b, 1.0f);
 }
 
 Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& background, glm::ivec2 framebuffer) {
@@ -345,6 +422,20 @@ Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& backgroun
     f.fogColour = {background.r, background.g, background.b};
     const float fogEnd = std::min(camera.FarClip(), 140.0f);
     f.fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
+    const float scale = s.scale.Current();
+    if (scale < 0.999f && !s.sceneTargetFailed) {
+        f.sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vw) * scale)));
+        f.sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vh) * scale)));
+        if (s.sceneTarget.Width() != f.sw || s.sceneTarget.Height() != f.sh || !s.sceneTarget.IsValid()) {
+            if (!s.sceneTarget.CreateColorDepth(f.sw, f.sh)) {
+                spdlog::warn("the scene is drawn at the screen's size: the driver refused a {}x{} target", f.sw, f.sh);
+                s.sceneTargetFailed = true;
+            }
+        }
+        f.offscreen = s.sceneTarget.IsValid() && !s.sceneTargetFailed;
+    }
+    if (!f.offscreen) s.sceneTarget.Destroy();
+    s.drawnScale = f.offscreen ? static_cast<float>(f.sw) / static_cast<float>(f.vw) : 1.0f;
     return f;
 }
 
@@ -363,12 +454,12 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
             if (!builder || builder->Mesh().VertexCount() == 0) continue;
             State::RoadMesh& road = s.UploadRoad(*builder);
             if (road.skirt.mesh.IndexCount() > 0)
-                s.opaque.push_back({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f});
+                s.opaque.push_back(State::Bounded({&road.skirt, 0, &s.groundMaterial, model, false, 0.0f}));
             groundY = std::min(groundY, glm::vec3(model * glm::vec4(road.mesh.boundsMin, 1.0f)).y);
             for (int slot = 0; slot < builder->SlotCount() && slot < static_cast<int>(road.mesh.slotCounts.size());
                  ++slot) {
                 const Material* material = s.LoadMaterial(builder->MaterialName(slot));
-                s.opaque.push_back({&road.mesh, slot, material, model, false, 0.0f});
+                s.opaque.push_back(State::Bounded({&road.mesh, slot, material, model, false, 0.0f}));
             }
             ++s.stats.meshes;
             continue;
@@ -377,7 +468,7 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
         if (it == s.primitives.end()) continue;
         const AssetRef<Material>& ref = renderer->GetMaterial(0);
         const Material* material = ref ? ref.asset.get() : &s.defaultMaterial;
-        State::Item item{&it->second, 0, material, model, true, 0.0f};
+        State::Item item = State::Bounded({&it->second, 0, material, model, true, 0.0f});
         if (material->color.a < 0.999f) {
             item.depth = glm::dot(glm::vec3(model[3]) - frame.eye, frame.forward);
             s.transparent.push_back(item);
@@ -394,8 +485,8 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
     }
     if (groundY > 1e8f) groundY = 0.0f;
     frame.groundY = groundY;
-    s.opaque.push_back(
-        {&s.ground, 0, &s.groundMaterial, GroundTilePlacement(frame.eye, frame.forward, groundY), false, 0.0f});
+    s.opaque.push_back({&s.ground, 0, &s.groundTileMaterial,
+                        GroundTilePlacement(frame.eye, frame.forward, groundY, frame.fog.y), false, 0.0f});
     // Grouping by material then mesh then slot makes runs that one instanced draw serves. The
     // ground comes last in the list, so its batch is drawn last: it lies behind nearly
     // everything, and the depth test spares it the pixels the road and the runners cover.
@@ -406,6 +497,23 @@ void Renderer::GatherVisible(World& world, Frame& frame) {
     s.opaque.swap(s.sortedOpaque);
     std::sort(s.transparent.begin(), s.transparent.end(),
               [](const State::Item& a, const State::Item& b) { return a.depth > b.depth; });
+}
+
+void Renderer::CullToCamera(Frame& frame) {
+    State& s = *m_state;
+    // What casts a shadow is chosen before the camera's cut: a runner just off the screen
+    // still throws its shadow onto it. The light's own box cuts that list.
+    const Frustum light = Frustum::FromViewProjection(frame.lightViewProjection);
+    s.casters.clear();
+    for (const State::Item& item : s.opaque)
+        if (item.castsShadow && (item.radius < 0.0f || light.MaySee(item.centre, item.radius)))
+            s.casters.push_back(item);
+    const Frustum camera = Frustum::FromViewProjection(frame.viewProjection);
+    auto unseen = [&](const State::Item& item) {
+        return item.radius >= 0.0f && !camera.MaySee(item.centre, item.radius);
+    };
+    s.opaque.erase(std::remove_if(s.opaque.begin(), s.opaque.end(), unseen), s.opaque.end());
+    s.transparent.erase(std::remove_if(s.transparent.begin(), s.transparent.end(), unseen), s.transparent.end());
 }
 
 void Renderer::SetUpLight(Frame& frame) {
@@ -433,15 +541,21 @@ void Renderer::DrawShadowMap(const Frame& frame) {
     gl::SetPolygonOffset(true, 1.5f, 2.0f);
     s.depth.Use();
     s.depth.Set("uLightViewProjection", frame.lightViewProjection);
-    s.DrawRuns(s.opaque, true, s.depth);
+    s.DrawRuns(s.casters, true, s.depth);
     gl::SetPolygonOffset(false);
     gl::BindDefaultTarget();
 }
 
 void Renderer::BeginCameraRect(const Frame& frame) {
     const Color& background = frame.background;
-    gl::SetViewport(frame.vx, frame.vy, frame.vw, frame.vh);
-    gl::SetScissor(true, frame.vx, frame.vy, frame.vw, frame.vh);
+    if (frame.offscreen) {
+        m_state->sceneTarget.Bind();
+        gl::SetScissor(false);
+    } else {
+        gl::SetViewport(frame.vx, frame.vy, frame.vw, frame.vh);
+        gl::SetScissor(true, frame.vx, frame.vy, frame.vw, frame.vh);
+    }
+    gl::SetDepth(true, true);
     gl::Clear(background.r, background.g, background.b, 1.0f);
     gl::SetCull(gl::CullMode::Off);
 }
@@ -450,19 +564,21 @@ void Renderer::DrawOpaque(const Frame& frame) {
     State& s = *m_state;
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
-    s.lit.Use();
-    s.lit.Set("uViewProjection", frame.viewProjection);
-    s.lit.Set("uLightViewProjection", frame.lightViewProjection);
-    s.lit.Set("uLightTowards", LIGHT_TOWARDS);
-    s.lit.Set("uLightColor", LIGHT_COLOUR);
-    s.lit.Set("uAmbientSky", AMBIENT_SKY);
-    s.lit.Set("uAmbientGround", AMBIENT_GROUND);
-    s.lit.Set("uEye", frame.eye);
-    s.lit.Set("uFogColor", frame.fogColour);
-    s.lit.Set("uFog", frame.fog);
-    s.lit.Set("uShadow", 0);
+    for (gl::GlShader* shader : {&s.litMatte, &s.lit}) {
+        shader->Use();
+        shader->Set("uViewProjection", frame.viewProjection);
+        shader->Set("uLightViewProjection", frame.lightViewProjection);
+        shader->Set("uLightTowards", LIGHT_TOWARDS);
+        shader->Set("uLightColor", LIGHT_COLOUR);
+        shader->Set("uAmbientSky", AMBIENT_SKY);
+        shader->Set("uAmbientGround", AMBIENT_GROUND);
+        shader->Set("uEye", frame.eye);
+        shader->Set("uFogColor", frame.fogColour);
+        shader->Set("uFog", frame.fog);
+        shader->Set("uShadow", 0);
+    }
     if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
-    s.DrawRuns(s.opaque, false, s.lit);
+    s.DrawRuns(s.opaque, false, s.lit, &s.litMatte);
 }
 
 void Renderer::DrawSky(const Frame& frame) {
@@ -555,7 +671,8 @@ void Renderer::DrawLabels([[maybe_unused]] World& world, [[maybe_unused]] glm::i
 #endif
 }
 
-void Renderer::EndCameraRect(glm::ivec2 framebuffer) {
+void Renderer::EndCameraRect(const Frame& frame, glm::ivec2 framebuffer) {
+    if (frame.offscreen) m_state->sceneTarget.BlitColorToScreen(frame.vx, frame.vy, frame.vw, frame.vh);
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
     gl::SetScissor(false);

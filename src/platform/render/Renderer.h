@@ -5,7 +5,9 @@
 // both sides of the road, the sky gradient where they left the screen empty, then the
 // transparent ones back to front, particles and lines, and the UI over it all. One directional
 // light casts a shadow map; hemisphere ambient and a distance fog towards the camera's
-// background colour finish the look. No GL type leaks out.
+// background colour finish the look. What neither the camera nor the light can see is not
+// drawn. The scene may be drawn at fewer pixels than the screen (RenderScale), the UI never
+// is. No GL type leaks out.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -40,6 +42,14 @@ public:
     // Distance fog on (the game) or off (a map seen from far above).
     void SetFog(bool enabled);
 
+    // The 3D scene's render scale: engine::RenderScale::AUTOMATIC (0, the default) lets the frame
+    // time choose, a number in [0.5, 1] fixes it (clamped). The time between Draw calls is
+    // the frame time; `SetFrameBudget` is what a frame may take (1/60 s by default).
+    void SetRenderScale(float scale);
+    void SetFrameBudget(double seconds);
+    // The scale the last Draw drew the scene at.
+    float RenderScale() const;
+
     // What the last Draw used (for overlays drawn in the same space).
     const glm::mat4& View() const;
     const glm::mat4& Projection() const;
@@ -49,10 +59,11 @@ private:
     struct Frame;
 
     // The passes of Draw, in the order it runs them.
-    void ClearScreen(const Color& background, glm::ivec2 framebuffer);
+    void ClearScreen(const Color& background, glm::ivec2 framebuffer, bool whole);
     Frame SetUpView(const Camera& camera, const Color& background, glm::ivec2 framebuffer);
     void GatherVisible(World& world, Frame& frame);
     void SetUpLight(Frame& frame);
+    void CullToCamera(Frame& frame);
     void DrawShadowMap(const Frame& frame);
     void BeginCameraRect(const Frame& frame);
     void DrawOpaque(const Frame& frame);
@@ -60,7 +71,7 @@ private:
     void DrawTransparent();
     void DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame);
     void DrawLabels(World& world, glm::ivec2 framebuffer);
-    void EndCameraRect(glm::ivec2 framebuffer);
+    void EndCameraRect(const Frame& frame, glm::ivec2 framebuffer);
     void DrawCanvases(World& world, glm::ivec2 framebuffer);
 
     std::unique_ptr<State> m_state;

@@ -55,10 +55,15 @@ void BuildGroundTile(MeshData& out) {
     out.indices[0] = {0, 1, 2, 0, 2, 3};
 }
 
-glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom) {
+glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom, float reach) {
     glm::vec3 centre = eye + forward * (GROUND_SIZE * 0.3f);
+    float side = GROUND_SIZE;
+    if (reach > 0.0f && reach * 2.0f < GROUND_SIZE) {
+        centre = eye;
+        side = reach * 2.0f;
+    }
     glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(centre.x, roadBottom - GROUND_BELOW_ROAD, centre.z));
-    return glm::scale(model, glm::vec3(GROUND_SIZE, 1.0f, GROUND_SIZE));
+    return glm::scale(model, glm::vec3(side, 1.0f, side));
 }
 
 }  // namespace engine

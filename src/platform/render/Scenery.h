@@ -4,6 +4,7 @@
 // out to the horizon. Both start GROUND_BELOW_ROAD under the road, so the kerbs stand on them
 // and nothing z-fights.
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "platform/spline/MeshData.h"
 
@@ -32,6 +33,12 @@ void BuildGroundTile(MeshData& out);
 // Where the ground tile stands for an eye at `eye` looking along `forward`: GROUND_SIZE
 // across, centred ahead of the eye so it reaches the horizon wherever the race is, and
 // GROUND_BELOW_ROAD under `roadBottom`, the lowest point of the roads drawn.
-glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom);
+//
+// `reach` is the distance past which ground can no longer be told from the sky (where the
+// fog is whole: the sky below the horizon is the fog's colour too). When the tile would
+// reach further, it shrinks to the square round the eye that just holds that circle, and the
+// pixels beyond are left to the cheaper sky.
+glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom,
+                              float reach = std::numeric_limits<float>::infinity());
 
 }  // namespace engine

@@ -128,4 +128,43 @@ TEST_F(RendererTest, MeshesSharingMaterialAndMeshAreOneDrawCall) {
     EXPECT_EQ(m_renderer->Stats().drawCalls, one + 2) << "another material: its draw and its shadow draw";
 }
 
+TEST_F(RendererTest, WhatNeitherTheCameraNorTheLightSeesCostsNoDraw) {
+    auto red = Flat({1, 0, 0, 1}, false);
+    Draw();
+    const int empty = m_renderer->Stats().drawCalls;
+    GameObject& cube = Cube({0, 1, 6}, red);
+    Draw();
+    EXPECT_EQ(m_renderer->Stats().drawCalls, empty + 2) << "in view: its draw and its shadow draw";
+    // Just behind the eye the light's box still holds it: its shadow may fall into view.
+    cube.GetTransform().SetPosition({0, 1, -3});
+    Draw();
+    EXPECT_EQ(m_renderer->Stats().drawCalls, empty + 1) << "behind the eye: the shadow draw alone";
+    cube.GetTransform().SetPosition({0, 1, -300});
+    Draw();
+    EXPECT_EQ(m_renderer->Stats().drawCalls, empty) << "far behind: nothing";
+    cube.GetTransform().SetPosition({0, 1, 6});
+    Draw();
+    EXPECT_EQ(m_renderer->Stats().drawCalls, empty + 2) << "back in view";
+}
+
+TEST_F(RendererTest, AtHalfTheRenderScaleTheSceneStillFillsTheScreen) {
+    Cube({0, 1, 6}, Flat({1, 0, 0, 1}));
+    const auto full = Draw();
+    EXPECT_EQ(m_renderer->RenderScale(), 1.0f);
+    m_renderer->SetRenderScale(0.5f);
+    const auto half = Draw();
+    EXPECT_EQ(m_renderer->RenderScale(), 0.5f);
+    EXPECT_EQ(At(half, W / 2, H / 2), (std::array<int, 3>{255, 0, 0})) << "the cube still straight ahead";
+    // Every corner of the screen holds what it held at full scale, give or take the filter.
+    for (auto [x, y] : {std::pair{2, 1}, std::pair{W - 3, 1}, std::pair{2, H - 2}, std::pair{W - 3, H - 2}}) {
+        const auto a = At(full, x, y), b = At(half, x, y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 12) << x << "," << y;
+    }
+    m_renderer->SetRenderScale(0.1f);
+    Draw();
+    EXPECT_EQ(m_renderer->RenderScale(), 0.5f) << "clamped to the least scale";
+    m_renderer->SetRenderScale(1.0f);
+    EXPECT_EQ(Draw(), full) << "back at full scale: the very same picture";
+}
+
 }  // namespace

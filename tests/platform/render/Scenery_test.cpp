@@ -70,6 +70,36 @@ TEST(GroundTile, StandsAheadOfTheEyeUnderTheRoadAndCoversTheGroundBelowTheEye) {
     EXPECT_LT(std::abs(under.z), 0.5f);
 }
 
+TEST(GroundTile, ShrinksToTheReachRoundTheEyeButNeverGrowsPastItsSize) {
+    const glm::vec3 eye(40, 7, -300);
+    const glm::vec3 forward = glm::normalize(glm::vec3(0.6f, -0.3f, 0.74f));
+    struct Case {
+        float reach;
+        float side;
+        bool aroundEye;
+    };
+    for (const Case& c :
+         {Case{140.0f, 280.0f, true}, Case{10.0f, 20.0f, true}, Case{engine::GROUND_SIZE, engine::GROUND_SIZE, false},
+          Case{1e6f, engine::GROUND_SIZE, false}, Case{0.0f, engine::GROUND_SIZE, false}}) {
+        const glm::mat4 model = engine::GroundTilePlacement(eye, forward, 0.0f, c.reach);
+        const glm::vec3 centre = Apply(model, {0, 0, 0});
+        const glm::vec3 span = Apply(model, {0.5f, 0, 0.5f}) - Apply(model, {-0.5f, 0, -0.5f});
+        EXPECT_NEAR(span.x, c.side, EPS) << "reach " << c.reach;
+        EXPECT_NEAR(span.z, c.side, EPS) << "reach " << c.reach;
+        const glm::vec3 expected = c.aroundEye ? eye : eye + forward * (engine::GROUND_SIZE * 0.3f);
+        EXPECT_NEAR(centre.x, expected.x, EPS) << "reach " << c.reach;
+        EXPECT_NEAR(centre.z, expected.z, EPS) << "reach " << c.reach;
+        // Every point within the reach of the eye stands on the tile.
+        if (c.aroundEye)
+            for (float angle = 0.0f; angle < 6.3f; angle += 0.5f) {
+                const glm::vec3 p = eye + glm::vec3(std::cos(angle), 0, std::sin(angle)) * (c.reach * 0.999f);
+                const glm::vec3 local = Apply(glm::inverse(model), {p.x, 0.0f, p.z});
+                EXPECT_LE(std::abs(local.x), 0.5f);
+                EXPECT_LE(std::abs(local.z), 0.5f);
+            }
+    }
+}
+
 class RoadSkirtTest : public splinetest::SplineFixture {
 protected:
     VolumeMeshBuilder& MakeBuilder(TrackSpline* spline, glm::vec3 position,

@@ -240,6 +240,15 @@ void GlRenderTarget::Bind() const {
     glViewport(0, 0, m_width, m_height);
 }
 
+void GlRenderTarget::BlitColorToScreen(int x, int y, int width, int height) const {
+    // The scissor test clips a blit as it clips a draw.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_screen ? s_screen->m_fbo : 0);
+    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    BindDefaultTarget();
+}
+
 void GlRenderTarget::BindDepthTexture(int unit) const {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, m_depth);

@@ -71,6 +71,9 @@ public:
     bool CreateColorDepth(int width, int height);
     void Bind() const;
     void BindDepthTexture(int unit) const;
+    // Copies the whole colour, smoothly filtered, onto a rectangle of the screen target (what
+    // BindDefaultTarget binds), which is left bound: a scene drawn at fewer pixels fills it.
+    void BlitColorToScreen(int x, int y, int width, int height) const;
     void Destroy();
     int Width() const { return m_width; }
     int Height() const { return m_height; }

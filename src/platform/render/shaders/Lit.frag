@@ -1,4 +1,6 @@
 #version 300 es
+// Built twice: as it stands, and with MATTE defined for materials whose highlight would be too
+// faint to see (the ground, the embankments, the road), which then skip the highlight's cost.
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -30,15 +32,18 @@ void main() {
     vec3 colour = uColor.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uEye - vWorld);
+        vec3 eyeward = uEye - vWorld;
         // Meshes are drawn two-sided: light the side that faces the eye.
-        if (dot(n, toEye) < 0.0) n = -n;
+        if (dot(n, eyeward) < 0.0) n = -n;
         float shadow = Shadow(n);
         float diffuse = max(dot(n, uLightTowards), 0.0) * shadow;
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 h = normalize(toEye + uLightTowards);
+        colour = colour * (ambient + uLightColor * diffuse * 0.75);
+#ifndef MATTE
+        vec3 h = normalize(normalize(eyeward) + uLightTowards);
         float specular = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, uGloss)) * uGloss * 0.6 * shadow;
-        colour = colour * (ambient + uLightColor * diffuse * 0.75) + uLightColor * specular;
+        colour += uLightColor * specular;
+#endif
     }
     float d = length(vWorld - uEye);
     float fog = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);

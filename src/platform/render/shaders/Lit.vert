@@ -14,7 +14,10 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The cofactor matrix is the inverse transpose up to a factor, which the fragment's
+    // normalize and two-sided flip take away, and costs three cross products, not an inverse.
+    mat3 m = mat3(model);
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vLight = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }

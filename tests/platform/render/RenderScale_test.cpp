@@ -1,0 +1,87 @@
+// The render scale's choice from frame times: fixed scales are kept (clamped), frames that
+// miss the budget step the scale down, frames that keep it step it back up after a while, a
+// level that failed waits longer for its next try, and pauses count for nothing.
+#include "platform/render/RenderScale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using engine::RenderScale;
+
+constexpr double BUDGET = 1.0 / 60.0;
+
+void Windows(RenderScale& scale, int windows, double seconds) {
+    for (int i = 0; i < windows * RenderScale::WINDOW_FRAMES; ++i) scale.OnFrame(seconds);
+}
+
+TEST(RenderScale, AFixedScaleIsKeptWithinItsBoundsWhateverTheFramesTake) {
+    struct Case {
+        float asked;
+        float kept;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{0.75f, 0.75f}, Case{0.5f, 0.5f}, Case{0.2f, 0.5f}, Case{3.0f, 1.0f}}) {
+        RenderScale scale;
+        scale.Set(c.asked);
+        EXPECT_FALSE(scale.IsAutomatic());
+        Windows(scale, 4, BUDGET * 3);
+        EXPECT_EQ(scale.Current(), c.kept) << "asked " << c.asked;
+    }
+    for (float automatic : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        RenderScale scale;
+        scale.Set(0.7f);
+        scale.Set(automatic);
+        EXPECT_TRUE(scale.IsAutomatic()) << automatic;
+    }
+}
+
+TEST(RenderScale, SlowFramesStepDownALevelAWindowToTheLeast) {
+    RenderScale scale;
+    EXPECT_EQ(scale.Current(), 1.0f);
+    Windows(scale, 1, BUDGET);
+    EXPECT_EQ(scale.Current(), 1.0f) << "frames on budget";
+    for (size_t level = 1; level < RenderScale::LEVELS.size(); ++level) {
+        Windows(scale, 1, BUDGET * 2);
+        EXPECT_EQ(scale.Current(), RenderScale::LEVELS[level]);
+    }
+    Windows(scale, 3, BUDGET * 2);
+    EXPECT_EQ(scale.Current(), RenderScale::MINIMUM);
+    // A window only just over the budget is no miss.
+    RenderScale near;
+    Windows(near, 2, BUDGET * 1.1);
+    EXPECT_EQ(near.Current(), 1.0f);
+}
+
+TEST(RenderScale, PausesAndNonsenseAreNoEvidence) {
+    RenderScale scale;
+    for (double gap : {10.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        Windows(scale, 2, gap);
+    EXPECT_EQ(scale.Current(), 1.0f);
+}
+
+TEST(RenderScale, KeptFramesTryTheLevelAboveAndAFailedLevelWaitsTwiceAsLong) {
+    RenderScale scale;
+    Windows(scale, 1, BUDGET * 2);  // 1 failed: down to the second level
+    ASSERT_EQ(scale.Current(), RenderScale::LEVELS[1]);
+    // Level 1 failed once, so its next try waits twice the patience.
+    Windows(scale, 2 * RenderScale::PATIENCE_WINDOWS - 1, BUDGET);
+    EXPECT_EQ(scale.Current(), RenderScale::LEVELS[1]) << "not yet";
+    Windows(scale, 1, BUDGET);
+    EXPECT_EQ(scale.Current(), 1.0f) << "tried again";
+    Windows(scale, 1, BUDGET * 2);  // and failed again
+    ASSERT_EQ(scale.Current(), RenderScale::LEVELS[1]);
+    Windows(scale, 4 * RenderScale::PATIENCE_WINDOWS - 1, BUDGET);
+    EXPECT_EQ(scale.Current(), RenderScale::LEVELS[1]) << "waits four times the patience now";
+    Windows(scale, 1, BUDGET);
+    EXPECT_EQ(scale.Current(), 1.0f);
+    // A slower budget (a page saving battery) makes the same frames good ones.
+    RenderScale saver;
+    saver.SetFrameBudget(1.0 / 30.0);
+    Windows(saver, 3, BUDGET * 1.9);
+    EXPECT_EQ(saver.Current(), 1.0f);
+}
+
+}  // namespace

@@ -8,7 +8,7 @@ NATIVE="${LANERUSH_BUILD_DIR:-build}/lanerush"
 WEB="${LANERUSH_WEB_BUILD_DIR:-$PWD/build-web}"
 
 mkdir -p "$WEB"
-if ! bash scripts/web.sh >"$WEB/web-build.log" 2>&1; then
+if ! LANERUSH_WEB_TEST_PAGES=ON bash scripts/web.sh >"$WEB/web-build.log" 2>&1; then
     tail -30 "$WEB/web-build.log"
     echo "FAIL web build (the whole log: $WEB/web-build.log)"
     exit 1
@@ -54,11 +54,13 @@ seq 40 37 2400 >"$scratch/taps.txt"
 same_sim taps --races 6 --json --seed 1234 --taps "$scratch/taps.txt"
 same_sim text --races 3 --seed 99
 
-# Everything a player downloads, as a server would send it gzip-compressed.
+# Everything a player downloads, as a server would send it gzip-compressed (the build's own
+# gzip copies are what is sent, not more files).
 budget=$((6 * 1024 * 1024))
 download=$(python3 - "$WEB/page" <<'PY'
 import gzip, os, sys
-print(sum(len(gzip.compress(open(os.path.join(sys.argv[1], f), "rb").read(), 9)) for f in sorted(os.listdir(sys.argv[1]))))
+print(sum(len(gzip.compress(open(os.path.join(sys.argv[1], f), "rb").read(), 9))
+          for f in sorted(os.listdir(sys.argv[1])) if not f.endswith(".gz")))
 PY
 )
 if [ "$download" -gt 0 ] && [ "$download" -le "$budget" ]; then
@@ -68,6 +70,6 @@ else
     failures=$((failures + 1))
 fi
 
-/usr/bin/python3 tests/web/page_test.py "$WEB/page" || failures=$((failures + 1))
+/usr/bin/python3 tests/web/page_test.py "$WEB/page" "$WEB/page-portal" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ]

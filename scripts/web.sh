@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lane Rush for the browser (and `sim` for node) into build-web/ with Debian's emscripten.
+# LANERUSH_WEB_SAVES=portal builds a page that saves through a portal's storage functions;
+# LANERUSH_WEB_TEST_PAGES=ON builds that one too, beside the usual one (build-web/page-portal).
 # Bullet and SQLite are compiled from Debian's source packages into build-web/deps/prefix, which
 # is kept, so a second run only rebuilds the game. Nothing is fetched but Debian packages.
 set -euo pipefail
@@ -115,7 +117,9 @@ build_game() {
     # emcmake leaves pkg-config free to find the host's .pc files; only the prefix's may serve.
     export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
     emcmake cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=MinSizeRel \
-        -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DLANERUSH_TESTS=OFF -DLANERUSH_BENCH=OFF >/dev/null
+        -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DLANERUSH_TESTS=OFF -DLANERUSH_BENCH=OFF \
+        -DLANERUSH_WEB_SAVES="${LANERUSH_WEB_SAVES:-indexeddb}" \
+        -DLANERUSH_WEB_TEST_PAGES="${LANERUSH_WEB_TEST_PAGES:-OFF}" >/dev/null
     cmake --build "$OUT" -j"$JOBS"
 }
 
@@ -129,7 +133,7 @@ build_game
 cat <<MSG
 
 web: built into $OUT
-  play in a browser:  python3 -m http.server --bind 127.0.0.1 8000 --directory $OUT/page
-                      then open http://127.0.0.1:8000/
+  play in a browser:  python3 scripts/serve_web.py --port 8000 $OUT/page
+                      then open http://127.0.0.1:8000/ (the files go out gzip-compressed)
   sim under node:     node $OUT/lanerush.js sim --races 3
 MSG

@@ -94,10 +94,12 @@ def _label(name, text, anchor, position, size, font_size, font, colour="#FFFFFF"
     return node
 
 
-def _switch_row(name, title, setting, y, font):
+def _switch_row(name, title, setting, y, font, long_title=False):
     switch = name + "/Switch"
+    # A long title takes a smaller size and reaches closer to the switch.
+    title_at, title_size, title_font = ((-170, 0), (560, 160), 64) if long_title else ((-200, 0), (500, 160), 84)
     return {"name": name, "components": [_rect((0.5, 0.5), (0, y), (900, 200))], "children": [
-        _label("Title", title, (0.5, 0.5), (-200, 0), (500, 160), 84, font),
+        _label("Title", title, (0.5, 0.5), title_at, title_size, title_font, font),
         {"name": "Switch", "components": [
             _rect((0.5, 0.5), (250, 0), (300, 150)),
             {"type": "Image", "color": "#FFFFFF30", "cornerRadius": 75},
@@ -121,14 +123,15 @@ def settings_panel(font, plain_font):
     return {"name": "SettingsPanel", "components": [full, {"type": "SettingsPanel"}], "children": [
         # The shade takes the pointer, so nothing behind the panel can be pressed through it.
         {"name": "Shade", "components": [full, {"type": "Image", "color": "#0B1030E6"}]},
-        {"name": "Card", "components": [_rect((0.5, 0.5), (0, 50), (980, 900)),
+        {"name": "Card", "components": [_rect((0.5, 0.5), (0, -25), (980, 1150)),
                                         {"type": "Image", "color": "#1B2140E6", "cornerRadius": 64, "raycastTarget": False}]},
         _label("Title", "SETTINGS", (0.5, 0.78), (0, 0), (1000, 200), 120, font, "#FFD23F"),
         _switch_row("Music", "MUSIC", "MUSIC", 300, plain_font),
         _switch_row("Sound", "SOUND", "SOUND", 50, plain_font),
         _switch_row("Vibration", "VIBRATION", "VIBRATION", -200, plain_font),
+        _switch_row("BatterySaver", "BATTERY SAVER", "BATTERY_SAVER", -450, plain_font, long_title=True),
         {"name": "CloseButton", "components": [
-            _rect((0.5, 0.5), (0, -520), (560, 170)),
+            _rect((0.5, 0.5), (0, -760), (560, 170)),
             {"type": "Image", "color": "#FF8C1A", "cornerRadius": 85},
             {"type": "Button", "onClick": [{"target": "#", "operation": "SettingsPanel.Close"}]}],
          "children": [_label("Label", "DONE", (0.5, 0.5), (0, 0), (560, 170), 72, font)]},

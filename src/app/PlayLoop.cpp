@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/Autopilot.h"
 #include "core/GameplayEvents.h"
@@ -115,6 +116,21 @@ void PlayLoop::FollowScreenSize() {
             canvas->SetScreenSize(static_cast<float>(size.x), static_cast<float>(size.y));
 }
 
+int PlayLoop::FrameIntervalFor(int targetFrameRate) {
+    if (targetFrameRate <= 0 || targetFrameRate >= DISPLAY_RATE) return 1;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(DISPLAY_RATE) / targetFrameRate)));
+}
+
+void PlayLoop::FollowTargetFrameRate() {
+    const int target = m_engine.GetTime().TargetFrameRate();
+    if (target == m_appliedFrameRate) return;
+    m_appliedFrameRate = target;
+    m_window.SetFrameInterval(FrameIntervalFor(target));
+    // A frame may take as long as the rate gives it before the scene is drawn at fewer pixels.
+    m_renderer.SetFrameBudget(static_cast<double>(FrameIntervalFor(target)) / DISPLAY_RATE);
+    spdlog::debug("target frame rate {}: a frame every {} refreshes", target, FrameIntervalFor(target));
+}
+
 void PlayLoop::Step() {
     const int frame = m_engine.GetTime().FrameCount() + 1;
     if (m_settings.bot) {
@@ -158,22 +174,24 @@ bool PlayLoop::RunFrame() {
         m_engine.Quit();
         return false;
     }
+    FollowTargetFrameRate();
     const double now = m_window.Time();
     const double step = m_engine.GetTime().FixedStep();
     if (m_settings.stepPerFrame) {
-        if (!m_paused) Step();
+        for (int i = 0; i < std::max(1, m_settings.stepsPerDrawnFrame) && !m_paused; ++i) Step();
     } else {
-        if (m_lastTime >= 0.0)
-            m_accumulator += std::min(now - m_lastTime, static_cast<double>(engine::Time::MAX_REAL_DELTA));
+        const int maxSteps = std::max(1, m_settings.maxStepsPerFrame);
+        const double longestFrame = std::max(static_cast<double>(engine::Time::MAX_REAL_DELTA), maxSteps * step);
+        if (m_lastTime >= 0.0) m_accumulator += std::min(now - m_lastTime, longestFrame);
         m_lastTime = now;
         int steps = 0;
-        while (!m_paused && m_accumulator >= step && steps < MAX_STEPS_PER_FRAME) {
+        while (!m_paused && m_accumulator >= step && steps < maxSteps) {
             Step();
             m_accumulator -= step;
             ++steps;
         }
         // Behind by more than the cap: the game slows down rather than catching up in a burst.
-        if (steps == MAX_STEPS_PER_FRAME || m_paused) m_accumulator = std::min(m_accumulator, step);
+        if (steps == maxSteps || m_paused) m_accumulator = std::min(m_accumulator, step);
     }
     ReportScreen();
     DrawOnly();

@@ -3,8 +3,10 @@
 // the window closes; a browser's frame callback can call the same function.
 //
 // Each drawn frame polls the window, runs as many fixed 1/60 s steps as real time asks (at
-// most MAX_STEPS_PER_FRAME, so a slow machine slows the game down instead of spiralling),
-// and draws once. Pointer events queue into the engine's input as they arrive, so a release
+// most maxStepsPerFrame, so a slow machine slows the game down instead of spiralling),
+// and draws once. Frames are shown at the engine's target frame rate (Time::TargetFrameRate:
+// 30 shows every other refresh of a 60 Hz display, with two steps each), so the race is the
+// same whatever the rate. Pointer events queue into the engine's input as they arrive, so a release
 // is seen by the first step after it. Losing focus or being minimised pauses the game.
 #include <chrono>
 #include <cstdio>
@@ -25,8 +27,13 @@ namespace lanerush {
 class Autopilot;
 
 struct PlayLoopSettings {
-    // One fixed step per drawn frame whatever the clock says (screenshots, benchmarks).
+    // One fixed step per drawn frame whatever the clock says (screenshots, benchmarks), or
+    // stepsPerDrawnFrame of them (a page's long-play check, faster than real time).
     bool stepPerFrame = false;
+    int stepsPerDrawnFrame = 1;
+    // The most steps one drawn frame may run before the game slows down instead. A page on a
+    // slow phone raises it: there the race keeps real time and the frames get fewer pixels.
+    int maxStepsPerFrame = 4;
     // A player's game pauses when it loses the focus; a measurement goes on regardless.
     bool pauseOnFocusLoss = true;
     Autopilot* bot = nullptr;  // presses buttons, and steers when it was made to
@@ -39,7 +46,10 @@ struct PlayLoopSettings {
 
 class PlayLoop {
 public:
-    static constexpr int MAX_STEPS_PER_FRAME = 4;
+    // The display refresh a target frame rate is divided into.
+    static constexpr int DISPLAY_RATE = 60;
+    // Display refreshes per shown frame for a target frame rate.
+    static int FrameIntervalFor(int targetFrameRate);
 
     PlayLoop(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer, PlayLoopSettings settings);
     ~PlayLoop();
@@ -71,6 +81,7 @@ public:
 private:
     void Step();
     void FollowScreenSize();
+    void FollowTargetFrameRate();
     void ShowPauseOverlay(bool shown);
     void OnPress(glm::vec2 position);
     void ReportScreen();
@@ -89,6 +100,7 @@ private:
     bool m_finishEachFrame = false;
     bool m_swallowRelease = false;
     glm::ivec2 m_appliedSize{0, 0};
+    int m_appliedFrameRate = 0;
     size_t m_nextTap = 0;
     const void* m_reportedScreen = nullptr;
     Figures m_figures;

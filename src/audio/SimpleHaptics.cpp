@@ -4,15 +4,12 @@
 #include <cmath>
 #include <random>
 
+#include "audio/SoundToggleWidget.h"
 #include "core/Tessary.h"
 #include "platform/haptics/Vibration.h"
 #include "platform/loop/Engine.h"
 
 namespace VNGameplay {
-
-namespace {
-constexpr int TARGET_FRAME_RATE = 60;
-}
 
 SimpleHaptics::State& SimpleHaptics::S() {
     // Class state lives for one run: a new engine starts from the class's initial values.
@@ -103,7 +100,7 @@ engine::Routine SimpleHaptics::PlayFireworksHaptics(int hapticBurstAmount, float
 
 void Analytics::Awake() {
 #if !defined(__ANDROID__)
-    GetEngine().GetTime().SetTargetFrameRate(TARGET_FRAME_RATE);
+    GetEngine().GetTime().SetTargetFrameRate(SettingsFrameRate());
 #endif
 }
 

@@ -67,7 +67,8 @@ public:
     static void Reflect(engine::Reflector<AutoHaptic>&) {}
 };
 
-// Start-up frame-rate rule: 60 frames a second everywhere but Android.
+// Start-up frame-rate rule: 60 frames a second everywhere but Android, or the battery saver's
+// 30 where it is on.
 class Analytics : public engine::Component {
 public:
     void Awake() override;

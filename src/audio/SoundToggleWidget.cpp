@@ -1,7 +1,10 @@
 #include "audio/SoundToggleWidget.h"
 
 #include "audio/SimpleHaptics.h"
+#include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "platform/device/PowerSaving.h"
+#include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 
 namespace VNGameplay {
@@ -42,8 +45,15 @@ bool GetSetting(Setting setting) {
             return audio && audio->SFXEnabled();
         case Setting::VIBRATION:
             return SimpleHaptics::StoredSwitch();
+        case Setting::BATTERY_SAVER:
+            // Until the player chooses, the device's own choice.
+            return VNCore::Varnel::GetBool(StoredKeys::BATTERY_SAVER, engine::DeviceSavesPower());
     }
     return false;
+}
+
+int SettingsFrameRate() {
+    return GetSetting(Setting::BATTERY_SAVER) ? BATTERY_SAVER_FRAME_RATE : FULL_FRAME_RATE;
 }
 
 void SetSetting(Setting setting, bool on) {
@@ -57,6 +67,11 @@ void SetSetting(Setting setting, bool on) {
             break;
         case Setting::VIBRATION:
             SimpleHaptics::SetEnabled(on);
+            break;
+        case Setting::BATTERY_SAVER:
+            VNCore::Varnel::SetBool(StoredKeys::BATTERY_SAVER, on);
+            if (engine::Engine::HasCurrent())
+                engine::Engine::Current().GetTime().SetTargetFrameRate(SettingsFrameRate());
             break;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // On/off switches for screens. SoundToggleWidget switches music and effects together,
-// following the music switch; SettingsToggle switches one setting (music, sound or vibration)
-// on its own. Both show `m_on` while their setting is on and `m_off` while it is off.
+// following the music switch; SettingsToggle switches one setting (music, sound, vibration or
+// the battery saver) on its own. Both show `m_on` while their setting is on and `m_off` while it is off.
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
 #include "platform/object/Ref.h"
@@ -20,12 +20,19 @@ private:
     engine::Ref<engine::GameObject> m_off;
 };
 
-enum class Setting { MUSIC, SOUND, VIBRATION };
+enum class Setting { MUSIC, SOUND, VIBRATION, BATTERY_SAVER };
 
 // The settings the player can switch, each read and written through the core facade (music,
-// sound) or the haptics switch (vibration), so every way of changing them agrees.
+// sound, the battery saver) or the haptics switch (vibration), so every way of changing them
+// agrees. The battery saver takes effect at once, on the engine's target frame rate.
 bool GetSetting(Setting setting);
 void SetSetting(Setting setting, bool on);
+
+// Frames a second shown with the battery saver on, and without it.
+inline constexpr int BATTERY_SAVER_FRAME_RATE = 30;
+inline constexpr int FULL_FRAME_RATE = 60;
+// The target frame rate the battery saver setting asks for.
+int SettingsFrameRate();
 
 class SettingsToggle : public engine::Component {
 public:
@@ -50,7 +57,8 @@ struct engine::EnumTraits<VNGameplay::Setting> {
         static constexpr std::pair<std::string_view, VNGameplay::Setting> entries[] = {
             {"MUSIC", VNGameplay::Setting::MUSIC},
             {"SOUND", VNGameplay::Setting::SOUND},
-            {"VIBRATION", VNGameplay::Setting::VIBRATION}};
+            {"VIBRATION", VNGameplay::Setting::VIBRATION},
+            {"BATTERY_SAVER", VNGameplay::Setting::BATTERY_SAVER}};
         return entries;
     }
 };

@@ -63,8 +63,11 @@ inline constexpr char SETTINGS_BUCKET[] = "Settings";
 // bool, default true: the music and the sound-effects switches (AudioManager).
 inline constexpr char MUSIC_ENABLED[] = "MUSIC_ENABLED";
 inline constexpr char SFX_ENABLED[] = "SFX_ENABLED";
-// Any further setting: a key beginning so lands in the Settings bucket (none is stored today).
+// Any further setting: a key beginning so lands in the Settings bucket.
 inline constexpr char SETTING_FAMILY[] = "SETTING_";
+// bool, default: whether the device saves power (engine::DeviceSavesPower): the battery saver,
+// which shows 30 frames a second instead of 60 (the race itself is the same).
+inline constexpr char BATTERY_SAVER[] = "SETTING_BatterySaver";
 
 // Bucket "UseStats": 64-bit counts of the launches and of the pauses (UseStatsManager); every
 // key beginning "USESTATS_" lands there.

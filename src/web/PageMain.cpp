@@ -1,27 +1,34 @@
 // The game as a web page: the same boot, window loop and renderer as `lanerush play`, driven by
 // the browser's frame callback instead of a loop of our own. The page script (page.js) mounts
 // the saves' folder and loads it before main runs, holds the audio until the first touch, and
-// writes the saves back after every change this file reports.
+// writes the saves back after every save point this file reports. The portal interface
+// (portal.js) pauses and resumes through the functions below and hears the race's moments.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "app/Autopilot.h"
 #include "app/Boot.h"
 #include "app/PlayLoop.h"
 #include "audio/SimpleHaptics.h"
+#include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/SavedFiles.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/BrowserWindow.h"
@@ -36,48 +43,125 @@ namespace {
 const char* DATA_DIR = "/data";
 const char* CONTENT_DIR = "/content";
 
+// How many pixels the 3D scene may be drawn at. It starts at 720x1280 worth (a phone's picture
+// at a sensible sharpness) and follows the measured frame time: frames that come too slow for
+// the target frame rate get fewer pixels, down to 360x640 worth, and fast ones get them back.
+// The UI is drawn at the screen's own resolution (the canvas at the device pixel ratio), the
+// scene at the render scale that fits the budget; only a screen so large that even the least
+// render scale would not fit has its canvas drawn at fewer pixels too. The race itself never
+// slows for any of it (PlayLoopSettings::maxStepsPerFrame).
+class PixelBudget {
+public:
+    static constexpr double MOST = 720.0 * 1280.0;
+    static constexpr double LEAST = 360.0 * 640.0;
+    static constexpr int FRAMES_MEASURED = 30;
+
+    explicit PixelBudget(double fixed) : m_pixels(fixed > 0.0 ? fixed : MOST), m_fixed(fixed > 0.0) {}
+    double Pixels() const { return m_pixels; }
+
+    // One drawn frame at `now` (seconds) with a target of `targetFps` frames a second.
+    void FrameAt(double now, int targetFps) {
+        if (m_fixed) return;
+        if (m_count == 0) m_since = now;
+        if (++m_count <= FRAMES_MEASURED) return;
+        const double interval = (now - m_since) / FRAMES_MEASURED;
+        const double wanted = 1.0 / std::max(1, targetFps);
+        m_count = 0;
+        if (interval > 1.5 * wanted)
+            m_pixels = std::max(LEAST, m_pixels * 0.7);
+        else if (interval < 1.15 * wanted)
+            m_pixels = std::min(MOST, m_pixels * 1.2);
+    }
+
+private:
+    double m_pixels;
+    bool m_fixed;
+    int m_count = 0;
+    double m_since = 0.0;
+};
+
 struct Page {
     std::unique_ptr<engine::Engine> game;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<lanerush::Autopilot> bot;
     std::unique_ptr<lanerush::PlayLoop> loop;
-    // What the saves' files looked like after the last write-back: a change means a save point
-    // has written, and the page should persist it.
-    std::string savedStamp;
+    std::unique_ptr<PixelBudget> pixels;
+    // Tells of each save point, after which the page writes the saves back.
+    std::unique_ptr<engine::SavedFilesWatch> saves;
     bool announcedReady = false;
+    // What the portal was last told: whether the race is being played.
+    bool inGameplay = false;
+    // The frames at which the last race started and ended, for the page's tests.
+    int raceStartFrame = -1;
+    int raceEndFrame = -1;
+
+    void GameplayEvents_RaceStartedEvent();
+    void GameplayEvents_LevelComplete();
+    void GameplayEvents_GameOver();
 };
 Page* g_page = nullptr;
 
-// Size and change time of every file of the store but SQLite's shared-memory index, which
-// reads touch too and which SQLite rebuilds from the journal after a reload.
-std::string SavesStamp() {
-    std::string stamp;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(DATA_DIR, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) continue;
-        std::error_code e2;
-        auto size = entry.file_size(e2);
-        auto time = entry.last_write_time(e2).time_since_epoch().count();
-        stamp += fmt::format("{}:{}:{};", name, e2 ? 0 : size, e2 ? 0 : time);
-    }
-    return stamp;
+void Tell(const char* what) {
+    EM_ASM(
+        {
+            if (Module.lanerushPortalEvent) Module.lanerushPortalEvent(UTF8ToString($0));
+        },
+        what);
 }
 
-void PersistIfChanged() {
-    std::string stamp = SavesStamp();
-    if (stamp == g_page->savedStamp) return;
-    g_page->savedStamp = stamp;
+void Page::GameplayEvents_RaceStartedEvent() {
+    raceStartFrame = game->GetTime().FrameCount();
+    raceEndFrame = -1;
+}
+
+void Page::GameplayEvents_LevelComplete() {
+    raceEndFrame = game->GetTime().FrameCount();
+    Tell("levelcomplete");
+}
+
+void Page::GameplayEvents_GameOver() {
+    raceEndFrame = game->GetTime().FrameCount();
+}
+
+// Gameplay is a race running and not paused: the portal hears each change, as its SDK's
+// "gameplay started" and "gameplay stopped".
+void TellGameplay() {
+    const GameManager* manager = GameManager::InstanceIfAny();
+    const bool playing = manager && manager->GameState() == STATE_PLAY && !g_page->loop->IsPaused();
+    if (playing == g_page->inGameplay) return;
+    g_page->inGameplay = playing;
+    Tell(playing ? "gameplaystart" : "gameplaystop");
+}
+
+// Hands the saves to the page after a save point, as one file: the journal is emptied into
+// the store first, so the browser's storage never receives a journal that grows all session.
+void PersistAfterSavePoint() {
+    if (!g_page->saves->SettledSinceLastLook()) return;
     EM_ASM({
         if (Module.lanerushPersist) Module.lanerushPersist();
     });
 }
 
+// The canvas at the device pixel ratio (within what the least render scale can bring to the
+// budget), and the scene at the render scale that fits the budget.
+void FitToPixelBudget() {
+    constexpr double LEAST_SCALE = engine::RenderScale::MINIMUM;
+    const double budget = g_page->pixels->Pixels();
+    engine::browser::FitCanvasToPage(*g_page->window, budget / (LEAST_SCALE * LEAST_SCALE));
+    const glm::ivec2 size = g_page->window->FramebufferSize();
+    const double scale = std::sqrt(budget / std::max(1.0, static_cast<double>(size.x) * size.y));
+    g_page->renderer->SetRenderScale(static_cast<float>(std::clamp(scale, LEAST_SCALE, 1.0)));
+}
+
 void Frame() {
-    engine::browser::FitCanvasToPage(*g_page->window);
+    FitToPixelBudget();
+    const int drawnBefore = g_page->loop->GetFigures().drawnFrames;
     g_page->loop->RunFrame();
-    PersistIfChanged();
+    if (g_page->loop->GetFigures().drawnFrames != drawnBefore)
+        g_page->pixels->FrameAt(g_page->window->Time(), g_page->game->GetTime().TargetFrameRate());
+    PersistAfterSavePoint();
+    TellGameplay();
     if (!g_page->announcedReady) {
         g_page->announcedReady = true;
         EM_ASM({
@@ -94,14 +178,15 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // Coming back shows the pause overlay until the player taps.
     world.SendApplicationFocus(!e->hidden);
     if (e->hidden) g_page->loop->Pause();
-    PersistIfChanged();
+    PersistAfterSavePoint();
+    TellGameplay();
     return EM_FALSE;
 }
 
 const char* OnUnload(int, const void*, void*) {
     if (g_page && !g_page->game->IsQuitting()) {
         g_page->game->Quit();
-        PersistIfChanged();
+        PersistAfterSavePoint();
     }
     return nullptr;
 }
@@ -110,7 +195,36 @@ bool PageOption(const char* name) {
     return EM_ASM_INT({ return new URLSearchParams(location.search).has(UTF8ToString($0)) ? 1 : 0; }, name) != 0;
 }
 
+// A positive number given as `?name=N`, else 0.
+double PageNumber(const char* name) {
+    return EM_ASM_DOUBLE(
+        {
+            var n = Number(new URLSearchParams(location.search).get(UTF8ToString($0)));
+            return isFinite(n) && n > 0 ? n : 0;
+        },
+        name);
+}
+
+// Steps one drawn frame may run: a quarter of a second's worth, so that down to 4 frames a
+// second the race keeps real time while the pixels are cut (PixelBudget).
+constexpr int PAGE_MAX_STEPS_PER_FRAME = 15;
+
 }  // namespace
+
+// The portal interface's pause and resume (portal.js): a pause shows the pause overlay, as a
+// hidden tab does, and saves; resume goes on without waiting for a tap.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerush_portal_pause() {
+    if (!g_page || !g_page->loop) return;
+    g_page->loop->Pause();
+    PersistAfterSavePoint();
+    TellGameplay();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerush_portal_resume() {
+    if (!g_page || !g_page->loop) return;
+    g_page->loop->Resume();
+    TellGameplay();
+}
 
 // For the page's tests and for anyone looking in from the console: where the game is, as JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
@@ -125,22 +239,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
             auto* b = current->GetGameObject().GetComponentInChildren<engine::Button>();
             auto* rect = b ? b->GetComponent<engine::RectTransform>() : nullptr;
             if (rect && b->IsInteractable()) {
-                // Drawable pixels from the bottom left to page pixels from the top left.
+                // Drawable pixels from the bottom left to page pixels from the top left, where
+                // the canvas's own place on the page counts too.
                 glm::vec2 centre = rect->ScreenRect().Center();
                 glm::ivec2 size = g_page->window->FramebufferSize();
                 double cssW = 0, cssH = 0;
                 emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-                button = fmt::format("[{:.1f},{:.1f}]", centre.x * cssW / size.x, (size.y - centre.y) * cssH / size.y);
+                const double left = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; });
+                const double top = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; });
+                button = fmt::format("[{:.1f},{:.1f}]", left + centre.x * cssW / size.x,
+                                     top + (size.y - centre.y) * cssH / size.y);
             }
         }
     }
     text = fmt::format(
-        R"({{"frames":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},"haptics":{},"width":{},"height":{}}})",
-        game.GetTime().FrameCount(), game.GetInput().PressCount(),
+        R"({{"frames":{},"drawn":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},)"
+        R"("haptics":{},"width":{},"height":{},"renderScale":{:.3f},"pixelBudget":{:.0f},"targetFps":{},)"
+        R"("raceStart":{},"raceEnd":{},)"
+        R"("savedWrites":{},"meshCacheBytes":{},"heapInUse":{}}})",
+        game.GetTime().FrameCount(), g_page->loop->GetFigures().drawnFrames, game.GetInput().PressCount(),
         manager && manager->GameState() == STATE_PLAY ? "play" : "menu", screen, button,
         VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
         VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
-        g_page->window->FramebufferSize().y);
+        g_page->window->FramebufferSize().y, g_page->renderer->RenderScale(), g_page->pixels->Pixels(),
+        game.GetTime().TargetFrameRate(), g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(),
+        game.GetPhysics().CachedMeshBytes(), mallinfo().uordblks);
     return text.c_str();
 }
 
@@ -149,6 +272,8 @@ int main() {
     spdlog::set_default_logger(spdlog::stderr_color_mt("lanerush"));
     spdlog::set_pattern("%l: %v");
     g_page = new Page();
+    // `?pixels=N`: a fixed pixel budget instead of the measured one.
+    g_page->pixels = std::make_unique<PixelBudget>(PageNumber("pixels"));
     try {
         engine::WindowOptions options;
         engine::WindowFailure failure = engine::WindowFailure::None;
@@ -156,7 +281,8 @@ int main() {
         g_page->window = engine::Window::Open(options, failure, error);
         if (!g_page->window) throw std::runtime_error("cannot draw here: " + error);
         engine::browser::RoutePointerEvents(*g_page->window);
-        engine::browser::FitCanvasToPage(*g_page->window);
+        engine::browser::FitCanvasToPage(
+            *g_page->window, g_page->pixels->Pixels() / (engine::RenderScale::MINIMUM * engine::RenderScale::MINIMUM));
         engine::Camera::SetScreenSize(g_page->window->FramebufferSize());
 
         lanerush::CommonOptions common;
@@ -168,6 +294,13 @@ int main() {
         if (!g_page->renderer->Initialise()) throw std::runtime_error(g_page->renderer->Error());
 
         lanerush::PlayLoopSettings settings;
+        settings.maxStepsPerFrame = PAGE_MAX_STEPS_PER_FRAME;
+        // `?warp=N`: N steps every drawn frame, whatever the clock: minutes of play in less
+        // time, for the page's check that a long session's memory stays flat.
+        if (const double warp = PageNumber("warp"); warp >= 1) {
+            settings.stepPerFrame = true;
+            settings.stepsPerDrawnFrame = static_cast<int>(std::min(warp, 240.0));
+        }
         // `?autoplay`: the bot plays, as `lanerush play --autoplay` (a demo, and the page's tests).
         if (PageOption("autoplay")) {
             g_page->bot =
@@ -176,7 +309,11 @@ int main() {
         }
         g_page->loop =
             std::make_unique<lanerush::PlayLoop>(*g_page->game, *g_page->window, *g_page->renderer, settings);
-        g_page->savedStamp = SavesStamp();
+        // What boot wrote (a new store, a salvaged one) goes out with the first frame.
+        g_page->saves = std::make_unique<engine::SavedFilesWatch>(*g_page->game);
+        GameplayEvents::RaceStartedEvent.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_RaceStartedEvent>(g_page));
+        GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_LevelComplete>(g_page));
+        GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&Page::GameplayEvents_GameOver>(g_page));
     } catch (const std::exception& e) {
         spdlog::error("{}", e.what());
         EM_ASM(

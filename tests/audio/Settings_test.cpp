@@ -9,6 +9,7 @@
 #include "audio/SettingsPanel.h"
 #include "audio/SimpleHaptics.h"
 #include "audio/SoundToggleWidget.h"
+#include "core/StoredKeys.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -138,6 +139,35 @@ TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
     EXPECT_TRUE(Shows("Music", "Off"));
     EXPECT_TRUE(Shows("Sound", "On"));
     EXPECT_TRUE(Shows("Vibration", "Off"));
+}
+
+// The battery saver shows half the frames from the moment it is pressed, and after a restart;
+// the race itself is the same (its fixed step does not change).
+TEST_F(SettingsPanelTest, TheBatterySaverHalvesTheFrameRateAtOnceAndAfterARestart) {
+    BootWholeGame();
+    Frames(2);
+    EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::FULL_FRAME_RATE);
+    const float step = Game().GetTime().FixedStep();
+    Tap("SettingsButton");
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Shows("BatterySaver", "Off"));
+    TapSwitchOf("BatterySaver");
+    EXPECT_TRUE(Shows("BatterySaver", "On"));
+    EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::BATTERY_SAVER_FRAME_RATE);
+    EXPECT_EQ(Game().GetTime().FixedStep(), step);
+    EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite")
+                  .GetString("save-bucket/Settings")
+                  .find("\"" + std::string(StoredKeys::BATTERY_SAVER) + "\":{\"int\":1}"),
+              std::string::npos);
+    EXPECT_TRUE(Shows("Vibration", "On"));  // a switch of its own
+
+    Restart();
+    BootWholeGame();
+    Frames(2);
+    EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::BATTERY_SAVER_FRAME_RATE);
+    Tap("SettingsButton");
+    TapSwitchOf("BatterySaver");
+    EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::FULL_FRAME_RATE);
 }
 
 class HapticsTest : public testsupport::CoreFixture {};

@@ -125,9 +125,13 @@ std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<bt
     static_assert(sizeof(btScalar) == 4 && sizeof(int) == 4);
     mix(vertices.data(), vertices.size());
     mix(indices.data(), indices.size());
+    ++meshLookups;
     auto [first, last] = meshCache.equal_range(key);
     for (auto it = first; it != last; ++it)
-        if (it->second->vertices == vertices && it->second->indices == indices) return it->second;
+        if (it->second->vertices == vertices && it->second->indices == indices) {
+            it->second->lastUse = meshLookups;
+            return it->second;
+        }
     auto mesh = std::make_shared<TriangleMesh>();
     mesh->vertices = vertices;
     mesh->indices = indices;
@@ -135,10 +139,30 @@ std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<bt
         static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(mesh->vertices.size() / 3), mesh->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true);
-    if (meshCache.size() >= MAX_CACHED_MESHES)
-        std::erase_if(meshCache, [](const auto& entry) { return entry.second.use_count() == 1; });
+    mesh->lastUse = meshLookups;
+    mesh->bytes = mesh->vertices.capacity() * sizeof(btScalar) + mesh->indices.capacity() * sizeof(int);
+    if (btOptimizedBvh* tree = mesh->shape->getOptimizedBvh())
+        mesh->bytes +=
+            static_cast<size_t>(tree->getQuantizedNodeArray().capacity() + tree->getLeafNodeArray().capacity()) *
+                sizeof(btQuantizedBvhNode) +
+            static_cast<size_t>(tree->getSubtreeInfoArray().capacity()) * sizeof(btBvhSubtreeInfo);
     meshCache.emplace(key, mesh);
+    meshCacheBytes += mesh->bytes;
+    TrimMeshCache();
     return mesh;
+}
+
+void PhysicsWorld::Impl::TrimMeshCache() {
+    while (meshCache.size() > MAX_CACHED_MESHES || meshCacheBytes > meshCacheBudget) {
+        auto oldest = meshCache.end();
+        for (auto it = meshCache.begin(); it != meshCache.end(); ++it)
+            if (it->second.use_count() == 1 &&
+                (oldest == meshCache.end() || it->second->lastUse < oldest->second->lastUse))
+                oldest = it;
+        if (oldest == meshCache.end()) return;  // all in use: they are the level's, not the cache's
+        meshCacheBytes -= oldest->second->bytes;
+        meshCache.erase(oldest);
+    }
 }
 
 void PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const glm::vec3& rawScale) {

@@ -96,6 +96,8 @@ struct TriangleMesh {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
+    size_t bytes = 0;      // the heap it holds: the arrays and the tree's nodes
+    uint64_t lastUse = 0;  // when a collider last asked for it, in cache lookups
 };
 
 struct MeshShapeData {

@@ -101,6 +101,15 @@ size_t PhysicsWorld::JointsInWorld() const {
     return static_cast<size_t>(m_impl->dynamics.getNumConstraints());
 }
 
+size_t PhysicsWorld::CachedMeshBytes() const {
+    return m_impl->meshCacheBytes;
+}
+
+void PhysicsWorld::SetMeshCacheBudget(size_t bytes) {
+    m_impl->meshCacheBudget = bytes;
+    m_impl->TrimMeshCache();
+}
+
 size_t PhysicsWorld::BroadphasePairs() const {
     return static_cast<size_t>(m_impl->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }

@@ -72,6 +72,11 @@ public:
     size_t BroadphasePairs() const;
     // Joints the solver takes into account: those with at least one simulated body.
     size_t JointsInWorld() const;
+    // The heap held by the cache of mesh colliders' triangles and trees, those in use included.
+    // Meshes no collider uses are let go of once the cache holds more than the budget.
+    static constexpr size_t DEFAULT_MESH_CACHE_BYTES = size_t{1} << 20;
+    size_t CachedMeshBytes() const;
+    void SetMeshCacheBudget(size_t bytes);
 
     // Called by the components; game code does not need these.
     void Add(Collider& collider);

@@ -227,9 +227,15 @@ struct PhysicsWorld::Impl {
 
     // The cached mesh with exactly these triangles, or a new one built and cached.
     std::shared_ptr<TriangleMesh> SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices);
-    // Meshes no collider uses any more are kept for the next level, up to this many in all.
+    // Meshes no collider uses any more are kept for the next level, up to this many in all
+    // and up to meshCacheBudget bytes; past either, the unused ones asked for longest ago go
+    // first. A count alone let a long session fill the heap with big meshes.
     static constexpr size_t MAX_CACHED_MESHES = 256;
+    size_t meshCacheBudget = PhysicsWorld::DEFAULT_MESH_CACHE_BYTES;
+    size_t meshCacheBytes = 0;
+    uint64_t meshLookups = 0;
     std::unordered_multimap<uint64_t, std::shared_ptr<TriangleMesh>> meshCache;
+    void TrimMeshCache();
     std::vector<int> meshIndices;
     std::vector<btScalar> meshVertices;
 

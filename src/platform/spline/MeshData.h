@@ -25,6 +25,13 @@ struct MeshData {
         for (const auto& slot : indices) n += slot.size() / 3;
         return n;
     }
+    // The heap the arrays hold.
+    size_t HeapBytes() const {
+        size_t n = positions.capacity() * sizeof(glm::vec3) + normals.capacity() * sizeof(glm::vec3) +
+                   uvs.capacity() * sizeof(glm::vec2) + indices.capacity() * sizeof(std::vector<uint32_t>);
+        for (const auto& slot : indices) n += slot.capacity() * sizeof(uint32_t);
+        return n;
+    }
     void Clear() {
         positions.clear();
         normals.clear();

@@ -107,12 +107,34 @@ namespace {
 struct BuiltMesh {
     std::vector<float> inputs;
     std::shared_ptr<const MeshData> mesh;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
 };
-// Bounded: past this many shapes the oldest are simply built again when next asked for.
+// Bounded by count and by bytes: past either, the unused shapes asked for longest ago are
+// simply built again when next asked for.
 constexpr size_t MAX_BUILT_MESHES = 256;
-std::unordered_multimap<uint64_t, BuiltMesh>& BuiltMeshes() {
-    static std::unordered_multimap<uint64_t, BuiltMesh> meshes;
-    return meshes;
+struct BuiltMeshCache {
+    std::unordered_multimap<uint64_t, BuiltMesh> meshes;
+    size_t bytes = 0;
+    size_t budget = VolumeMeshBuilder::DEFAULT_KEPT_MESH_BYTES;
+    uint64_t lookups = 0;
+
+    void Trim() {
+        while (meshes.size() > MAX_BUILT_MESHES || bytes > budget) {
+            auto oldest = meshes.end();
+            for (auto it = meshes.begin(); it != meshes.end(); ++it)
+                if (it->second.mesh.use_count() == 1 &&
+                    (oldest == meshes.end() || it->second.lastUse < oldest->second.lastUse))
+                    oldest = it;
+            if (oldest == meshes.end()) return;  // every one is some builder's mesh now
+            bytes -= oldest->second.bytes;
+            meshes.erase(oldest);
+        }
+    }
+};
+BuiltMeshCache& BuiltMeshes() {
+    static BuiltMeshCache cache;
+    return cache;
 }
 uint64_t KeyOf(const std::vector<float>& inputs) {
     uint64_t key = 1469598103934665603ull;
@@ -147,17 +169,33 @@ std::vector<float> VolumeMeshBuilder::BuildInputs(const TrackSpline& spline) con
 }
 
 std::shared_ptr<const MeshData> VolumeMeshBuilder::FindBuilt(const std::vector<float>& inputs) {
-    auto [first, last] = BuiltMeshes().equal_range(KeyOf(inputs));
+    BuiltMeshCache& cache = BuiltMeshes();
+    ++cache.lookups;
+    auto [first, last] = cache.meshes.equal_range(KeyOf(inputs));
     for (auto it = first; it != last; ++it)
-        if (Same(it->second.inputs, inputs)) return it->second.mesh;
+        if (Same(it->second.inputs, inputs)) {
+            it->second.lastUse = cache.lookups;
+            return it->second.mesh;
+        }
     return nullptr;
 }
 
 void VolumeMeshBuilder::KeepBuilt(std::vector<float> inputs, std::shared_ptr<const MeshData> mesh) {
-    auto& meshes = BuiltMeshes();
-    if (meshes.size() >= MAX_BUILT_MESHES) meshes.clear();
-    uint64_t key = KeyOf(inputs);
-    meshes.emplace(key, BuiltMesh{std::move(inputs), std::move(mesh)});
+    BuiltMeshCache& cache = BuiltMeshes();
+    const uint64_t key = KeyOf(inputs);
+    const size_t bytes = mesh->HeapBytes() + inputs.capacity() * sizeof(float);
+    cache.meshes.emplace(key, BuiltMesh{std::move(inputs), std::move(mesh), bytes, cache.lookups});
+    cache.bytes += bytes;
+    cache.Trim();
+}
+
+size_t VolumeMeshBuilder::KeptMeshBytes() {
+    return BuiltMeshes().bytes;
+}
+
+void VolumeMeshBuilder::SetKeptMeshBudget(size_t bytes) {
+    BuiltMeshes().budget = bytes;
+    BuiltMeshes().Trim();
 }
 
 void VolumeMeshBuilder::BuildMesh(MeshData& mesh, const TrackSpline& splineRef, double length) const {

@@ -62,6 +62,12 @@ public:
     float SampleSpacing() const { return m_sampleSpacing; }
     void SetSampleSpacing(float spacing) { m_sampleSpacing = spacing; }
 
+    // The meshes kept for reuse, those in use included, and the budget beyond which the unused
+    // ones asked for longest ago are let go of (a long session builds many shapes).
+    static constexpr size_t DEFAULT_KEPT_MESH_BYTES = size_t{1} << 20;
+    static size_t KeptMeshBytes();
+    static void SetKeptMeshBudget(size_t bytes);
+
     static constexpr int MAX_LANES = 64;
     // Sections per build at most; a finer spacing on a long spline is widened to fit.
     static constexpr int MAX_SECTIONS = 100000;

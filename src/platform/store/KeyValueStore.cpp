@@ -813,4 +813,13 @@ uint64_t KeyValueStore::CommitCount() const {
     return m_impl->commits;
 }
 
+bool KeyValueStore::Checkpoint() {
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->inMemory || !m_impl->db) return true;  // no journal to empty
+    const int rc = sqlite3_wal_checkpoint_v2(m_impl->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    spdlog::warn("KeyValueStore: the journal of '{}' could not be emptied: {}", m_file.string(), sqlite3_errstr(rc));
+    return false;
+}
+
 }  // namespace engine

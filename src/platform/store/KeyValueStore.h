@@ -65,6 +65,11 @@ public:
     // Write transactions that reached the file since it was opened: one per written-through
     // Set or Delete, one per Commit or SetStrings that wrote. Each is one sync of the journal.
     uint64_t CommitCount() const;
+    // Moves everything the journal (the WAL file) holds into the store file and empties the
+    // journal, so the store is one file again: for whoever copies the files elsewhere (a
+    // browser's storage) and must not copy a journal that only grows. False when the journal
+    // could not be emptied (a reader holds it, or the file cannot be written); nothing is lost.
+    bool Checkpoint();
 
     const std::filesystem::path& File() const { return m_file; }
     // The path the unreadable file was moved to at open, if that happened.

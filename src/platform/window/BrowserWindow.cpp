@@ -13,9 +13,12 @@
 
 namespace engine::browser {
 
-glm::ivec2 DrawableSize(glm::dvec2 cssSize, double devicePixelRatio) {
+glm::ivec2 DrawableSize(glm::dvec2 cssSize, double devicePixelRatio, double maxPixels) {
     // A browser reports 0 or less for a hidden page; keep one pixel so GL stays valid.
     double ratio = std::isfinite(devicePixelRatio) && devicePixelRatio > 0.0 ? devicePixelRatio : 1.0;
+    const double area = std::max(cssSize.x, 0.0) * std::max(cssSize.y, 0.0);
+    if (std::isfinite(maxPixels) && maxPixels > 0.0 && area * ratio * ratio > maxPixels)
+        ratio = std::sqrt(maxPixels / area);
     auto side = [ratio](double css) { return std::max(1, static_cast<int>(std::lround(std::max(css, 0.0) * ratio))); };
     return {side(cssSize.x), side(cssSize.y)};
 }
@@ -93,10 +96,10 @@ void RoutePointerEvents(Window& window) {
     emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, OnMouse);
 }
 
-bool FitCanvasToPage(Window& window) {
+bool FitCanvasToPage(Window& window, double maxPixels) {
     double cssW = 0, cssH = 0;
     if (emscripten_get_element_css_size(CANVAS, &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return false;
-    glm::ivec2 wanted = DrawableSize({cssW, cssH}, emscripten_get_device_pixel_ratio());
+    glm::ivec2 wanted = DrawableSize({cssW, cssH}, emscripten_get_device_pixel_ratio(), maxPixels);
     if (wanted == window.FramebufferSize()) return false;
     // Not glfwSetWindowSize: the browser's GLFW takes a size equal to the screen's as a request
     // for full screen, which a page may not make outside a gesture.

@@ -18,10 +18,13 @@ namespace browser {
 // instead of GLFW's button callback.
 void RoutePointerEvents(Window& window);
 // Sizes the drawable to the canvas's size on the page times the device pixel ratio, so the
-// picture is sharp on a phone; true when it changed.
-bool FitCanvasToPage(Window& window);
-// The canvas's drawable size in pixels for a page size in CSS pixels.
-glm::ivec2 DrawableSize(glm::dvec2 cssSize, double devicePixelRatio);
+// picture is sharp on a phone, but to no more than `maxPixels` pixels in all: a phone's full
+// resolution (1170x2532 at a ratio of 3) costs more frames and battery than it shows. True
+// when the size changed.
+bool FitCanvasToPage(Window& window, double maxPixels);
+// The canvas's drawable size in pixels for a page size in CSS pixels: the device pixel ratio,
+// lowered as far as needed to stay within `maxPixels` (the aspect kept).
+glm::ivec2 DrawableSize(glm::dvec2 cssSize, double devicePixelRatio, double maxPixels);
 
 }  // namespace browser
 }  // namespace engine

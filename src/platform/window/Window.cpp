@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/render/gl/GlContext.h"
@@ -91,6 +92,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     ++g_openWindows;
     window->m_handle = handle;
     window->m_desktopGL = desktop;
+    window->m_vsync = options.vsync;
     glfwMakeContextCurrent(handle);
     glfwSwapInterval(options.vsync ? 1 : 0);
     gl::GlShader::SetDesktopDialect(desktop);
@@ -129,6 +131,10 @@ void Window::PollEvents() {
 }
 void Window::SwapBuffers() {
     glfwSwapBuffers(Handle(m_handle));
+}
+void Window::SetFrameInterval(int vsyncs) {
+    // The browser's GLFW turns this into the page's frame callback running every n-th refresh.
+    if (m_vsync) glfwSwapInterval(std::max(1, vsyncs));
 }
 bool Window::ShouldClose() const {
     return glfwWindowShouldClose(Handle(m_handle)) == GLFW_TRUE;

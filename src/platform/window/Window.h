@@ -41,6 +41,9 @@ public:
     // Delivers the events that arrived since the last call to the handlers.
     void PollEvents();
     void SwapBuffers();
+    // Shows a frame every `vsyncs` refreshes of the display (2: half the display's rate, to
+    // spare a battery); nothing for a window opened without vsync, which shows them at once.
+    void SetFrameInterval(int vsyncs);
     bool ShouldClose() const;
     void RequestClose();
     // The drawable size in pixels (window size times the display's content scale).
@@ -76,6 +79,7 @@ private:
     void* m_handle = nullptr;
     std::string m_description;
     bool m_desktopGL = false;
+    bool m_vsync = true;
     bool m_buttonHeld = false;
     PointerHandler m_onPointer;
     FlagHandler m_onFocus;

@@ -177,5 +177,48 @@ TEST_F(QueryTest, MeshColliderFollowsItsBuildersMesh) {
     EXPECT_NEAR(hit.point.y, -2.0f, 1e-3f);
 }
 
+// Roads of every width, one after another, as a long session builds level after level: the
+// meshes no collider uses any more stay within the cache's byte budget, those in use are kept
+// whatever the budget, and a road built again from a kept mesh still collides.
+TEST_F(QueryTest, MeshCacheKeepsUnusedMeshesWithinItsByteBudget) {
+    engine::RegisterSplineComponents();
+    auto road = [this](float width) -> GameObject& {
+        GameObject& o = Make("Road", {0, 0, 0});
+        o.AddComponent<engine::TrackSpline>().SetPoints({{0, 0, 0}, {0, 0, 200}});
+        o.AddComponent<engine::VolumeMeshBuilder>().SetWidth(width);
+        o.AddComponent<engine::MeshCollider>();
+        GetEngine().Tick();
+        RaycastHit hit;  // a query builds what changed
+        EXPECT_TRUE(Physics().Raycast({0, 5, 100}, {0, -1, 0}, 10, hit));
+        return o;
+    };
+    GameObject& first = road(2.0f);
+    const size_t oneMesh = Physics().CachedMeshBytes();
+    ASSERT_GT(oneMesh, 0u);
+    const size_t budget = 3 * oneMesh + oneMesh / 2;
+    Physics().SetMeshCacheBudget(budget);
+    GetWorld().Destroy(first);
+    GetEngine().Tick();
+    for (int i = 1; i <= 12; ++i) {
+        GameObject& o = road(2.0f + 0.25f * static_cast<float>(i));
+        EXPECT_LE(Physics().CachedMeshBytes(), budget + oneMesh) << "road " << i;  // the new one is in use
+        GetWorld().Destroy(o);
+        GetEngine().Tick();
+    }
+    EXPECT_LE(Physics().CachedMeshBytes(), budget);
+
+    // In use, meshes are kept past the budget: they are the level's, not the cache's.
+    std::vector<GameObject*> inUse;
+    for (int i = 0; i < 6; ++i) inUse.push_back(&road(10.0f + static_cast<float>(i)));
+    EXPECT_GE(Physics().CachedMeshBytes(), 6 * oneMesh * 9 / 10);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics().Raycast({7.0f, 5, 100}, {0, -1, 0}, 10, hit));
+    for (GameObject* o : inUse) GetWorld().Destroy(*o);
+    GetEngine().Tick();
+    road(5.0f);  // the widest of the first run, asked for again
+    EXPECT_LE(Physics().CachedMeshBytes(), budget + oneMesh);
+    EXPECT_TRUE(Physics().Raycast({2.4f, 5, 100}, {0, -1, 0}, 10, hit));
+}
+
 }  // namespace
 }  // namespace physicstest

@@ -211,4 +211,34 @@ TEST_F(VolumeMeshBuilderTest, AKeptMeshIsOnlyReusedForTheSameInputs) {
     EXPECT_NEAR(second.Mesh().positions[0].z, original.positions[0].z + 3.0f, 1e-4f);
 }
 
+// A long session builds shape after shape: the kept meshes nobody uses stay within the byte
+// budget, a mesh in use is never let go of, and one asked for again is built the same.
+TEST_F(VolumeMeshBuilderTest, KeptMeshesStayWithinTheirByteBudget) {
+    TrackSpline& spline = MakeSpline("Long", {{0, 0, 0}, {0, 0, 100}});
+    VolumeMeshBuilder& held = MakeBuilder(spline);
+    held.SetWidth(1.5f);
+    ASSERT_TRUE(held.Rebuild());
+    const MeshData heldMesh = held.Mesh();
+    const size_t one = held.Mesh().HeapBytes();
+    ASSERT_GT(one, 0u);
+    const size_t before = VolumeMeshBuilder::KeptMeshBytes();
+    const size_t budget = before + 3 * one;
+    VolumeMeshBuilder::SetKeptMeshBudget(budget);
+    VolumeMeshBuilder& other = MakeBuilder(spline);
+    for (int i = 1; i <= 12; ++i) {
+        other.SetWidth(1.5f + 0.25f * static_cast<float>(i));
+        ASSERT_TRUE(other.Rebuild());
+        EXPECT_LE(VolumeMeshBuilder::KeptMeshBytes(), budget + one) << "shape " << i;
+    }
+    EXPECT_TRUE(SameMesh(held.Mesh(), heldMesh));
+    VolumeMeshBuilder& again = MakeBuilder(spline);
+    again.SetWidth(1.5f);
+    ASSERT_TRUE(again.Rebuild());
+    EXPECT_EQ(&again.Mesh(), &held.Mesh());  // kept while in use, whatever the budget
+    other.SetWidth(1.75f);                   // long let go of: built again, the same
+    ASSERT_TRUE(other.Rebuild());
+    EXPECT_GT(other.Mesh().VertexCount(), 0u);
+    VolumeMeshBuilder::SetKeptMeshBudget(VolumeMeshBuilder::DEFAULT_KEPT_MESH_BYTES);
+}
+
 }  // namespace

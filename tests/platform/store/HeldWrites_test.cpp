@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,41 @@ TEST(HeldWrites, AKillKeepsEveryAcknowledgedCommitWholeAndNothingThatWasOnlyHeld
         }
         previous = counter;
     }
+}
+
+// A browser copies the store's files to its own storage after each save point: after a
+// checkpoint the store file alone holds every value, and the journal is empty instead of
+// growing for the whole session.
+TEST(HeldWrites, ACheckpointLeavesEveryValueInTheStoreFileAndTheJournalEmpty) {
+    ScratchDir dir;
+    ScratchDir copy;
+    const auto file = dir / "store.sqlite";
+    const auto journal = std::filesystem::path(file.string() + "-wal");
+    KeyValueStore store(file);
+    ASSERT_TRUE(store.SetHoldingWrites(true));
+    for (int save = 0; save < 20; ++save) {
+        store.SetInt("level", save);
+        store.SetString("bucket", std::string(2000, static_cast<char>('a' + save % 26)));
+        ASSERT_TRUE(store.Commit());
+    }
+    ASSERT_GT(std::filesystem::file_size(journal), 0u);
+
+    ASSERT_TRUE(store.Checkpoint());
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+    std::filesystem::copy_file(file, copy / "store.sqlite");
+    {
+        KeyValueStore alone(copy / "store.sqlite");
+        EXPECT_EQ(alone.GetInt("level", -1), 19);
+        EXPECT_EQ(alone.GetString("bucket"), std::string(2000, 't'));
+    }
+
+    // The store goes on as before, and a second checkpoint empties the journal again.
+    store.SetInt("level", 20);
+    ASSERT_TRUE(store.Commit());
+    EXPECT_GT(std::filesystem::file_size(journal), 0u);
+    EXPECT_TRUE(store.Checkpoint());
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+    EXPECT_EQ(KeyValueStore(file).GetInt("level", -1), 20);
 }
 
 }  // namespace

@@ -192,12 +192,22 @@ bool Autopilot::PressScreenButton() {
                      dynamic_cast<LevelCompleteScreen*>(screen);
     if (!pressable || now - m_screenSeenAt < READ_SCREEN_SECONDS || now - m_lastPressAt < PRESS_INTERVAL_SECONDS)
         return false;
-    engine::Button* button = screen->GetGameObject().GetComponentInChildren<engine::Button>();
+    return QueueButtonPress(*screen);
+}
+
+bool Autopilot::PressButtonNow() {
+    if (!UI::ScreenManager::HasInstance()) return false;
+    UI::Screen* screen = UI::ScreenManager::Instance()->GetCurrentScreen();
+    return screen && QueueButtonPress(*screen);
+}
+
+bool Autopilot::QueueButtonPress(UI::Screen& screen) {
+    engine::Button* button = screen.GetGameObject().GetComponentInChildren<engine::Button>();
     if (!button || !button->IsInteractable()) return false;
     auto* rect = button->GetComponent<engine::RectTransform>();
     if (!rect) return false;
     m_engine.GetInput().QueueTap(rect->ScreenRect().Center());
-    m_lastPressAt = now;
+    m_lastPressAt = m_engine.GetTime().UnscaledTime();
     return true;
 }
 

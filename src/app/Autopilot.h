@@ -13,6 +13,9 @@ namespace engine {
 class Engine;
 }
 class GameManager;
+namespace UI {
+class Screen;
+}
 class Obstacle;
 class Runner;
 
@@ -36,6 +39,11 @@ public:
 
     // Queues a tap for the race at the middle of the screen, away from every control.
     void TapRace();
+    // Queues a press of the current screen's button now, however briefly it has been shown;
+    // false when it has none that takes a press.
+    bool PressButtonNow();
+    // When the bot last pressed a screen's button (unscaled seconds; below 0 before the first).
+    double LastPressAt() const { return m_lastPressAt; }
 
     // What the bot reads of the race in one frame.
     struct View {
@@ -53,6 +61,7 @@ public:
 
 private:
     bool PressScreenButton();
+    bool QueueButtonPress(UI::Screen& screen);
     void Tap();
     // Reads the race now into `view`, reusing its storage.
     void Look(View& view) const;

@@ -15,6 +15,8 @@
 #include "app/TrackCommand.h"
 #include "app/ValidateCommand.h"
 #include "platform/content/ContentError.h"
+#include "race/ShareCode.h"
+#include "track/DailyTrack.h"
 
 namespace lanerush {
 
@@ -89,6 +91,24 @@ CLI::Validator NonNegativeLevel() {
         },
         "LEVEL >= 0");
 }
+
+}  // namespace
+
+// A day as YYYY-MM-DD; anything else is a usage error.
+CLI::Option* AddDailyOption(CLI::App& command, std::string& date) {
+    return command.add_option("--daily", date, "Race the daily race of this date (YYYY-MM-DD) first")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return DailyTrack::DayOf(value) ? "" : "expected a date YYYY-MM-DD from 1970 on, got '" + value + "'";
+            },
+            "YYYY-MM-DD"));
+}
+
+CLI::Option* AddCodeOption(CLI::App& command, std::string& code) {
+    return command.add_option("--code", code, "Replay the race of this race code, exactly");
+}
+
+namespace {
 
 // Runs a subcommand, turning the failures that bad content or bad data cause into one line
 // on stderr and an exit code instead of a crash.
@@ -166,6 +186,11 @@ int RunCli(int argc, char** argv) {
     simCommand
         ->add_option("--reaction-ms", sim.reactionMs, "The bot sees the race this many milliseconds late (default 0)")
         ->check(CLI::Range(0.0, 5000.0));
+    std::string simDaily, simCode;
+    auto* dailyOption = AddDailyOption(*simCommand, simDaily);
+    auto* codeOption = AddCodeOption(*simCommand, simCode);
+    codeOption->excludes(dailyOption)->excludes(autoplayFlag)->excludes(tapsOption)->excludes(noInputFlag);
+    codeOption->excludes(seedOption)->excludes(startLevelOption)->excludes("--races");
     AddCommonOptions(*simCommand, common);
 
     PlayOptions play;
@@ -210,6 +235,16 @@ int RunCli(int argc, char** argv) {
             sim.input = SimInput::Autoplay;
         if (*seedOption) sim.seed = seed;
         if (*startLevelOption) sim.startLevel = startLevel;
+        if (*dailyOption) sim.dailyDay = DailyTrack::DayOf(simDaily);
+        if (*codeOption) {
+            // A code is untrusted input: one message and a usage exit, before anything starts.
+            ShareCode::Decoded decoded = ShareCode::Decode(simCode, LANERUSH_VERSION);
+            if (!decoded.race) {
+                std::cerr << "lanerush: --code: " << decoded.problem << '\n';
+                return EXIT_USAGE;
+            }
+            sim.replay = std::move(decoded.race);
+        }
         if (sim.input == SimInput::Taps) {
             // The tap file is part of the command line: a bad one is a usage error.
             try {

@@ -7,7 +7,9 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "presentation/GhostRunner.h"
 #include "presentation/Palettes.h"
+#include "presentation/RunnerLooks.h"
 #include "presentation/SceneBehaviours.h"
 #include "progression/CounterWidgets.h"
 #include "progression/Experience.h"
@@ -16,6 +18,7 @@
 #include "progression/SimpleBank.h"
 #include "progression/WidgetSlot.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
 #include "racers/Obstacle.h"
 #include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
@@ -32,6 +35,7 @@
 #include "track/ScenarioManager.h"
 #include "ui/FTUEController.h"
 #include "ui/GameScreenManager.h"
+#include "ui/MenuScreens.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
@@ -56,11 +60,16 @@ void RegisterGameTypes() {
     registry.Register<CameraController>("CameraController");
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
+    registry.Register<PlayerLook>("PlayerLook");
+    registry.Register<GhostRunner>("GhostRunner");
+    registry.Register<RaceRecorder>("RaceRecorder");
     registry.Register<StartScreen>("StartScreen");
     registry.Register<GameScreen>("GameScreen");
     registry.Register<GameOverScreen>("GameOverScreen");
     registry.Register<LevelCompleteScreen>("LevelCompleteScreen");
     registry.Register<LevelSelectScreen>("LevelSelectScreen");
+    registry.Register<ShopScreen>("ShopScreen");
+    registry.Register<RaceCodePanel>("RaceCodePanel");
     registry.Register<RaceCountdown>("RaceCountdown");
     registry.Register<FTUEController>("FTUEController");
     VNAudio::RegisterAudioTypes();

@@ -14,6 +14,8 @@
 #include <regex>
 
 #include "app/Autopilot.h"
+#include "app/Cli.h"
+#include "app/OneOffStart.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
 #include "app/ValidateCommand.h"
@@ -26,6 +28,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlBuffer.h"
 #include "platform/window/Window.h"
+#include "presentation/GhostRunner.h"
+#include "race/GameManager.h"
+#include "track/DailyTrack.h"
+#include "ui/GameScreenManager.h"
 
 namespace lanerush {
 
@@ -77,6 +83,11 @@ int Headless(const CommonOptions& common, const PlayOptions& options, const std:
     demo.races = 3;
     demo.seed = options.seed;
     demo.startLevel = options.startLevel;
+    if (!options.daily.empty()) demo.dailyDay = DailyTrack::DayOf(options.daily);
+    if (!options.code.empty()) {
+        demo.races = 1;
+        demo.replay = ShareCode::Decode(options.code, LANERUSH_VERSION).race;
+    }
     return RunSim(common, demo, std::cout);
 }
 
@@ -174,6 +185,16 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
         "The 3D scene's pixels per screen pixel, each way: auto (from the frame time; the default when playing) "
         "or 0.5 to 1 (1 for --screenshot and --benchmark-frames unless given); the UI is always drawn at 1");
     taps->excludes(play->get_option("--autoplay"));
+    auto* daily = AddDailyOption(*play, o.daily);
+    auto* code = AddCodeOption(*play, o.code);
+    code->excludes(daily)->excludes(taps)->excludes(play->get_option("--autoplay"));
+    code->excludes(play->get_option("--seed"))->excludes(play->get_option("--start-level"));
+    play->add_flag("--race-it", o.raceIt,
+                   "With --code: race the sent race's track yourself (its level, its opponents) instead of watching it")
+        ->needs(code);
+    play->add_option("--menu", o.menu, "Open the map of levels or the shop over the start screen")
+        ->check(CLI::IsMember({"map", "shop"}))
+        ->excludes(code);
     return play;
 }
 
@@ -194,6 +215,16 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     }
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
+    OneOffStart oneOff;
+    if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
+    if (!options.code.empty()) {
+        ShareCode::Decoded decoded = ShareCode::Decode(options.code, LANERUSH_VERSION);
+        if (!decoded.race) {
+            std::cerr << "lanerush: --code: " << decoded.problem << '\n';
+            return EXIT_USAGE;
+        }
+        oneOff.replay = std::move(decoded.race);
+    }
 
     // Broken content stops here, with every problem named, before a window opens.
     ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
@@ -230,15 +261,57 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
     engine::Camera::SetScreenSize(drawSize);
 
+    // A sent race is watched, not played: it runs in a data folder of its own, as in sim.
+    // Raced rather than watched, the sent race's track is the player's own one-off race.
+    const bool watching = oneOff.replay && !options.raceIt;
+    std::optional<ScratchDataFolder> scratch;
+    CommonOptions gameOptions = common;
+    if (watching) gameOptions.dataDir = scratch.emplace().path;
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
+        if (watching) StoreReplayLessons(*oneOff.replay);
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
-    CommonOptions gameOptions = common;
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
     gameOptions.contentChecked = true;
-    auto game = BootGame(gameOptions, true, prepare);
+    // A sent race's taps and start press count from the frame its level is built.
+    std::vector<int> replayTaps, replayPresses;
+    bool replayFollowed = false;
+    auto followReplay = [&](GameManager& manager) {
+        if (!watching) return;
+        manager.OnLevelBuilt = [&] {
+            if (replayFollowed) return;
+            replayFollowed = true;
+            const int built = engine::Engine::Current().GetTime().FrameCount();
+            for (int tap : oneOff.replay->taps) replayTaps.push_back(built + tap);
+            if (oneOff.replay->startPress > 0) replayPresses.push_back(built + oneOff.replay->startPress);
+            ShowReplayStart(*oneOff.replay);
+        };
+    };
+    auto game = BootGame(gameOptions, true, prepare, StartOneOff(oneOff, followReplay));
+    if (oneOff.replay && !StartsOnReplay(*GameManager::Instance(), *oneOff.replay)) {
+        std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(oneOff.replay->level) << '\n';
+        return EXIT_USAGE;
+    }
+    // Raced, the sent race runs beside the player as a see-through ghost.
+    if (oneOff.replay && options.raceIt)
+        if (GhostRunner* ghost = GhostRunner::Instance()) ghost->Follow(*oneOff.replay);
+    // The menu opens over the start screen once the level's build has put that screen up.
+    bool menuOpened = false;
+    auto openMenu = [&] {
+        if (menuOpened || options.menu.empty()) return;
+        menuOpened = true;
+        GameScreenManager::PushScreen(
+            options.menu == "map" ? GameScreenManager::ScreenID::LEVEL_SELECT : GameScreenManager::ScreenID::SHOP,
+            false);
+    };
+    if (GameManager* manager = GameManager::InstanceIfAny(); manager && !options.menu.empty()) {
+        if (manager->PlayerRunner)
+            openMenu();
+        else
+            manager->OnLevelBuilt = openMenu;
+    }
     engine::Renderer renderer(game->GetResources());
     if (!renderer.Initialise()) {
         std::cerr << "lanerush: " << renderer.Error() << '\n';
@@ -249,15 +322,16 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
 
     // Replays and screenshots press the screens' buttons the way `sim` does, so a tap list
     // gives the same race in both.
-    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark;
+    const bool scripted = options.autoplay || !tapFrames.empty() || screenshot || benchmark || watching;
     std::unique_ptr<Autopilot> bot;
-    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{true, options.autoplay});
+    if (scripted) bot = std::make_unique<Autopilot>(*game, Autopilot::Settings{!watching, options.autoplay});
     std::vector<int> recorded;
     PlayLoopSettings settings;
     settings.stepPerFrame = screenshot || benchmark;
     settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
-    settings.tapFrames = tapFrames.empty() ? nullptr : &tapFrames;
+    settings.tapFrames = watching ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
+    settings.buttonFrames = watching ? &replayPresses : nullptr;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
     PlayLoop loop(*game, *window, renderer, settings);
     if (offscreen) loop.SetDrawSize(options.size);

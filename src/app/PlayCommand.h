@@ -32,6 +32,10 @@ struct PlayOptions {
     // screenshots and benchmarks draw at 1 unless given, so that their pictures and figures
     // do not hang on the machine's speed.
     std::optional<float> renderScale;
+    std::string daily;    // --daily YYYY-MM-DD: the first race is that day's
+    std::string code;     // --code CODE: that race, replayed exactly
+    std::string menu;     // --menu map|shop: that screen opened over the start screen
+    bool raceIt = false;  // --race-it: with --code, race that race's track yourself instead of watching it
 };
 
 // A hidden window's GL context drawing into an offscreen picture of `size`; null with a

@@ -141,6 +141,9 @@ void PlayLoop::Step() {
                 ++m_nextTap;
             }
         }
+        if (m_settings.buttonFrames && std::find(m_settings.buttonFrames->begin(), m_settings.buttonFrames->end(),
+                                                 frame) != m_settings.buttonFrames->end())
+            m_settings.bot->PressButtonNow();
         m_settings.bot->BeforeFrame();
     }
     auto start = std::chrono::steady_clock::now();

@@ -39,6 +39,8 @@ struct PlayLoopSettings {
     Autopilot* bot = nullptr;  // presses buttons, and steers when it was made to
     bool botSteers = false;
     const std::vector<int>* tapFrames = nullptr;  // race taps to replay, as `sim --taps`
+    // Frames at which the bot presses the shown screen's button at once (a sent race's start).
+    const std::vector<int>* buttonFrames = nullptr;
     // Race taps heard, by frame number: each frame whose release went to no button, from
     // whichever source, so that `sim --taps` replays them where the race acted on them.
     std::vector<int>* recordedTaps = nullptr;

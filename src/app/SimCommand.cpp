@@ -3,18 +3,24 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/Autopilot.h"
+#include "app/OneOffStart.h"
 #include "app/SimEconomy.h"
 #include "core/GameplayEvents.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "progression/LevelStars.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
 #include "racers/Runner.h"
 #include "ui/GameScreenManager.h"
 
@@ -41,6 +47,8 @@ struct RaceRecord {
     double seconds = 0.0;
     int frames = 0;
     RaceEconomy economy;
+    int stars = 0;
+    std::string code;
 };
 
 // Hears how a race ends.
@@ -77,6 +85,8 @@ std::string Format(const RaceRecord& r, bool json) {
                                  {"seconds", std::round(r.seconds * 1000.0) / 1000.0},
                                  {"frames", r.frames}};
         AppendEconomy(j, r.economy);
+        j["stars"] = r.stars;
+        j["code"] = r.code;
         return j.dump();
     }
     std::string chunks;
@@ -92,13 +102,15 @@ public:
         : m_engine(engine),
           m_options(options),
           m_out(out),
-          m_bot(engine, {true, options.input == SimInput::Autoplay, options.reactionMs / 1000.0}) {}
+          m_bot(engine, {!options.replay, options.input == SimInput::Autoplay && !options.replay,
+                         options.reactionMs / 1000.0}) {}
 
     int Run() {
         GameManager* game = GameManager::InstanceIfAny();
         if (!game) throw std::runtime_error("the game scene has no GameManager");
         game->OnLevelBuilt = [this] { m_built = true; };
         m_built = static_cast<bool>(game->PlayerRunner);
+        if (m_options.replay && !StartReplay(*game)) return EXIT_UNKNOWN_LEVEL;
         GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&ResultListener::HeardLevelComplete>(&m_listener));
         GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&ResultListener::HeardGameOver>(&m_listener));
         for (int race = 1; race <= m_options.races; ++race) {
@@ -115,24 +127,38 @@ public:
     }
 
 private:
-    void Frame(int* taps) {
-        int frame = m_engine.GetTime().FrameCount() + 1;
-        if (m_options.input == SimInput::Taps) {
-            while (m_nextTap < m_options.tapFrames.size() && m_options.tapFrames[m_nextTap] <= frame) {
-                if (m_options.tapFrames[m_nextTap] == frame) {
-                    m_bot.TapRace();
-                    if (taps) ++*taps;
-                }
-                ++m_nextTap;
-            }
+    // Queues the frame's input and runs it; true when a tap for the race was queued.
+    bool Frame() {
+        const int frame = m_engine.GetTime().FrameCount() + 1;
+        bool raceTap = false;
+        if (m_options.replay) {
+            if (m_options.replay->startPress > 0 && frame - m_buildFrame == m_options.replay->startPress)
+                m_bot.PressButtonNow();
+            raceTap = TapListed(m_replayTaps, frame);
+        } else if (m_options.input == SimInput::Taps) {
+            raceTap = TapListed(m_options.tapFrames, frame);
             m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
         } else if (m_options.input == SimInput::AnswerPrompts) {
-            if (AnswerPrompt() && taps) ++*taps;
+            raceTap = AnswerPrompt();
             m_bot.BeforeFrame();  // buttons only
-        } else if (m_bot.BeforeFrame() && taps) {
-            ++*taps;
+        } else {
+            raceTap = m_bot.BeforeFrame();
         }
         m_engine.Tick();
+        return raceTap;
+    }
+
+    // Taps for the race when `frame` is in the list (ascending, read once from the front).
+    bool TapListed(const std::vector<int>& frames, int frame) {
+        bool tapped = false;
+        while (m_nextTap < frames.size() && frames[m_nextTap] <= frame) {
+            if (frames[m_nextTap] == frame) {
+                m_bot.TapRace();
+                tapped = true;
+            }
+            ++m_nextTap;
+        }
+        return tapped;
     }
 
     // Taps once for a prompt that has been up PROMPT_READ_SECONDS (real time: the prompt
@@ -154,9 +180,28 @@ private:
     }
 
     void WaitForLevel(GameManager&) {
-        for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame(nullptr);
+        for (int i = 0; i < MAX_FRAMES_BETWEEN_RACES && !m_built; ++i) Frame();
         if (!m_built) throw std::runtime_error("the next race was never built");
         m_built = false;
+        m_buildFrame = m_engine.GetTime().FrameCount();
+        if (m_options.replay) FollowReplay();
+    }
+
+    // The one-off race the game started on must be the code's level: a level the table does not
+    // have was dropped for the player's own.
+    bool StartReplay(const GameManager& game) const {
+        const SharedRace& replay = *m_options.replay;
+        if (StartsOnReplay(game, replay)) return true;
+        std::cerr << "lanerush: --code: " << ShareCode::UnknownLevelProblem(replay.level) << '\n';
+        return false;
+    }
+
+    void FollowReplay() {
+        const SharedRace& replay = *m_options.replay;
+        m_replayTaps.clear();
+        m_nextTap = 0;
+        for (int tap : replay.taps) m_replayTaps.push_back(m_buildFrame + tap);
+        ShowReplayStart(replay);
     }
 
     RaceRecord RunRace(GameManager& game, int race) {
@@ -175,7 +220,7 @@ private:
                 m_listener.result = "timeout";
                 break;
             }
-            Frame(&r.taps);
+            if (Frame()) ++r.taps;
         }
         r.result = m_listener.result;
         r.seconds = m_engine.GetTime().UnscaledTime() - start;
@@ -184,6 +229,9 @@ private:
         for (const auto& opponent : game.AIRacers())
             if (opponent && opponent->IsThrown()) ++r.thrown;
         r.economy = ReadRaceEconomy();
+        if (r.result == "complete") r.stars = LevelStars::ForPlace(r.place);
+        // The code the game itself wrote down, as a player's Share would give it.
+        if (const RaceRecorder* recorder = RaceRecorder::InstanceIfAny()) r.code = recorder->Code();
         return r;
     }
 
@@ -205,6 +253,8 @@ private:
     std::optional<double> m_promptSince;  // when the prompt now up appeared (unscaled seconds)
     bool m_answered = false;              // the prompt now up has had its tap
     size_t m_nextTap = 0;
+    int m_buildFrame = 0;
+    std::vector<int> m_replayTaps;
 };
 
 }  // namespace
@@ -235,11 +285,19 @@ std::vector<int> ReadTapFile(const std::string& path) {
 }
 
 int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
+    std::optional<ScratchDataFolder> scratch;
+    CommonOptions where = common;
+    if (options.replay) {
+        scratch.emplace();
+        where.dataDir = scratch->path;
+    }
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
+        if (options.replay) StoreReplayLessons(*options.replay);
     };
-    auto game = BootGame(common, true, prepare);
+    auto beforeAwake = StartOneOff({options.dailyDay, options.replay}, {});
+    auto game = BootGame(where, true, prepare, beforeAwake);
     SimDriver driver(*game, options, out);
     return driver.Run();
 }

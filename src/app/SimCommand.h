@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "race/ShareCode.h"
 
 namespace lanerush {
 
@@ -23,7 +24,15 @@ struct SimOptions {
     bool json = false;
     // The bot's reaction time: it steers by the race as it stood this many milliseconds ago.
     double reactionMs = 0.0;
+    // --daily: the first race is that day's daily race (days from 1970-01-01).
+    std::optional<int64_t> dailyDay;
+    // --code: that race alone, replayed exactly, in a data folder of its own that is removed
+    // afterwards (a replay is nobody's progress).
+    std::optional<SharedRace> replay;
 };
+
+// Exit code of a sim whose race code names a level this game does not have.
+inline constexpr int EXIT_UNKNOWN_LEVEL = 2;
 
 // Reads one frame number per line; blank lines and lines starting with '#' are skipped.
 // Throws std::runtime_error naming the file and line of anything else.

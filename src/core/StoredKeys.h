@@ -76,7 +76,20 @@ inline constexpr char USE_STATS_FAMILY[] = "USESTATS_";
 inline constexpr char USE_STATS_LAUNCHES[] = "USESTATS_Launches";
 inline constexpr char USE_STATS_PAUSES[] = "USESTATS_Pauses";
 
-// Bucket "Player": every other key set through the facade (the shipped game sets none).
+// Bucket "Player": every other key set through the facade.
 inline constexpr char PLAYER_BUCKET[] = "Player";
+// int 0 to 3, default 0, one per level: sub-key the level index in decimal; the most stars a
+// finish there has earned, by place (progression/LevelStars.h). Only ever raised.
+inline constexpr char LEVEL_STARS[] = "LevelStars";
+// int, default 0 (never raced), one per day: sub-key the date, "YYYY-MM-DD"; the best place a
+// finish of that day's daily race has reached (progression/LevelStars.h).
+inline constexpr char DAILY_BEST_PLACE[] = "DailyBestPlace";
+// list of text, default empty: the looks bought in the shop, by their catalogue id
+// (progression/LookShop.h). Ids this build does not know are kept, not dropped: a later build
+// may have sold them.
+inline constexpr char LOOKS_OWNED[] = "LooksOwned";
+// dictionary of text, default empty: the look worn in each slot ("colour", "hat", "trail"), by
+// catalogue id; a slot missing, or naming a look not owned, wears the plain default.
+inline constexpr char LOOKS_WORN[] = "LooksWorn";
 
 }  // namespace StoredKeys

@@ -8,15 +8,25 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/spline/VolumeMeshBuilder.h"
 #include "presentation/Palettes.h"
+#include "race/GameManager.h"
 #include "track/GameProgressManager.h"
 
 namespace VNGameplay {
+
+namespace {
+// The floor of the level being raced, which a one-off race (the map's, the day's) sets apart
+// from the player's own.
+int LevelOfFloor() {
+    const GameManager* game = GameManager::InstanceIfAny();
+    return game ? game->LevelBeingRaced() : GameProgressManager::Level();
+}
+}  // namespace
 
 void RecolourFloor::Awake() {
     auto* bvm = GetComponent<engine::VolumeMeshBuilder>();
     ProjectPaletteManager* palettes = ProjectPaletteManager::Instance();
     if (!bvm || !palettes || palettes->PaletteCount() == 0) return;
-    const auto& floor = palettes->GetFloorForLevel(GameProgressManager::Level());
+    const auto& floor = palettes->GetFloorForLevel(LevelOfFloor());
     if (floor) bvm->SetMaterial(0, floor.path);
 }
 

@@ -10,9 +10,11 @@
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "race/RaceCamera.h"
+#include "race/RaceRecorder.h"
 #include "racers/Obstacle.h"
 #include "racers/Runner.h"
 #include "track/ChunkSpline.h"
+#include "track/DailyTrack.h"
 #include "track/GameProgressManager.h"
 
 using VNCore::Varnel;
@@ -167,7 +169,7 @@ float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float r
 
 const ScenarioDifficulty::LevelDifficulty* GameManager::CurrentRecord() const {
     if (!m_scenarioDifficulty) return nullptr;
-    int level = GameProgressManager::Level();
+    int level = LevelBeingRaced();
     if (level < 0 || level >= static_cast<int>(m_scenarioDifficulty->Levels.size())) return nullptr;
     return &m_scenarioDifficulty->Levels[static_cast<size_t>(level)];
 }
@@ -177,11 +179,59 @@ int GameManager::LoopBackLevel() const {
     return std::max(0, count - LOOPED_LEVELS);
 }
 
+int GameManager::LevelBeingRaced() const {
+    return m_oneOff ? m_oneOff->level : GameProgressManager::Level();
+}
+
+int GameManager::LevelCount() const {
+    return m_scenarioDifficulty ? static_cast<int>(m_scenarioDifficulty->Levels.size()) : 0;
+}
+
+GameManager::OneOffRace GameManager::DailyRace(int64_t day) {
+    OneOffRace race;
+    race.kind = OneOffRace::Kind::Daily;
+    race.day = day;
+    return race;
+}
+
+bool GameManager::SetOneOff(const OneOffRace& wanted) {
+    OneOffRace race = wanted;
+    // Before the manager has started the table is not known yet: the build checks then.
+    if (m_scenarioDifficulty) {
+        if (race.kind == OneOffRace::Kind::Daily) {
+            const DailyTrack::Choice choice = DailyTrack::ForDay(race.day, std::max(1, LevelCount()));
+            race.level = choice.level;
+            race.seed = choice.seed;
+            race.draws = 0;
+        }
+        if (race.level < 0 || race.level >= LevelCount()) return false;
+    }
+    m_oneOff = race;
+    return true;
+}
+
+bool GameManager::PlayOneOff(const OneOffRace& race) {
+    if (!SetOneOff(race)) return false;
+    CleanScenario(true);
+    return true;
+}
+
+void GameManager::PlayOwnLevel() {
+    m_oneOff.reset();
+    CleanScenario(true);
+}
+
 void GameManager::GenerateScenario(bool reset) {
-    int level = GameProgressManager::Level();
+    if (m_oneOff && !SetOneOff(OneOffRace(*m_oneOff))) {
+        spdlog::error("level index {} is not in the difficulty table; playing the player's own level", m_oneOff->level);
+        m_oneOff.reset();
+    }
+    if (m_oneOff && m_oneOff->seed) engine::Rng().Restore(*m_oneOff->seed, m_oneOff->draws);
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->BuildBegan();
+    int level = LevelBeingRaced();
     // An index past the table (from the debug completion, or a build with a longer table)
     // loops back the way a completed race does, instead of reading past the records.
-    if (m_scenarioDifficulty && !m_scenarioDifficulty->Levels.empty()) {
+    if (!m_oneOff && m_scenarioDifficulty && !m_scenarioDifficulty->Levels.empty()) {
         int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
         if (level >= count || level < 0) {
             int looped = LoopBackLevel();
@@ -201,6 +251,7 @@ void GameManager::GenerateScenario(bool reset) {
 }
 
 void GameManager::FinishedLoading_callback() {
+    m_finish = Finish{};
     // A race always starts at normal speed, whatever slowed the last one down (its photo finish
     // may not have run its speed-up to the end).
     GetEngine().GetTime().SetTimeScale(1.0f);
@@ -211,6 +262,7 @@ void GameManager::FinishedLoading_callback() {
     GenerateObstacles();
     // The screens show the new race's first screen.
     GameplayEvents::SendLevelBuiltEvent();
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->LevelBuilt(m_isNewLevel);
     if (OnLevelBuilt) OnLevelBuilt();
 }
 
@@ -325,11 +377,24 @@ int GameManager::LevelAfter(int level) const {
 // the level-complete screen comes back on the next level. What the game shows and builds moves
 // on with the screen's Next, which then stores the very same values.
 void GameManager::GameplayEvents_LevelComplete() {
+    m_finish = Finish{PlayerRunner ? PlayerRunner->CurrentPlace() : 0, false};
+    if (m_oneOff) return;
     Varnel::SetInt(StoredKeys::CURRENT_LEVEL, LevelAfter(GameProgressManager::Level()));
     Varnel::SetInt(StoredKeys::DISPLAY_LEVEL, NextDisplayLevel());
 }
 
+bool GameManager::TakeFinishToRecord() {
+    if (m_finish.place <= 0 || m_finish.recorded) return false;
+    m_finish.recorded = true;
+    return true;
+}
+
 void GameManager::CompleteRace() {
+    if (m_oneOff) {
+        m_oneOff.reset();
+        CleanScenario(true);
+        return;
+    }
     const int next = LevelAfter(GameProgressManager::Level());
     DEBUG_CompleteRace();
     if (GameProgressManager::Level() != next) GameProgressManager::Instance()->SetLevel(next);

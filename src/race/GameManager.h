@@ -7,6 +7,8 @@
 // naming the previous race's runners (now empty Refs) until the next spawn replaces them.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,43 @@ public:
     bool IsFTUEActive() const override { return FTUEActive; }
     // Called once a level's race has been built (tools and tests wait for it).
     std::function<void()> OnLevelBuilt;
+
+    // A race off the player's path: a level replayed from the map, the day's race, or a race
+    // someone sent. It is built on the level given, from the generator's place given (if any);
+    // its finish pays as every finish does but moves no progress, and the Next after it goes
+    // back to the player's own level. A crash retries it. A daily race's level and seed come
+    // from its day (DailyTrack), and its best place is kept for the day; a replayed level's
+    // stars are kept as a level's always are; a sent race keeps nothing.
+    struct OneOffRace {
+        enum class Kind { Replay, Daily, Sent };
+        Kind kind = Kind::Replay;
+        int level = 0;
+        std::optional<uint32_t> seed;  // restores the generator to this seed and draws
+        uint64_t draws = 0;
+        int64_t day = -1;  // the day of a daily race, or of the daily a sent race was; -1 none
+    };
+    static OneOffRace DailyRace(int64_t day);
+    // Sets the next build to be the one-off race (false, and nothing changes, for a level the
+    // table does not have); PlayOneOff also cleans the race that stands and builds it.
+    bool SetOneOff(const OneOffRace& race);
+    bool PlayOneOff(const OneOffRace& race);
+    // Leaves a one-off race that has not been run for the player's own level.
+    void PlayOwnLevel();
+    const std::optional<OneOffRace>& OneOff() const { return m_oneOff; }
+    // The level index the race being built or run is on: the player's own, or the one-off's.
+    int LevelBeingRaced() const;
+    // How many levels the difficulty table has.
+    int LevelCount() const;
+
+    // The player's finish: its place, and whether its stars and the day's best have been kept.
+    // The result screen keeps them as it shows (not the finish frame itself, which the save
+    // data's item writes would make allocate); TakeFinishToRecord answers true once a finish.
+    struct Finish {
+        int place = 0;  // 0: no finish yet in this race
+        bool recorded = false;
+    };
+    const Finish& LastFinish() const { return m_finish; }
+    bool TakeFinishToRecord();
 
     // Track queries: track distance is measured along the joined chunk splines from the start
     // of the first chunk; a point is also (chunk index, relative position on its spline).
@@ -121,4 +160,6 @@ private:
     RunnerList m_aiRunners;
     int m_currentScenarioGenerated = -1;
     int m_displayLevel = 1;
+    std::optional<OneOffRace> m_oneOff;
+    Finish m_finish;
 };

@@ -94,6 +94,7 @@ engine::EnumTraits<GameScreenManager::ScreenID>::Entries() {
         {"LEVEL_COMPLETE", ID::LEVEL_COMPLETE},
         {"GAME_OVER", ID::GAME_OVER},
         {"LEVEL_SELECT", ID::LEVEL_SELECT},
+        {"SHOP", ID::SHOP},
     };
     return entries;
 }

@@ -18,17 +18,19 @@ public:
         GAMEPLAY_SCREEN = 2,
         LEVEL_COMPLETE = 3,
         GAME_OVER = 4,
-        LEVEL_SELECT = 5
+        LEVEL_SELECT = 5,
+        SHOP = 6
     };
 
     // Template paths by identifier; "NONE" names no template.
-    static inline const std::array<std::string, 6> ScreenNames = {
+    static inline const std::array<std::string, 7> ScreenNames = {
         "NONE",
         "Prefabs/Screens/StartScreen",
         "Prefabs/Screens/GameScreen",
         "Prefabs/Screens/LevelCompleteScreen",
         "Prefabs/Screens/GameOverScreen",
         "Prefabs/Screens/LevelSelectScreen",
+        "Prefabs/Screens/ShopScreen",
     };
 
     static const std::string& GetScreenName(ScreenID screen);

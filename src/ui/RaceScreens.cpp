@@ -8,13 +8,29 @@
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
+#include "progression/Experience.h"
+#include "progression/LevelStars.h"
+#include "progression/SimpleBank.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
 #include "racers/Runner.h"
+#include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
+#include "ui/MenuScreens.h"
 
 namespace {
 std::string LevelLabel() {
     GameManager* game = GameManager::InstanceIfAny();
+    if (game && game->OneOff()) {
+        switch (game->OneOff()->kind) {
+            case GameManager::OneOffRace::Kind::Daily:
+                return "Daily race";
+            case GameManager::OneOffRace::Kind::Sent:
+                return "Sent race";
+            case GameManager::OneOffRace::Kind::Replay:
+                return "Level " + std::to_string(game->OneOff()->level + 1);
+        }
+    }
     return "Level " + std::to_string(game ? game->DisplayLevel() : 1);
 }
 }  // namespace
@@ -23,15 +39,52 @@ std::string LevelLabel() {
 
 void StartScreen::Awake() {
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
+    if (m_coins) {
+        const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
+        const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
+        m_coins->text = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   player LV " +
+                        std::to_string(experience ? experience->Level() : 0);
+        // The day's race shows its own best instead of the player's level.
+        const GameManager* game = GameManager::InstanceIfAny();
+        if (game && game->OneOff() && game->OneOff()->kind == GameManager::OneOffRace::Kind::Daily) {
+            const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
+            m_coins->text =
+                std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   " +
+                (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
+        }
+    }
 }
 
 void StartScreen::StartGame() {
+    if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->StartPressed();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
+}
+
+void StartScreen::OpenMap() {
+    GameScreenManager::PushScreen(GameScreenManager::ScreenID::LEVEL_SELECT, false);
+}
+
+void StartScreen::OpenShop() {
+    GameScreenManager::PushScreen(GameScreenManager::ScreenID::SHOP, false);
+}
+
+void StartScreen::PlayDaily() {
+    GameManager* game = GameManager::InstanceIfAny();
+    if (!game) return;
+    const auto& oneOff = game->OneOff();
+    // A second press while the day's race stands ready starts nothing new.
+    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily) return;
+    if (game->PlayOneOff(GameManager::DailyRace(DailyTrack::Today()))) LockButtons(GetGameObject());
 }
 
 void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
     ReflectScreen(r);
-    r.Field("m_levelNumber", &StartScreen::m_levelNumber).Operation("StartGame", &StartScreen::StartGame);
+    r.Field("m_levelNumber", &StartScreen::m_levelNumber)
+        .Field("m_coins", &StartScreen::m_coins)
+        .Operation("StartGame", &StartScreen::StartGame)
+        .Operation("OpenMap", &StartScreen::OpenMap)
+        .Operation("OpenShop", &StartScreen::OpenShop)
+        .Operation("PlayDaily", &StartScreen::PlayDaily);
 }
 
 // ---- gameplay ---------------------------------------------------------------------------
@@ -136,6 +189,24 @@ void LevelCompleteScreen::Awake() {
     GameManager* game = GameManager::InstanceIfAny();
     if (game) game->SetGameState(STATE_MENU);
     if (const Runner* player = game ? game->PlayerRunner.Get() : nullptr) ShowPlace(player->CurrentPlace());
+    if (!game) return;
+    // Kept now, before the result's new best score is saved, so the two reach the disk together.
+    if (game->TakeFinishToRecord()) RecordFinish(*game);
+    ShowStars(LevelStars::ForPlace(game->LastFinish().place));
+}
+
+void LevelCompleteScreen::RecordFinish(const GameManager& game) {
+    const int place = game.LastFinish().place;
+    const auto& oneOff = game.OneOff();
+    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily)
+        LevelStars::RecordDaily(DailyTrack::DateOf(oneOff->day), place);
+    // A sent race is someone else's: it keeps nothing.
+    if (!oneOff || oneOff->kind == GameManager::OneOffRace::Kind::Replay)
+        LevelStars::Record(game.LevelBeingRaced(), place);
+}
+
+void LevelCompleteScreen::ShowStars(int stars) {
+    if (m_stars) m_stars->text = stars > 0 ? LevelStars::Text(stars) : std::string();
 }
 
 std::string LevelCompleteScreen::LineForPlace(const std::vector<std::string>& lines, int place) {
@@ -164,7 +235,8 @@ void LevelCompleteScreen::LoadNextLevel() {
 
 void LevelCompleteScreen::Reflect(engine::Reflector<LevelCompleteScreen>& r) {
     ReflectScreen(r);
-    r.Field("m_place", &LevelCompleteScreen::m_place)
+    r.Field("m_stars", &LevelCompleteScreen::m_stars)
+        .Field("m_place", &LevelCompleteScreen::m_place)
         .Field("m_line", &LevelCompleteScreen::m_line)
         .Field("m_placeLines", &LevelCompleteScreen::m_placeLines)
         .Field("m_winnerOnly", &LevelCompleteScreen::m_winnerOnly)

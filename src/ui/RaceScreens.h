@@ -11,14 +11,21 @@
 #include "ui/FTUEController.h"
 #include "ui/Screen.h"
 
+class GameManager;
+
 class StartScreen : public UI::Screen {
 public:
     void Awake() override;
     void StartGame();
+    // The ways to a race other than the next level: the map of levels, the shop, the day's race.
+    void OpenMap();
+    void OpenShop();
+    void PlayDaily();
     static void Reflect(engine::Reflector<StartScreen>& r);
 
 private:
     engine::Ref<engine::Text> m_levelNumber;
+    engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
 };
 
 class GameScreen : public UI::Screen {
@@ -84,13 +91,14 @@ private:
     engine::Ref<engine::Text> m_line;
     std::vector<std::string> m_placeLines;
     std::vector<engine::Ref<engine::GameObject>> m_winnerOnly;
-    engine::Ref<engine::UIAnimator> m_animator;
-    bool m_leaving = false;
-};
 
-class LevelSelectScreen : public UI::Screen {
-public:
-    static void Reflect(engine::Reflector<LevelSelectScreen>& r) { ReflectScreen(r); }
+    // Keeps the finish's stars for its level (or its place for the day's race).
+    static void RecordFinish(const GameManager& game);
+    // The finish's stars, earned ones filled and the rest hollow; nothing for a race that has none.
+    void ShowStars(int stars);
+    engine::Ref<engine::UIAnimator> m_animator;
+    engine::Ref<engine::Text> m_stars;
+    bool m_leaving = false;
 };
 
 // Announces the countdown when it appears; its animation's last event starts the race.

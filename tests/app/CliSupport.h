@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/GameFixture.h"
 
@@ -37,6 +40,14 @@ inline CliResult RunLanerush(const std::string& arguments, const std::filesystem
     r.err.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove_all(scratch);
     return r;
+}
+
+// The JSON object of each line the program printed (sim --json, track --json).
+inline std::vector<nlohmann::json> JsonLines(const CliResult& r) {
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+    return objects;
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include "platform/media/PngFile.h"
 #include "support/Picture.h"
 #include "support/ScratchDir.h"
+#include "support/SqliteClient.h"
 
 namespace {
 
@@ -131,6 +132,11 @@ TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
         {"play --screenshot /tmp/x.png", 2, "--frames"},
         {"play --size 12by40", 2, "WIDTHxHEIGHT"},
         {"play --size 0x10", 2, "WIDTHxHEIGHT"},
+        {"play --code NOT-A-CODE!", 2, "characters"},
+        {"play --code 0123456789", 2, "damaged"},
+        {"play --daily 2027-02-30", 2, "YYYY-MM-DD"},
+        {"play --code 0123 --autoplay", 2, "excludes"},
+        {"play --menu garage", 2, "--menu"},
         {"play --render-scale 0.3", 2, "auto or a number from 0.5 to 1"},
         {"play --render-scale 1.5", 2, "auto or a number from 0.5 to 1"},
         {"play --render-scale fast", 2, "auto or a number from 0.5 to 1"},
@@ -166,6 +172,41 @@ TEST(PlayCli, WithoutADisplayPlayRunsHeadlessRacesWithOneLineSaying) {
     std::regex race(R"(race [123]: level \d+)");
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), race), std::sregex_iterator()), 3)
         << r.out;
+}
+
+// Without a window a sent race is still replayed: the very race `sim --code` gives.
+TEST(PlayCli, WithoutADisplayASentRaceIsReplayedAsSimReplaysIt) {
+    CliResult made = RunLanerush("sim --json --races 2 --seed 8");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string code = testsupport::JsonLines(made).back()["code"];
+    CliResult sim = RunLanerush("sim --code " + code);
+    ASSERT_EQ(sim.exitCode, 0) << sim.err;
+    CliResult play = RunWithEnvironment("-u DISPLAY -u WAYLAND_DISPLAY", "play --code " + code);
+    EXPECT_EQ(play.exitCode, 0) << play.err;
+    EXPECT_EQ(play.out, sim.out);
+    EXPECT_NE(sim.out.find("race 1: level 1 "), std::string::npos) << sim.out;
+}
+
+// Watching a sent race leaves the player's data folder alone; racing it (--race-it) is the
+// player's own one-off race there.
+TEST(PlayCli, ASentRaceIsWatchedApartAndRacedInThePlayersOwnFolder) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    CliResult made = RunLanerush("sim --json --races 3");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string code = testsupport::JsonLines(made).back()["code"];
+    testsupport::ScratchDir dir("lanerush-sent");
+    const std::filesystem::path data = dir.Path() / "data";
+    const std::string shot = " --screenshot " + (dir.Path() / "s.png").string() + " --frames 150";
+    CliResult watched = RunLanerush("play --code " + code + shot, data);
+    if (watched.exitCode == 1 && watched.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << watched.err;
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    EXPECT_FALSE(std::filesystem::exists(data / "store.sqlite")) << "a watched race wrote the player's store";
+    CliResult raced = RunLanerush("play --race-it --code " + code + shot, data);
+    ASSERT_EQ(raced.exitCode, 0) << raced.err;
+    ASSERT_TRUE(std::filesystem::exists(data / "store.sqlite"));
+    // The sent race's lessons are the sender's: the player's own tutorial is theirs to learn.
+    EXPECT_EQ(testsupport::StoredWithSqlite3(data / "store.sqlite", "ChangedLanes"), "");
+    EXPECT_EQ(RunLanerush("play --race-it").exitCode, 2) << "--race-it needs a code";
 }
 
 TEST(PlayCli, ADriverWithoutGles3OrGl33SaysWhatItOffersAndFails) {

@@ -128,6 +128,35 @@ TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
     ExpectWords({"LANE RUSH", "Level 7", "TAP TO START"});
 }
 
+// The map and the shop over the start screen: the title, rows with legible words, the current
+// level's row in the start button's orange, and the map, shop and daily buttons on the start
+// screen below them.
+TEST_F(ScreenPictures, TheMapAndTheShopShowTheirRowsLegibly) {
+    Returning();
+    Picture map = Shoot("map.png", 3, "--taps /dev/null --menu map");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(map.width, 0);
+    EXPECT_GT(map.Share(0.3, 0.05, 0.7, 0.12, Gold), 0.1) << "the gold title";
+    EXPECT_GT(map.Share(0.1, 0.3, 0.9, 0.95, Orange), 0.05) << "the current level's row";
+    ExpectWords({"LEVELS", "Tap a level to race it again", "Level 3"});
+    Picture shop = Shoot("shop.png", 3, "--taps /dev/null --menu shop");
+    ASSERT_GT(shop.width, 0);
+    EXPECT_GT(shop.Share(0.3, 0.05, 0.7, 0.12, Gold), 0.1) << "the gold title";
+    ExpectWords({"SHOP", "Tap a look to buy it or wear it", "Night suit", "150 coins"});
+    Picture start = Shoot("start.png", 2, "--taps /dev/null");
+    ASSERT_GT(start.width, 0);
+    // Boxes are fractions of the picture, y from the top.
+    EXPECT_GT(start.Share(0.07, 0.7, 0.31, 0.745,
+                          [](int r, int g, int b) { return r < 100 && g > 110 && g < 170 && b > 220; }),
+              0.4)
+        << "the blue map button";
+    EXPECT_GT(start.Share(0.38, 0.7, 0.62, 0.745, [](int r, int g, int b) { return r > 170 && g < 120 && b > 200; }),
+              0.4)
+        << "the purple shop button";
+    EXPECT_GT(start.Share(0.69, 0.7, 0.93, 0.745, Green), 0.4) << "the green daily button";
+    ExpectWords({"coins"});
+}
+
 TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
     // The prompt is up and its line fully typed out.
     Picture p = Shoot("prompt.png", 260, "--taps /dev/null");

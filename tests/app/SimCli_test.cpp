@@ -14,11 +14,7 @@ using testsupport::CliResult;
 using testsupport::RunLanerush;
 
 std::vector<nlohmann::json> Races(const CliResult& r) {
-    std::vector<nlohmann::json> races;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) races.push_back(nlohmann::json::parse(line));
-    return races;
+    return testsupport::JsonLines(r);
 }
 
 class SimTest : public ::testing::Test {

@@ -72,8 +72,11 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
     EXPECT_GT(races[0]["coins"].get<int64_t>(), 335);
 
     // The rows as the earlier build writes them: the same keys (one more best score for each
-    // race that reached its result screen), each of the same kind (1 int, 3 text) and type.
+    // race that reached its result screen), each of the same kind (1 int, 3 text) and type;
+    // and one row the earlier build did not write, the Player bucket with the stars of each
+    // level whose result screen showed (as with the best scores).
     const auto& last = races.back();
+    auto stars = [&](size_t race) { return std::to_string(races[race]["stars"].get<int>()); };
     const std::map<std::string, std::string> expected = {
         {"AvoidedObstacles", "1|integer|1"},
         {"Bank", "3|text|" + std::to_string(last["coins"].get<int64_t>())},
@@ -90,6 +93,8 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
         {"bestScoreLevel6", "1|integer|" + std::to_string(races[1]["best"].get<int>())},
         {"current_level", "1|integer|" + std::to_string(last["xp_level"].get<int>())},
         {"current_xp", "1|integer|" + std::to_string(last["xp"].get<int>())},
+        {"save-bucket/Player", R"(3|text|{"items":{"LevelStars5":{"int":)" + stars(0) + R"(},"LevelStars6":{"int":)" +
+                                   stars(1) + R"(}},"version":1})"},
         {"save-bucket/Settings", R"(3|text|{"items":{"MUSIC_ENABLED":{"int":0},"SFX_ENABLED":{"int":1}},"version":1})"},
         {"save-bucket/UseStats", R"(3|text|{"items":{"USESTATS_Launches":{"int":3}},"version":1})"},
     };

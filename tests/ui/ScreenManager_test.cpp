@@ -305,7 +305,7 @@ TEST_F(ScreenManagerTest, AFailingOperationChangesNothing) {
         {"Screen below the root", 1, [](ScreenManager& m) { m.ReplaceScreen("Prefabs/Screens/ChildScreen", false); },
          "Prefabs/Screens/ChildScreen"},
         {"a path out of content", 1, [](ScreenManager& m) { m.PushScreen("../Prefabs/Screens/StartScreen"); }, ".."},
-        {"game identifier 6", 1, [](ScreenManager&) { GameScreenManager::PushScreen(static_cast<GameID>(6)); }, "6"},
+        {"game identifier 7", 1, [](ScreenManager&) { GameScreenManager::PushScreen(static_cast<GameID>(7)); }, "7"},
         {"game identifier -1", 1, [](ScreenManager&) { GameScreenManager::ReplaceScreen(static_cast<GameID>(-1)); },
          "-1"},
         {"game name of 9", 1, [](ScreenManager&) { GameScreenManager::GetScreenName(static_cast<GameID>(9)); }, "9"},
@@ -348,7 +348,7 @@ TEST_F(ScreenManagerTest, AFailingOperationChangesNothing) {
 TEST_F(ScreenManagerTest, ErrorsNameWhatWasWrong) {
     EXPECT_THROW(Manager().PushScreen("NONE", false), engine::ResourceError);
     EXPECT_THROW(Manager().PushScreen("Prefabs/Screens/NoScreen", false), engine::ResourceError);
-    EXPECT_THROW(GameScreenManager::PushScreen(static_cast<GameScreenManager::ScreenID>(6)), std::out_of_range);
+    EXPECT_THROW(GameScreenManager::PushScreen(static_cast<GameScreenManager::ScreenID>(7)), std::out_of_range);
     Push(START, "A");
     EXPECT_THROW(Manager().PopScreen(), std::logic_error);
     EXPECT_THROW(Manager().ReplaceScreenAtStackLevel(START, -1), std::invalid_argument);
@@ -414,6 +414,7 @@ TEST_F(ScreenManagerTest, GameScreenManagerMapsIdentifiersToTemplates) {
         {GameID::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
         {GameID::GAME_OVER, "Prefabs/Screens/GameOverScreen"},
         {GameID::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"},
+        {GameID::SHOP, "Prefabs/Screens/ShopScreen"},
     };
     for (const auto& [id, name] : names) EXPECT_EQ(GameScreenManager::GetScreenName(id), name);
 

@@ -16,7 +16,22 @@ public:
     static constexpr uint32_t DEFAULT_SEED = 5489u;
 
     explicit Random(uint32_t seed = DEFAULT_SEED) { Seed(seed); }
-    void Seed(uint32_t seed) { m_engine.seed(seed); }
+    void Seed(uint32_t seed) {
+        m_engine.seed(seed);
+        m_seed = seed;
+        m_draws = 0;
+    }
+
+    // Where the stream stands, as the last seed and the numbers drawn since: with Restore,
+    // what a replay needs to draw exactly what a run drew from here on (the generator's own
+    // state is 2.5 KB; these are a dozen bytes).
+    uint32_t LastSeed() const { return m_seed; }
+    uint64_t Draws() const { return m_draws; }
+    void Restore(uint32_t seed, uint64_t draws) {
+        Seed(seed);
+        m_engine.discard(draws);
+        m_draws = draws;
+    }
 
     // An int in [min, max); min when they are equal. With max < min, one in (max, min].
     int Range(int min, int max);
@@ -29,7 +44,13 @@ public:
                    float valueMin = 0, float valueMax = 1, float alphaMin = 1, float alphaMax = 1);
 
 private:
+    uint32_t Next() {
+        ++m_draws;
+        return static_cast<uint32_t>(m_engine());
+    }
     std::mt19937 m_engine;
+    uint32_t m_seed = DEFAULT_SEED;
+    uint64_t m_draws = 0;
 };
 
 }  // namespace engine

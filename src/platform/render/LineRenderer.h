@@ -18,6 +18,8 @@ class LineRenderer : public Component {
 public:
     const std::vector<glm::vec3>& Positions() const { return m_positions; }
     void SetPositions(std::vector<glm::vec3> positions) { m_positions = std::move(positions); }
+    // The points themselves, to move in place each frame without a new vector (a trail).
+    std::vector<glm::vec3>& EditPositions() { return m_positions; }
     size_t PositionCount() const { return m_positions.size(); }
 
     // World units; a negative or non-finite width is drawn as 0 (nothing).

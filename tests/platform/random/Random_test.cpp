@@ -168,4 +168,23 @@ TEST(ColorTest, HsvPrimaries) {
     EXPECT_EQ(grey, (engine::Color{0.5f, 0.5f, 0.5f, 0.25f}));
 }
 
+// A replay restores the stream from the seed and the count of numbers drawn, whatever mix of
+// draws made the count.
+TEST(RandomTest, RestoreContinuesTheStreamWhereTheCountLeftIt) {
+    engine::Random run(1234u);
+    run.Range(0, 10);
+    run.Value();
+    run.ColorHSV();
+    run.Range(-3.0f, 8.0f);
+    EXPECT_EQ(run.LastSeed(), 1234u);
+    EXPECT_EQ(run.Draws(), 7u);
+    engine::Random replay;
+    replay.Restore(run.LastSeed(), run.Draws());
+    EXPECT_EQ(replay.Draws(), run.Draws());
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(replay.Range(0, 1000000), run.Range(0, 1000000)) << i;
+    run.Seed(99u);
+    EXPECT_EQ(run.Draws(), 0u);
+    EXPECT_EQ(run.LastSeed(), 99u);
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+#include "app/OneOffStart.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
+#include "platform/object/GameObject.h"
+#include "race/GameManager.h"
+#include "track/ScenarioManager.h"
+#include "ui/GameScreenManager.h"
+#include "ui/ScreenManager.h"
+
+namespace lanerush {
+
+ScratchDataFolder::ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lanerush-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay");
+    path = pattern;
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+void StoreReplayLessons(const SharedRace& replay) {
+    VNCore::Varnel::SetBool(StoredKeys::CHANGED_LANES, replay.lessons & SharedRace::CHANGED_LANES);
+    VNCore::Varnel::SetBool(StoredKeys::AVOIDED_OBSTACLES, replay.lessons & SharedRace::AVOIDED_OBSTACLES);
+    VNCore::Varnel::SetBool(StoredKeys::BUMPED_AI, replay.lessons & SharedRace::BUMPED_AI);
+}
+
+engine::SceneManager::BeforeAwake StartOneOff(const OneOffStart& start, std::function<void(GameManager&)> withManager) {
+    return [start, withManager = std::move(withManager)](const std::vector<engine::GameObject*>& roots) {
+        int levels = -1;
+        for (engine::GameObject* root : roots)
+            if (auto* scenarios = root->GetComponentInChildren<VNGameplay::ScenarioManager>(true))
+                if (const ScenarioDifficulty* table = scenarios->ScenarioDifficulty())
+                    levels = static_cast<int>(table->Levels.size());
+        for (engine::GameObject* root : roots) {
+            GameManager* game = root->GetComponentInChildren<GameManager>(true);
+            if (!game) continue;
+            if (withManager) withManager(*game);
+            // A level the table does not have is not raced at all (StartsOnReplay says so).
+            if (start.replay && start.replay->level < levels) {
+                GameManager::OneOffRace race;
+                race.kind = GameManager::OneOffRace::Kind::Sent;
+                race.level = start.replay->level;
+                race.seed = start.replay->seed;
+                race.draws = start.replay->draws;
+                if (start.replay->kind == SharedRace::Kind::Daily) race.day = start.replay->day;
+                game->SetOneOff(race);
+            } else if (start.dailyDay) {
+                game->SetOneOff(GameManager::DailyRace(*start.dailyDay));
+            }
+        }
+    };
+}
+
+bool StartsOnReplay(const GameManager& game, const SharedRace& replay) {
+    return game.OneOff() && game.LevelBeingRaced() == replay.level;
+}
+
+void ShowReplayStart(const SharedRace& replay) {
+    if (replay.startPress == 0)
+        UI::ScreenManager::Instance()->ReplaceAllScreens(
+            GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN));
+}
+
+}  // namespace lanerush

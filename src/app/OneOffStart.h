@@ -1,0 +1,42 @@
+#pragma once
+// What `sim` and `play` share to start on a race off the player's path: the day's daily race
+// (--daily) or a race sent as a code (--code), set on the game manager before it wakes, and
+// the tutorial's lessons as the sent race had them.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/scene/SceneManager.h"
+#include "race/ShareCode.h"
+
+class GameManager;
+
+namespace lanerush {
+
+struct OneOffStart {
+    std::optional<int64_t> dailyDay;
+    std::optional<SharedRace> replay;
+};
+
+// A data folder of a replay's own, removed when the replay ends: a replay is nobody's progress.
+struct ScratchDataFolder {
+    std::filesystem::path path;
+    ScratchDataFolder();
+    ~ScratchDataFolder();
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+};
+
+// Stores the sent race's lessons (before the game scene is requested).
+void StoreReplayLessons(const SharedRace& replay);
+// The scene's objects bound, not awake: the game manager gets the one-off race (a sent race
+// only when the table has its level) and `withManager` is called on it.
+engine::SceneManager::BeforeAwake StartOneOff(const OneOffStart& start, std::function<void(GameManager&)> withManager);
+// Whether the game starts on the sent race's level (false: the table has no such level).
+bool StartsOnReplay(const GameManager& game, const SharedRace& replay);
+// The replayed race's level is built as a new level's, under the start screen; a race that
+// began as a retry goes straight to the countdown, as the retry's build did.
+void ShowReplayStart(const SharedRace& replay);
+
+}  // namespace lanerush

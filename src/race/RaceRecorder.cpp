@@ -1,0 +1,72 @@
+#include "race/RaceRecorder.h"
+
+#include "core/GameplayEvents.h"
+#include "core/StoredKeys.h"
+#include "core/Tessary.h"
+#include "platform/input/Controls.h"
+#include "platform/loop/Engine.h"
+#include "race/GameManager.h"
+
+void RaceRecorder::Init() {
+    GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_LevelComplete>(this));
+    GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_GameOver>(this));
+}
+
+void RaceRecorder::OnDestroy() {
+    GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_LevelComplete>(this));
+    GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_GameOver>(this));
+    MonoSingleton<RaceRecorder>::OnDestroy();
+}
+
+void RaceRecorder::BuildBegan() {
+    engine::Random& random = engine::Rng();
+    m_building = SharedRace{};
+    m_building.version = LANERUSH_VERSION;
+    m_building.seed = random.LastSeed();
+    m_building.draws = random.Draws();
+    const GameManager* game = GameManager::InstanceIfAny();
+    if (game && game->OneOff() && game->OneOff()->day >= 0) {
+        m_building.kind = SharedRace::Kind::Daily;
+        m_building.day = game->OneOff()->day;
+    }
+}
+
+void RaceRecorder::LevelBuilt(bool fromStartScreen) {
+    m_race = m_building;
+    // The race's taps are about a minute's worth: room for them now keeps the race's frames
+    // free of allocations.
+    m_race.taps.reserve(512);
+    if (const GameManager* game = GameManager::InstanceIfAny()) m_race.level = game->LevelBeingRaced();
+    uint8_t lessons = 0;
+    if (VNCore::Varnel::GetBool(StoredKeys::CHANGED_LANES)) lessons |= SharedRace::CHANGED_LANES;
+    if (VNCore::Varnel::GetBool(StoredKeys::AVOIDED_OBSTACLES)) lessons |= SharedRace::AVOIDED_OBSTACLES;
+    if (VNCore::Varnel::GetBool(StoredKeys::BUMPED_AI)) lessons |= SharedRace::BUMPED_AI;
+    m_race.lessons = lessons;
+    m_builtFrame = GetEngine().GetTime().FrameCount();
+    m_fromStartScreen = fromStartScreen;
+    m_over = false;
+}
+
+int RaceRecorder::FrameInRace() const {
+    return GetEngine().GetTime().FrameCount() - m_builtFrame;
+}
+
+void RaceRecorder::StartPressed() {
+    if (m_builtFrame < 0 || m_over || !m_fromStartScreen || m_race.startPress > 0) return;
+    const int frame = FrameInRace();
+    if (frame > 0 && frame <= ShareCode::MAX_FRAME) m_race.startPress = frame;
+}
+
+void RaceRecorder::Update() {
+    if (m_builtFrame < 0 || m_over) return;
+    const engine::Controls& controls = GetEngine().GetControls();
+    if (!controls.GetPointerUp() || controls.IsButtonTap()) return;
+    const int frame = FrameInRace();
+    if (frame > 0 && frame <= ShareCode::MAX_FRAME && m_race.taps.size() < ShareCode::MAX_TAPS &&
+        (m_race.taps.empty() || m_race.taps.back() < frame))
+        m_race.taps.push_back(frame);
+}
+
+std::string RaceRecorder::Code() const {
+    return m_builtFrame < 0 ? std::string() : ShareCode::Encode(m_race);
+}

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ namespace {
 // A level is built a few frames after the previous race's screens ask for it; a flow that
 // takes longer than this has stalled.
 constexpr int MAX_FRAMES_BETWEEN_RACES = 60 * 60;
+// How long the newcomer of --answer-prompts reads a prompt before tapping.
+constexpr double PROMPT_READ_SECONDS = 0.4;
 
 struct RaceRecord {
     int race = 0;
@@ -136,6 +139,9 @@ private:
         } else if (m_options.input == SimInput::Taps) {
             raceTap = TapListed(m_options.tapFrames, frame);
             m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
+        } else if (m_options.input == SimInput::AnswerPrompts) {
+            raceTap = AnswerPrompt();
+            m_bot.BeforeFrame();  // buttons only
         } else {
             raceTap = m_bot.BeforeFrame();
         }
@@ -154,6 +160,24 @@ private:
             ++m_nextTap;
         }
         return tapped;
+    }
+
+    // Taps once for a prompt that has been up PROMPT_READ_SECONDS (real time: the prompt
+    // holds the race's clock), and not again until the next prompt.
+    bool AnswerPrompt() {
+        const GameManager* game = GameManager::InstanceIfAny();
+        const bool up = game && game->GameState() == STATE_MENU && game->FTUEActive;
+        const double now = m_engine.GetTime().UnscaledTime();
+        if (!up) {
+            m_promptSince.reset();
+            m_answered = false;
+            return false;
+        }
+        if (!m_promptSince) m_promptSince = now;
+        if (m_answered || now - *m_promptSince < PROMPT_READ_SECONDS - 1e-9) return false;
+        m_answered = true;
+        m_bot.TapRace();
+        return true;
     }
 
     void WaitForLevel(GameManager&) {
@@ -227,6 +251,8 @@ private:
     Autopilot m_bot;
     ResultListener m_listener;
     bool m_built = false;
+    std::optional<double> m_promptSince;  // when the prompt now up appeared (unscaled seconds)
+    bool m_answered = false;              // the prompt now up has had its tap
     size_t m_nextTap = 0;
     int m_buildFrame = 0;
     std::vector<int> m_replayTaps;

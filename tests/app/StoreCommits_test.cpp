@@ -123,10 +123,12 @@ TEST_F(StoreCommits, PerWholeRace) {
         const char* name;
         int level;
         bool tutorialSeen;
-        uint64_t toTheFinish;   // the tutorial's prompts, the finish line (with a new best)
+        // The tutorial's prompts the bot meets on level 1 (change lanes, an obstacle in its lane;
+        // the bump waits for an opponent beside it), the finish line (with a new best).
+        uint64_t toTheFinish;
         uint64_t afterTheLine;  // the level-complete screen, Next, the next build
     } cases[] = {
-        {"the first race, with the tutorial", -1, false, 4, 0},
+        {"the first race, with the tutorial", -1, false, 3, 0},
         {"level 3", 3, true, 1, 0},
         {"level 12", 12, true, 1, 0},
     };

@@ -16,9 +16,8 @@ CLI::App* AddSettingsCommand(CLI::App& app, CommonOptions& common, SettingsOptio
     command->add_option("--music", options.music, "Music on or off")->check(onOff);
     command->add_option("--sound", options.sound, "Sound effects on or off")->check(onOff);
     command->add_option("--vibration", options.vibration, "Vibration on or off")->check(onOff);
-    command->add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)");
-    command->add_option("--data-dir", common.dataDir,
-                        "Folder for saved progress and settings (default: the user's data directory)");
+    // --content and --data-dir come with the other commands' common options, added by the caller.
+    (void)common;
     return command;
 }
 

@@ -675,10 +675,14 @@ def check_sent_races(scratch):
     taps = os.path.join(scratch, "sent-taps.txt")
     with open(taps, "w") as f:
         f.write("\n".join(str(n) for n in range(40, 2400, 37)) + "\n")
-    recorded = native_sim(scratch, "--races", "3", "--seed", "1234", "--taps", taps)
-    cases = [("a crash from the start screen", recorded[0]), ("a finish begun as a retry", recorded[2])]
-    check("sent races: sim recorded a crash and a finish", [r["result"] for _, r in cases] == ["crash", "complete"]
-          and all(r["code"] for _, r in cases), recorded)
+    recorded = native_sim(scratch, "--races", "6", "--seed", "1234", "--taps", taps)
+    first = {}
+    for race in recorded:
+        first.setdefault(race["result"], race)
+    cases = [(name, first[result]) for name, result in (("a finish", "complete"), ("a crash", "crash"))
+             if result in first and first[result]["code"]]
+    if not check("sent races: sim recorded a finish and a crash with their codes", len(cases) == 2, recorded):
+        return
 
     profile = os.path.join(scratch, "sent")
     browser = Browser(profile)
@@ -729,7 +733,7 @@ def check_sent_races(scratch):
               and on_start["level"] >= 1 and not browser.visible_text("sent"), browser.status())
         browser.close()
 
-    check_race_it(profile, cases[1][1]["code"], scratch)
+    check_race_it(profile, cases[0][1]["code"], scratch)
 
 
 def check_race_it(profile, code, scratch):

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameplayEvents.h"
+#include "core/ReducedMotion.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/render/ParticleSystem.h"
@@ -110,6 +111,9 @@ void CameraController::GameplayEvents_GameOver() {
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
     if (m_animator) {
         m_animator->SetEnabled(true);
+        // With less motion asked for, the camera cuts to where the swing ends; the swing's
+        // time runs on, so the slow motion still ends at its usual moment.
+        m_animator->SetStill(ReducedMotion::IsOn());
         m_animator->Play(PHOTO_FINISH_STATE_NAME, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
@@ -157,8 +161,10 @@ void FloatingCannon::Start() {
 
 void FloatingCannon::Update() {
     s_time += GetEngine().GetTime().DeltaTime();
+    // With less motion asked for, the cannon rests where its bob begins.
+    const float phase = ReducedMotion::IsOn() ? PHASE : s_time * m_speed + PHASE;
     m_newPosition = GetTransform().LocalPosition();
-    m_newPosition.y = m_startPosition.y + (1.0f - std::cos(s_time * m_speed + PHASE)) * m_scale;
+    m_newPosition.y = m_startPosition.y + (1.0f - std::cos(phase)) * m_scale;
     GetTransform().SetLocalPosition(m_newPosition);
 }
 
@@ -167,6 +173,9 @@ void FloatingCannon::GameplayEvents_PhotoFinishEvent() {
     if (!confetti) return;
     confetti->SetUseUnscaledTime(true);
     confetti->Play();
+    // The burst takes its draws from the race's generator: with less motion asked for it is
+    // still made, so the race draws the same numbers after it, and cleared before it is drawn.
+    if (ReducedMotion::IsOn()) confetti->Stop();
 }
 
 void FloatingCannon::Reflect(engine::Reflector<FloatingCannon>& r) {

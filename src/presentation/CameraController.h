@@ -58,7 +58,8 @@ private:
     engine::Ref<engine::Animator> m_animator;
 };
 
-// A confetti cannon that bobs up and down and fires when the photo finish begins.
+// A confetti cannon that bobs up and down and fires when the photo finish begins; with reduce
+// motion on it rests and its burst shows nothing.
 class FloatingCannon : public engine::Component {
 public:
     static constexpr float PHASE = 4.712389f;  // starts the bob at its lowest point

@@ -176,6 +176,12 @@
     return savesPower;
   };
 
+  // The system's own "reduce motion" choice, asked afresh each time: until the player sets the
+  // game's switch, it follows the system as the system changes.
+  Module.lanerushReducesMotion = function () {
+    return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
+  };
+
   // 'none' before the game opens a sound device, else the state of its audio ('running', ...).
   Module.lanerushAudioState = function () {
     var states = audioContexts().map(function (ctx) { return ctx.state; });

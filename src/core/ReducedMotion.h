@@ -5,6 +5,7 @@
 // device (engine::DevicePrefersReducedMotion). It never touches the race: nothing it stills
 // takes a draw from the race's generator or a moment from the race's clock.
 struct ReducedMotion {
+    // Cheap enough for every frame: the stored switch is read once a run.
     static bool IsOn();
     // Stored at the next save point, like every setting.
     static void Set(bool on);

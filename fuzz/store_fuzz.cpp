@@ -1,8 +1,6 @@
 // Opens arbitrary bytes as the saved-values file, as a damaged disk or a hand-edited save
 // would leave it: the store must open (moving an unusable file aside), answer every read with
 // a value or the default, take writes, and read them back after a reopen.
-#include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,22 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "platform/store/KeyValueStore.h"
 
 namespace {
 
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        spdlog::set_level(spdlog::level::off);  // every moved-aside file would log a warning
-        auto dir = std::filesystem::temp_directory_path() / ("lanerush-store-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return dir;
-    }();
-    return folder;
+    return fuzzsupport::Folder("store");
 }
 
 }  // namespace

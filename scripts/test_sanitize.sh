@@ -26,14 +26,29 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$BUILD_DIR" && env -u DISPLAY ctest --output-on-failure -j"$JOBS" --timeout 600 \
   -E 'SimTest.TheBotCompletesTwentyLevelsTheSameWayTwice|SteadyRace.TheWholeRaceToThePhotoFinish')
 
-# Seeds: every shipped content file for the loader; a store the game wrote for the store.
+# Seeds: every shipped content file for the loader; a store the game wrote for the store; the
+# small shipped fonts, sounds and pictures for the media decoders, each behind the byte that
+# picks its decoder.
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
-mkdir -p "$corpus/content" "$corpus/store" "$corpus/data"
+mkdir -p "$corpus/content" "$corpus/store" "$corpus/data" "$corpus/media"
 find content -name '*.json' -size -64k -exec cp --backup=numbered {} "$corpus/content/" \;
 "$BUILD_DIR/lanerush" sim --races 2 --data-dir "$corpus/data" >/dev/null
 cp "$corpus/data/store.sqlite" "$corpus/store/"
+seed_media() {
+    local kind=$1
+    shift
+    for file in "$@"; do
+        [ "$(stat -c %s "$file")" -le 262144 ] || continue
+        { printf "\\$(printf %o "$kind")"; cat "$file"; } >"$corpus/media/$kind-$(basename "$file")"
+    done
+}
+seed_media 0 content/Fonts/*.ttf
+seed_media 1 content/Audio/Clips/*.ogg
+seed_media 2 content/Sprites/*.png
 "$BUILD_DIR/fuzz/content_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus/content" 2>&1 | tail -n 12
 "$BUILD_DIR/fuzz/store_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus/store" 2>&1 | tail -n 12
+"$BUILD_DIR/fuzz/media_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=262144 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$corpus/media" 2>&1 | tail -n 12

@@ -2,8 +2,9 @@
 # Builds Lane Rush for the browser (and `sim` for node) into build-web/ with Debian's emscripten.
 # LANERUSH_WEB_SAVES=portal builds a page that saves through a portal's storage functions;
 # LANERUSH_WEB_TEST_PAGES=ON builds that one too, beside the usual one (build-web/page-portal).
-# Bullet and SQLite are compiled from Debian's source packages into build-web/deps/prefix, which
-# is kept, so a second run only rebuilds the game. Nothing is fetched but Debian packages.
+# Bullet, SQLite, FreeType, Ogg and Vorbis are compiled from Debian's source packages into
+# build-web/deps/prefix, which is kept, so a second run only rebuilds the game. Nothing is
+# fetched but Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -41,12 +42,14 @@ remove_sources_entry() {
 
 # Debian's source packages need a deb-src entry; it is added for the fetch only and removed
 # again however the fetch ends.
+SOURCE_PACKAGES=(bullet:CMakeLists.txt sqlite3:configure freetype:CMakeLists.txt libogg:configure libvorbis:configure)
 fetch_sources() {
     mkdir -p "$DEPS/src"
-    if compgen -G "$DEPS/src/bullet-*/CMakeLists.txt" >/dev/null &&
-        compgen -G "$DEPS/src/sqlite3-*/configure" >/dev/null; then
-        return
-    fi
+    local wanted=()
+    for entry in "${SOURCE_PACKAGES[@]}"; do
+        compgen -G "$DEPS/src/${entry%%:*}-*/${entry#*:}" >/dev/null || wanted+=("${entry%%:*}")
+    done
+    [ ${#wanted[@]} -gt 0 ] || return 0
     local uris
     uris=$(awk '/^URIs:/ {for (i = 2; i <= NF; i++) print $i}' /etc/apt/sources.list.d/debian.sources \
         /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -m1 -v security || true)
@@ -57,8 +60,7 @@ fetch_sources() {
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "$uris" "$suite" | $SUDO tee "$SOURCES_ENTRY" >/dev/null
     $SUDO apt-get update -qq
-    rm -rf "$DEPS/src" && mkdir -p "$DEPS/src"
-    (cd "$DEPS/src" && apt-get source -qq bullet sqlite3)
+    (cd "$DEPS/src" && apt-get source -qq "${wanted[@]}")
     remove_sources_entry
     trap - EXIT
 }
@@ -113,6 +115,32 @@ build_bullet() {
     cmake --install "$DEPS/bullet-build" >/dev/null
 }
 
+# A library with an autotools build, configured for emscripten into the prefix.
+build_autotools() {
+    local name=$1 marker=$2
+    shift 2
+    [ -f "$PREFIX/lib/$marker" ] && return
+    local src
+    src=$(ls -d "$DEPS/src/$name"-*/ | head -1)
+    rm -rf "$DEPS/$name-build" && mkdir -p "$DEPS/$name-build"
+    (cd "$DEPS/$name-build" &&
+        PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
+            emconfigure "$src/configure" --host=wasm32-unknown-linux-gnu --prefix="$PREFIX" --disable-shared --enable-static "$@" >/dev/null &&
+        emmake make -s -j"$JOBS" >/dev/null && emmake make -s install >/dev/null)
+}
+
+build_freetype() {
+    [ -f "$PREFIX/lib/pkgconfig/freetype2.pc" ] && return
+    local src
+    src=$(ls -d "$DEPS"/src/freetype-*/ | head -1)
+    # Only the outline formats and the SDF renderer the game uses; no compressed-font libraries.
+    emcmake cmake -S "$src" -B "$DEPS/freetype-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+        -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
+    cmake --build "$DEPS/freetype-build" -j"$JOBS" >/dev/null
+    cmake --install "$DEPS/freetype-build" >/dev/null
+}
+
 build_game() {
     # emcmake leaves pkg-config free to find the host's .pc files; only the prefix's may serve.
     export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
@@ -128,6 +156,9 @@ fetch_sources
 prepare_headers
 build_sqlite
 build_bullet
+build_freetype
+build_autotools libogg libogg.a
+build_autotools libvorbis libvorbisfile.a OGG_CFLAGS="-I$PREFIX/include" OGG_LIBS="-L$PREFIX/lib -logg" --disable-docs --disable-examples --disable-oggtest
 build_game
 
 cat <<MSG

@@ -155,7 +155,7 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*trackCommand, common);
 
     SimOptions sim;
-    bool autoplay = false, noInput = false;
+    bool autoplay = false, noInput = false, answerPrompts = false;
     std::string tapFile;
     uint32_t seed = 0;
     int startLevel = -1;
@@ -168,8 +168,12 @@ int RunCli(int argc, char** argv) {
             ->check(CLI::ExistingFile);
     auto* noInputFlag =
         simCommand->add_flag("--no-input", noInput, "No taps at all (the screens' buttons are still pressed)");
-    autoplayFlag->excludes(tapsOption)->excludes(noInputFlag);
-    tapsOption->excludes(noInputFlag);
+    auto* answerFlag =
+        simCommand->add_flag("--answer-prompts", answerPrompts,
+                             "A newcomer: one tap for each tutorial prompt, 0.4 s after it shows, and no other tap");
+    autoplayFlag->excludes(tapsOption)->excludes(noInputFlag)->excludes(answerFlag);
+    tapsOption->excludes(noInputFlag)->excludes(answerFlag);
+    noInputFlag->excludes(answerFlag);
     auto* seedOption = simCommand->add_option("--seed", seed, "Seed of the random generator, set once at start-up");
     auto* startLevelOption =
         simCommand->add_option("--start-level", startLevel, "Store this level index before the game starts")
@@ -198,6 +202,7 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*previewCommand, common);
     SettingsOptions settings;
     CLI::App* settingsCommand = AddSettingsCommand(app, common, settings);
+    AddCommonOptions(*settingsCommand, common);
     CLI::App* validateCommand = AddValidateCommand(app, common);
     AddCommonOptions(*validateCommand, common);
 
@@ -225,6 +230,8 @@ int RunCli(int argc, char** argv) {
             sim.input = SimInput::Taps;
         else if (noInput)
             sim.input = SimInput::None;
+        else if (answerPrompts)
+            sim.input = SimInput::AnswerPrompts;
         else
             sim.input = SimInput::Autoplay;
         if (*seedOption) sim.seed = seed;

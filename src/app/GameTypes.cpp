@@ -23,6 +23,7 @@
 #include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
 #include "racers/TriggerVolumes.h"
+#include "ranking/RaceLabels.h"
 #include "ranking/RaceScoreAwarder.h"
 #include "ranking/Ranking.h"
 #include "ranking/RankingWidgets.h"
@@ -108,6 +109,7 @@ void RegisterGameTypes() {
     registry.Register<VNGameplay::WidgetSlot>("WidgetSlot");
     registry.Register<RandomAINameManager>("RandomAINameManager");
     registry.Register<RunnerNameTag>("RunnerNameTag");
+    registry.Register<RaceLabels>("RaceLabels");
     registry.Register<RaceScoreAwarder>("RaceScoreAwarder");
     registry.Register<RaceRewards>("RaceRewards");
     registry.Register<RewardCountUp>("RewardCountUp");

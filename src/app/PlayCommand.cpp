@@ -215,7 +215,15 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         return EXIT_FAILED;
     }
     std::vector<int> tapFrames;
-    if (!options.tapFile.empty()) tapFrames = ReadTapFile(options.tapFile);
+    if (!options.tapFile.empty()) {
+        // As for sim, the tap file is part of the command line: a bad one is a usage error.
+        try {
+            tapFrames = ReadTapFile(options.tapFile);
+        } catch (const std::exception& e) {
+            std::cerr << "lanerush: --taps: " << e.what() << '\n';
+            return EXIT_USAGE;
+        }
+    }
     OneOffStart oneOff;
     if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
     if (!options.code.empty()) {

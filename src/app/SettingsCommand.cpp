@@ -23,9 +23,8 @@ CLI::App* AddSettingsCommand(CLI::App& app, CommonOptions& common, SettingsOptio
         ->add_option("--reduce-motion", options.reduceMotion,
                      "Reduce motion (no confetti, camera swing or bobbing) on or off")
         ->check(onOff);
-    command->add_option("--content", common.contentDir, "Content folder (default: the installed or source content/)");
-    command->add_option("--data-dir", common.dataDir,
-                        "Folder for saved progress and settings (default: the user's data directory)");
+    // --content and --data-dir come with the other commands' common options, added by the caller.
+    (void)common;
     return command;
 }
 

@@ -2,12 +2,14 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,6 +32,8 @@ namespace {
 // A level is built a few frames after the previous race's screens ask for it; a flow that
 // takes longer than this has stalled.
 constexpr int MAX_FRAMES_BETWEEN_RACES = 60 * 60;
+// How long the newcomer of --answer-prompts reads a prompt before tapping.
+constexpr double PROMPT_READ_SECONDS = 0.4;
 
 struct RaceRecord {
     int race = 0;
@@ -135,6 +139,9 @@ private:
         } else if (m_options.input == SimInput::Taps) {
             raceTap = TapListed(m_options.tapFrames, frame);
             m_bot.BeforeFrame();  // buttons only: steering is off with a tap list
+        } else if (m_options.input == SimInput::AnswerPrompts) {
+            raceTap = AnswerPrompt();
+            m_bot.BeforeFrame();  // buttons only
         } else {
             raceTap = m_bot.BeforeFrame();
         }
@@ -153,6 +160,24 @@ private:
             ++m_nextTap;
         }
         return tapped;
+    }
+
+    // Taps once for a prompt that has been up PROMPT_READ_SECONDS (real time: the prompt
+    // holds the race's clock), and not again until the next prompt.
+    bool AnswerPrompt() {
+        const GameManager* game = GameManager::InstanceIfAny();
+        const bool up = game && game->GameState() == STATE_MENU && game->FTUEActive;
+        const double now = m_engine.GetTime().UnscaledTime();
+        if (!up) {
+            m_promptSince.reset();
+            m_answered = false;
+            return false;
+        }
+        if (!m_promptSince) m_promptSince = now;
+        if (m_answered || now - *m_promptSince < PROMPT_READ_SECONDS - 1e-9) return false;
+        m_answered = true;
+        m_bot.TapRace();
+        return true;
     }
 
     void WaitForLevel(GameManager&) {
@@ -226,6 +251,8 @@ private:
     Autopilot m_bot;
     ResultListener m_listener;
     bool m_built = false;
+    std::optional<double> m_promptSince;  // when the prompt now up appeared (unscaled seconds)
+    bool m_answered = false;              // the prompt now up has had its tap
     size_t m_nextTap = 0;
     int m_buildFrame = 0;
     std::vector<int> m_replayTaps;
@@ -234,8 +261,21 @@ private:
 }  // namespace
 
 std::vector<int> ReadTapFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    // A tap list is a few kilobytes; a device or a pipe that never ends is not one.
+    constexpr std::streamsize MAX_BYTES = 16 << 20;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("'" + path + "' is a folder, not a tap file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    std::string text;
+    std::array<char, 1 << 16> chunk;
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+        text.append(chunk.data(), static_cast<size_t>(file.gcount()));
+        if (static_cast<std::streamsize>(text.size()) > MAX_BYTES)
+            throw std::runtime_error("the tap file '" + path + "' is larger than 16 MB");
+    }
+    if (file.bad()) throw std::runtime_error("cannot read the tap file '" + path + "'");
+    std::istringstream in(text);
     std::vector<int> frames;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

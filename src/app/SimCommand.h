@@ -10,7 +10,9 @@
 
 namespace lanerush {
 
-enum class SimInput { Autoplay, Taps, None };
+// AnswerPrompts: a newcomer who taps once for each tutorial prompt, a moment after it shows,
+// and never otherwise.
+enum class SimInput { Autoplay, Taps, None, AnswerPrompts };
 
 struct SimOptions {
     int races = 1;

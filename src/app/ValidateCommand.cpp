@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/Boot.h"
+#include "app/MediaCheck.h"
 #include "core/MonoSingleton.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ResourceStore.h"
@@ -270,6 +271,23 @@ private:
         }
     }
 
+    // Every point [x, y, z] the same as the first; points of another shape are the binder's to refuse.
+    static bool AllInOnePlace(const engine::ContentValue& points) {
+        auto place = [](const engine::ContentValue& p, glm::dvec3& out) {
+            if (!p.is_array() || p.size() < 3) return false;
+            for (int axis = 0; axis < 3; ++axis) {
+                if (!p[axis].is_number()) return false;
+                out[axis] = p[axis].get<double>();
+            }
+            return true;
+        };
+        glm::dvec3 first{0.0}, other{0.0};
+        if (points.empty() || !place(points[0], first)) return false;
+        for (size_t i = 1; i < points.size(); ++i)
+            if (!place(points[i], other) || glm::distance(first, other) > 1e-6) return false;
+        return true;
+    }
+
     static bool Positive(const engine::ContentValue& v) { return v.is_number() && v.get<double>() > 0.0; }
 
     // Sizes the physics and the splines need to be what they claim.
@@ -287,10 +305,15 @@ private:
                 const std::string& type = c.type->name;
                 const engine::ContentValue& f = c.fields;
                 auto field = [&](const char* name) { return f.find(name); };
-                if (type == "TrackSpline") {
+                if (type == "Experience") {
+                    CheckExperienceTable(tmpl, c);
+                } else if (type == "TrackSpline") {
                     auto points = field("points");
                     if (points != f.end() && points->is_array() && points->size() < MIN_SPLINE_POINTS)
                         Add(tmpl.File(), c.jsonPath + "/points", "at least 2 points for a spline");
+                    else if (points != f.end() && points->is_array() && AllInOnePlace(*points))
+                        Add(tmpl.File(), c.jsonPath + "/points",
+                            "points that are not all in one place (a spline of no length has no road to build)");
                 } else if (type == "BoxCollider") {
                     auto size = field("size");
                     bool positive = true;
@@ -307,6 +330,38 @@ private:
                 }
             }
         });
+    }
+
+    // In accumulative mode (the default) the table's targets are running totals and must rise;
+    // per level, each is a level's own target and any order serves.
+    void CheckExperienceTable(const Template& tmpl, const ComponentData& c) {
+        auto mode = c.fields.find("m_accumulativeXP");
+        if (mode != c.fields.end() && mode->is_boolean() && !mode->get<bool>()) return;
+        auto table = c.fields.find("m_xpData");
+        if (table == c.fields.end() || !table->is_string()) return;
+        const std::string path = table->get<std::string>();
+        engine::ContentValue data;
+        try {
+            data = engine::ResourceStore::ReadJson(m_resources.Resolve(path));
+        } catch (const std::exception&) {
+            return;  // named by the table's own load
+        }
+        auto levels = data.find("levelData");
+        if (levels == data.end() || !levels->is_array()) return;
+        double previous = -1.0;
+        for (size_t i = 0; i < levels->size(); ++i) {
+            const engine::ContentValue& level = (*levels)[i];
+            auto target = level.is_object() ? level.find("nextLevelXP") : level.end();
+            if (!level.is_object() || target == level.end() || !target->is_number()) return;
+            const double value = target->get<double>();
+            if (i > 0 && value <= previous) {
+                Add(FileOf(path), "/levelData/" + std::to_string(i) + "/nextLevelXP",
+                    "a total above the previous level's " + std::to_string(static_cast<int64_t>(previous)) + " (" +
+                        tmpl.File() + " counts experience accumulatively)");
+                return;
+            }
+            previous = value;
+        }
     }
 
     engine::ResourceStore& m_resources;
@@ -345,12 +400,14 @@ void ValidateContentOrThrow(const std::filesystem::path& contentDir) {
 CLI::App* AddValidateCommand(CLI::App& app, CommonOptions&) {
     // --content and --data-dir come with the other commands' common options, added by the caller.
     return app.add_subcommand("validate",
-                              "Check every scene, template and table of the content; exit 1 on any problem");
+                              "Check every scene, template and table of the content, and open every picture, font and "
+                              "sound; exit 1 on any problem");
 }
 
 int RunValidate(const CommonOptions& common, std::ostream& out) {
     const std::filesystem::path dir = common.contentDir.empty() ? DefaultContentDir() : common.contentDir;
     std::vector<ContentProblem> problems = ValidateContent(dir);
+    for (ContentProblem& p : CheckMedia(dir)) problems.push_back(std::move(p));
     for (const ContentProblem& p : problems) out << p.Text() << '\n';
     if (!problems.empty()) {
         out << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in " << dir.string() << '\n';

@@ -25,7 +25,8 @@ struct ContentProblem {
     std::string file;      // the file at fault, as the loader names it
     std::string jsonPath;  // a JSON pointer into it; "/" for the whole file
     std::string message;   // what was expected there
-    std::string Text() const { return file + ": " + jsonPath + ": " + message; }
+    // "FILE: /json/path: expected ..."; a problem of a whole media file has no JSON path.
+    std::string Text() const { return file + ": " + (jsonPath.empty() ? message : jsonPath + ": " + message); }
 };
 
 // Thrown by ValidateContentOrThrow; what() is the first problem, Problems() all of them.

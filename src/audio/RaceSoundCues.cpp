@@ -88,19 +88,21 @@ void RaceSoundCues::SetMusicDuck(float gain) {
 }
 
 void RaceSoundCues::DuckMusic(float gain, float holdSeconds) {
-    if (m_duck) StopRoutine(m_duck);
-    m_duck = StartRoutine(Duck(gain, holdSeconds));
+    m_duck = std::min(m_duck, gain);
+    m_duckFloor = m_duck;
+    m_duckHoldLeft = std::max(m_duckHoldLeft, holdSeconds);
+    SetMusicDuck(m_duck);
 }
 
-engine::Routine RaceSoundCues::Duck(float gain, float holdSeconds) {
-    SetMusicDuck(gain);
-    co_await engine::WaitRealSeconds{holdSeconds};
-    const float release = std::max(m_duckReleaseSeconds, 1e-3f);
-    for (float t = 0.0f; t < release; t += GetEngine().GetTime().UnscaledDeltaTime()) {
-        SetMusicDuck(gain + (1.0f - gain) * (t / release));
-        co_await engine::NextFrame{};
+void RaceSoundCues::StepDuck(float realDelta) {
+    if (m_duck >= 1.0f) return;
+    if (m_duckHoldLeft > 0.0f) {
+        m_duckHoldLeft -= realDelta;
+        return;
     }
-    SetMusicDuck(1.0f);
+    const float release = std::max(m_duckReleaseSeconds, 1e-3f);
+    m_duck = std::min(1.0f, m_duck + (1.0f - m_duckFloor) * realDelta / release);
+    SetMusicDuck(m_duck);
 }
 
 engine::Routine RaceSoundCues::CuesAt(const AudioClipReference& clip, const std::vector<float>& times) {
@@ -140,6 +142,7 @@ void RaceSoundCues::GameplayEvents_GameOver() {
 }
 
 void RaceSoundCues::LateUpdate() {
+    StepDuck(GetEngine().GetTime().UnscaledDeltaTime());
     const PlayerMoments::Seen seen = m_moments.Look(GameManager::InstanceIfAny());
     if (seen.laneChangeStarted) {
         Cue(m_laneChange, seen.towardsRight ? m_laneChangePan : -m_laneChangePan);

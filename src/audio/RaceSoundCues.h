@@ -36,10 +36,11 @@ private:
     // Loops a sound-list entry on the music channel, replacing what played there.
     void PlayMusic(AudioClipReference AudioSoundList::*entry);
     void Cue(const AudioClipReference& clip, float pan = 0.0f);
-    // Lowers the music group to `gain` at once, holds it, then lets it back up; a new duck
-    // replaces one still running.
+    // Lowers the music group to `gain` at once (or keeps it lower, if it already is), holds it
+    // `holdSeconds`, then lets it back up; stepped late in every frame in real seconds, with no
+    // routine, so a shove in a steady race allocates nothing.
     void DuckMusic(float gain, float holdSeconds);
-    engine::Routine Duck(float gain, float holdSeconds);
+    void StepDuck(float realDelta);
     static void SetMusicDuck(float gain);
     // The cue and its times are this component's own fields, which outlive its routines: held
     // by reference, a routine started mid-race copies no strings.
@@ -68,7 +69,9 @@ private:
     float m_duckReleaseSeconds = 0.5f;
     // Where a lane change is heard: this far towards the lane's side (1 = hard left or right).
     float m_laneChangePan = 0.35f;
-    engine::RoutineHandle m_duck;
+    float m_duck = 1.0f;          // the music group's duck gain now
+    float m_duckFloor = 1.0f;     // where the running duck went down to
+    float m_duckHoldLeft = 0.0f;  // real seconds before it lets the music back up
 
     PlayerMoments m_moments;
 };

@@ -16,12 +16,18 @@ int64_t UseStatsManager::Read(std::string_view key) const {
     return n ? *n : 0;
 }
 
+// A count at its largest stays there: a stored value (damaged, or edited) must not overflow.
+void UseStatsManager::CountOne(std::string_view key) {
+    const int64_t count = Read(key);
+    if (m_saveData) m_saveData->SetValue(key, "", count < INT64_MAX ? count + 1 : count);
+}
+
 void UseStatsManager::NoteLaunch() {
-    if (m_saveData) m_saveData->SetValue(StoredKeys::USE_STATS_LAUNCHES, "", Read(StoredKeys::USE_STATS_LAUNCHES) + 1);
+    CountOne(StoredKeys::USE_STATS_LAUNCHES);
 }
 
 void UseStatsManager::NotePause() {
-    if (m_saveData) m_saveData->SetValue(StoredKeys::USE_STATS_PAUSES, "", Read(StoredKeys::USE_STATS_PAUSES) + 1);
+    CountOne(StoredKeys::USE_STATS_PAUSES);
 }
 
 int64_t UseStatsManager::Launches() const {

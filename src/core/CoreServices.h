@@ -22,6 +22,7 @@ public:
 
 private:
     int64_t Read(std::string_view key) const;
+    void CountOne(std::string_view key);
     SaveDataManager* m_saveData;
 };
 

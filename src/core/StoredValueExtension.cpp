@@ -52,10 +52,17 @@ int64_t StoredValueExtension::GetLong(std::string_view key, int64_t defaultValue
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Damaged text must not turn a balance into 0; keep the caller's default instead.
     if (error != std::errc() || end != text.data() + text.size()) {
-        spdlog::warn("stored value '{}' is not a whole 64-bit number ('{}'); using {}", key, text, defaultValue);
+        const std::string copy = KeepCopyAside(key);
+        spdlog::warn("stored value '{}' is not a whole 64-bit number ('{}'); using {}{}", key,
+                     engine::ValueForLog(text), defaultValue,
+                     copy.empty() ? std::string() : ", the value is kept whole as '" + copy + "'");
         return defaultValue;
     }
     return value;
+}
+
+std::string StoredValueExtension::KeepCopyAside(std::string_view key) {
+    return Store().KeepCopyAside(key);
 }
 
 void StoredValueExtension::SetLong(std::string_view key, int64_t value) {

@@ -28,6 +28,9 @@ struct StoredValueExtension {
     static bool GetBool(std::string_view key, bool defaultValue);
     static void SetBool(std::string_view key, bool value);
     static void DeleteKey(std::string_view key);
+    // Keeps the stored row of `key` whole under another key before a value the caller cannot
+    // use is replaced; the key it was copied to, or empty.
+    static std::string KeepCopyAside(std::string_view key);
 };
 
 }  // namespace VNGameplay

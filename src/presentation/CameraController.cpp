@@ -74,6 +74,28 @@ void CameraController::Update() {
     camera.SetRotation(glm::normalize(glm::mix(current, target, blend)));
 }
 
+void CameraController::LateUpdate() {
+    // After the rig's animator has placed the camera for this frame.
+    if (m_photoFinishing) TurnToThePlayer();
+}
+
+void CameraController::TurnToThePlayer() {
+    if (!m_mainCam) return;
+    GameManager* game = GameManager::InstanceIfAny();
+    if (!game || !game->PlayerRunner || !game->PlayerRunner->Body()) return;
+    engine::Transform& camera = m_mainCam->GetTransform();
+    const glm::vec3 towards = game->PlayerRunner->Body()->Position() - camera.Position();
+    if (glm::length(towards) < 1e-4f) return;
+    glm::quat target = engine::LookRotation(towards, {0, 1, 0});
+    // Real time: the slow motion must not slow the camera's turn.
+    // With less motion asked for it looks straight at the runner, without a turn to get there.
+    const float blend =
+        m_stillPhotoFinish ? 1.0f : std::min(GetEngine().GetTime().UnscaledDeltaTime() * PHOTO_FINISH_TURN_RATE, 1.0f);
+    if (glm::dot(m_photoRotation, target) < 0.0f) target = -target;
+    m_photoRotation = glm::normalize(glm::mix(m_photoRotation, target, blend));
+    camera.SetRotation(m_photoRotation);
+}
+
 void CameraController::ChangeSpline() {
     ChunkSpline* next = m_currentSpline ? m_currentSpline->NextChunkSpline() : nullptr;
     if (!next) {
@@ -89,6 +111,7 @@ void CameraController::ChangeSpline() {
 }
 
 void CameraController::ResetCamera() {
+    m_photoFinishing = false;
     GetTransform().SetPositionAndRotation(m_cameraInitPosition, m_cameraInitRotation);
     m_armLength = m_cameraInitArmLength;
 }
@@ -109,14 +132,17 @@ void CameraController::GameplayEvents_GameOver() {
 }
 
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
+    // With less motion asked for, the camera cuts to where the swing ends; the swing's time
+    // runs on, so the slow motion still ends at its usual moment.
+    m_stillPhotoFinish = ReducedMotion::IsOn();
     if (m_animator) {
         m_animator->SetEnabled(true);
-        // With less motion asked for, the camera cuts to where the swing ends; the swing's
-        // time runs on, so the slow motion still ends at its usual moment.
-        m_animator->SetStill(ReducedMotion::IsOn());
+        m_animator->SetStill(m_stillPhotoFinish);
         m_animator->Play(PHOTO_FINISH_STATE_NAME, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
+    m_photoFinishing = true;
+    if (m_mainCam) m_photoRotation = m_mainCam->GetTransform().Rotation();
     StartRoutine(ScaleTime(1.0f, m_slowmoTimeScale, SLOW_DOWN_SECONDS));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // CameraController: the race camera rig. It rides the chunk splines a little ahead of the
 // player at the player's speed, carrying the camera on an arm; moving onto the final chunk it
-// announces the photo finish and slows time; after a crash it stops and turns to the player.
+// announces the photo finish and slows time, and while its animation swings the camera out to
+// the side of the finish line the camera keeps turning to the player's runner, so the shot
+// frames the player coming up to the line and crossing it wherever the level's line lies;
+// after a crash it stops and turns to the player.
 #include "platform/animation/Animator.h"
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
@@ -37,11 +40,17 @@ public:
 
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     static void Reflect(engine::Reflector<CameraController>& r);
 
+    // How fast the photo finish's camera turns to the player, per real second: quick enough
+    // to keep a runner thrown over the line in the picture, slow enough not to jerk.
+    static constexpr float PHOTO_FINISH_TURN_RATE = 12.0f;
+
 private:
     engine::Routine ScaleTime(float from, float to, float seconds);
+    void TurnToThePlayer();
 
     engine::Ref<engine::Camera> m_mainCam;
     float m_armLength = 100.0f;
@@ -51,6 +60,9 @@ private:
     glm::quat m_cameraInitRotation{1.0f, 0.0f, 0.0f, 0.0f};
     float m_cameraInitArmLength = 100.0f;
     bool m_lookAtPlayer = false;
+    bool m_photoFinishing = false;
+    bool m_stillPhotoFinish = false;                    // reduce motion: a cut to the swing's end, no turning
+    glm::quat m_photoRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the camera's turn towards the player so far
     float m_speed = 0.0f;
     float m_slowmoTimeScale = 0.2f;
     engine::Ref<engine::SplineFollower> m_splineController;

@@ -61,15 +61,11 @@ void RandomBallColour::Awake() {
 }
 
 void KillMePlease::Awake() {
+    // Not a routine: hiding the object would end it, and the object would stay for good.
     if (m_killTime > 0.0f)
-        StartRoutine(DieLater());
+        GetWorld().DestroyAt(GetGameObject(), GetEngine().GetTime().ScaledTime() + m_killTime);
     else
         GetWorld().Destroy(GetGameObject());
-}
-
-engine::Routine KillMePlease::DieLater() {
-    co_await engine::WaitSeconds{m_killTime};
-    GetWorld().Destroy(GetGameObject());
 }
 
 void ExecuteOnTrigger::OnTriggerEnter(engine::Collider&) {

@@ -41,15 +41,14 @@ private:
     engine::Color m_emission{0, 0, 0, 0};
 };
 
-// Removes its object `m_killTime` seconds (scaled) after its creation; 0 or less: at the end
-// of the frame it was made in.
+// Removes its object `m_killTime` seconds (scaled) after its creation, hidden meanwhile or
+// not; 0 or less: at the end of the frame it was made in.
 class KillMePlease : public engine::Component {
 public:
     void Awake() override;
     static void Reflect(engine::Reflector<KillMePlease>& r) { r.Field("m_killTime", &KillMePlease::m_killTime); }
 
 private:
-    engine::Routine DieLater();
     float m_killTime = 0.0f;
 };
 

@@ -14,10 +14,10 @@ void ExpData::Validate(engine::BindContext& ctx) const {
         for (size_t i = 0; i < levelData.size(); ++i) {
             ctx.Child(std::to_string(i) + "/nextLevelXP", [&] {
                 int target = levelData[i].nextLevelXP;
+                // Each level's own target in per-level mode, a running total in accumulative
+                // mode: only the latter must rise, and the table does not know its mode (the
+                // Experience using it does; `validate` checks the pair).
                 if (target < 0) ctx.Fail("expected a target of 0 or more");
-                if (i > 0 && target <= levelData[i - 1].nextLevelXP)
-                    ctx.Fail("expected a target above the previous level's " +
-                             std::to_string(levelData[i - 1].nextLevelXP));
             });
         }
     });
@@ -36,7 +36,16 @@ int Experience::TargetOf(int level) const {
     return m_xpData->levelData[static_cast<size_t>(level)].nextLevelXP;
 }
 
+int ExpData::FirstTargetNotRising() const {
+    for (size_t i = 1; i < levelData.size(); ++i)
+        if (levelData[i].nextLevelXP <= levelData[i - 1].nextLevelXP) return static_cast<int>(i);
+    return -1;
+}
+
 void Experience::Init(int level, int currentXP) {
+    if (m_accumulativeXP && m_xpData && m_xpData->FirstTargetNotRising() >= 0)
+        spdlog::error("experience table '{}': totals must rise from level to level, level {} does not", m_xpData.path,
+                      m_xpData->FirstTargetNotRising());
     m_maxLevel = m_xpData ? static_cast<int>(m_xpData->levelData.size()) : 0;
     // A stored level beyond a table that has since been shortened keeps its XP at the last level.
     m_level = std::clamp(level, 0, std::max(m_maxLevel - 1, 0));

@@ -26,6 +26,9 @@ struct ExpData {
     std::vector<LevelData> levelData;
     static void Reflect(engine::Reflector<ExpData>& r) { r.Field("levelData", &ExpData::levelData); }
     void Validate(engine::BindContext& ctx) const;
+    // The first level whose target is not above the one before it (which an accumulative
+    // table must be), or -1.
+    int FirstTargetNotRising() const;
 };
 
 class Experience : public engine::Component {

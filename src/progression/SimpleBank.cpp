@@ -1,11 +1,17 @@
 #include "progression/SimpleBank.h"
 
+#include <spdlog/spdlog.h>
+
 #include "core/Tessary.h"
 
 namespace VNGameplay {
 
 void SimpleBank::Init() {
     m_money = VNCore::Varnel::GetLong(PREFS_BANK, 0);
+    // A negative award or price can leave the balance below zero, and it is kept; but it is
+    // said, since a store edited or damaged into it would otherwise pass unseen.
+    if (m_money < 0)
+        spdlog::warn("the stored coin balance is below zero ({}); purchases wait until it is not", m_money);
     SendMoneyValueChanged(m_money);
 }
 

@@ -56,6 +56,12 @@ void RaceAwardComponent::Update() {
     if (game && RaceTally::RacingPlayer(*game)) OnRacingFrame(*game);
 }
 
+void RaceAwardComponent::GameplayEvents_GameOver() {
+    if (!m_racing) return;
+    m_racing = false;
+    if (GameManager* game = GameManager::InstanceIfAny()) OnGameOver(*game);
+}
+
 void RaceAwardComponent::GameplayEvents_LevelComplete() {
     if (!m_racing) return;
     m_racing = false;

@@ -23,7 +23,7 @@ class RaceAwardComponent : public engine::Component {
 public:
     void GameplayEvents_RaceStartedEvent();
     void GameplayEvents_LevelComplete();
-    void GameplayEvents_GameOver() { m_racing = false; }
+    void GameplayEvents_GameOver();
 
     void Awake() override;
     void Update() override;
@@ -33,6 +33,8 @@ protected:
     virtual void OnRaceStarted(GameManager& game) = 0;
     virtual void OnRacingFrame(GameManager& game) = 0;
     virtual void OnLevelComplete(GameManager& game) = 0;
+    // The player crashed out of the race.
+    virtual void OnGameOver(GameManager&) {}
 
 private:
     bool m_racing = false;

@@ -20,6 +20,8 @@
 #include "platform/spline/SplineFollower.h"
 #include "track/ChunkSpline.h"
 
+class Obstacle;
+
 class Runner : public engine::Component {
 public:
     static constexpr int PLAYER_LAYER = 10;
@@ -82,6 +84,14 @@ public:
     void ShoveLeft() { SetTrigger("shoveLeft"); }
     void ShoveRight() { SetTrigger("shoveRight"); }
     bool IsChangingLanes() const { return static_cast<bool>(m_changeLanes); }
+
+    // What the runner would meet, for the tutorial's prompts (no side effects).
+    // The obstacle in its own lane within `reach` ahead of its body, if any.
+    const Obstacle* ObstacleAheadInLane(float reach) const;
+    // The opponent a lane change would shove off the track now, if any.
+    Runner* OpponentAShoveWouldThrow() const;
+    // No obstacle in the other lane from beside the body to `reach` ahead of it.
+    bool OtherLaneClear(float reach) const;
 
     // Look-ahead, crashes and the finish.
     void CheckObstacleInFrontOfRacer();

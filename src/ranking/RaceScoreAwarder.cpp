@@ -43,4 +43,12 @@ void RaceScoreAwarder::OnLevelComplete(GameManager& game) {
     Tally(game);
     ScoreManager* keeper = ScoreManager::InstanceIfAny();
     if (keeper && game.PlayerRunner) keeper->AddScore(PlaceBonus(game.PlayerRunner->CurrentPlace()));
+    // The score is final: a new best goes to disk with the finish line's save point, not when
+    // the result screen shows it.
+    if (keeper) keeper->StoreBest(false);
+}
+
+void RaceScoreAwarder::OnGameOver(GameManager&) {
+    // The crash's save point follows at once.
+    if (ScoreManager* keeper = ScoreManager::InstanceIfAny()) keeper->StoreBest(false);
 }

@@ -17,6 +17,7 @@ protected:
     void OnRaceStarted(GameManager& game) override;
     void OnRacingFrame(GameManager& game) override { Tally(game); }
     void OnLevelComplete(GameManager& game) override;
+    void OnGameOver(GameManager& game) override;
 
 private:
     void Tally(GameManager& game);

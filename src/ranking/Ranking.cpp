@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <locale>
 
+#include "ranking/NameOrder.h"
+
 namespace VNGameplay {
 
 void RankedPlayer::Reflect(engine::Reflector<RankedPlayer>& r) {
@@ -55,10 +57,8 @@ int Ranking::Compare(const RankedPlayer& x, const RankedPlayer& y) const {
     // Two local elements with equal points fall through to their names: "each first against
     // the other" is no order at all, and a sort handed one may run off the list's end.
     if (x.IsLocalPlayer() != y.IsLocalPlayer()) return x.IsLocalPlayer() ? -1 : 1;
-    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-    const std::string& a = y.Name();
-    const std::string& b = x.Name();
-    return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+    // Descending, in the reader's order of names rather than their bytes'.
+    return CompareNames(y.Name(), x.Name());
 }
 
 void Ranking::LateUpdate() {

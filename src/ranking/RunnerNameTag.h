@@ -14,6 +14,7 @@ class Runner;
 class RunnerNameTag : public engine::Component {
 public:
     const std::string& DisplayName() const { return m_name; }
+    engine::TextMesh* NameLabel() const { return m_nameText.Get(); }
 
     void Start() override;
     void Update() override;

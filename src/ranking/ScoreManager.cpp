@@ -10,6 +10,8 @@ void ScoreManager::InternalInit() {
     auto it = m_sessionScoreSave.find(m_scorePlacement);
     m_bestSessionScore = it != m_sessionScoreSave.end() ? it->second : 0;
     m_bestScore = VNCore::Varnel::GetInt(BEST_SCORE, 0, m_scorePlacement);
+    m_storedBest = m_bestScore;
+    m_bestKey = std::string(BEST_SCORE) + m_scorePlacement;
 }
 
 void ScoreManager::ChangePlacement(const std::string& newPlacement) {
@@ -30,12 +32,17 @@ void ScoreManager::SetScore(int newScore) {
     SendScoreChangedEvent(m_score);
 }
 
+void ScoreManager::StoreBest(bool save) {
+    if (m_storedBest >= m_score) return;
+    m_storedBest = m_score;
+    VNCore::Varnel::SetInt(m_bestKey, m_storedBest);
+    if (save) VNCore::Varnel::Save();
+}
+
 void ScoreManager::UpdateScores() {
     if (m_bestScore < m_score) {
         m_bestScore = m_score;
-        VNCore::Varnel::SetInt(BEST_SCORE, m_bestScore, m_scorePlacement);
-        // A new best is made on a result screen, well after the race's own save point.
-        VNCore::Varnel::Save();
+        StoreBest(true);
     }
     if (m_bestSessionScore < m_score) {
         m_bestSessionScore = m_score;

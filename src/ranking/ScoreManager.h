@@ -36,6 +36,11 @@ public:
     void SetScore(int newScore);
     // Records the result (a strictly greater score is a new best) and starts a new score at 0.
     void UpdateScores();
+    // Stores the current score as the placement's best when it beats the stored one, at once
+    // (a player who quits on the result screen keeps it), while BestScore() still answers with
+    // the best before this race until UpdateScores, so the result screen marks the new best.
+    // Without `save` it waits for the caller's save point.
+    void StoreBest(bool save);
     // The current placement's best in memory (also for null), another's from the store.
     int GetBestScore(const std::string* placement) const;
     static void SendScoreChangedEvent(int newValue) { ScoreChanged.Send(newValue); }
@@ -49,6 +54,8 @@ protected:
 private:
     int m_score = 0;
     int m_bestScore = 0;
+    int m_storedBest = 0;   // what the store holds for the placement: m_bestScore, or a newer best
+    std::string m_bestKey;  // the placement's row, made once so the finish frame allocates nothing
     int m_bestSessionScore = 0;
     std::string m_scorePlacement = DEFAULT;
     std::map<std::string, int> m_sessionScoreSave;

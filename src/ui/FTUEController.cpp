@@ -38,20 +38,29 @@ void FTUEController::Acknowledge(const char* key) {
     if (game) game->FTUEActive = false;
 }
 
-void FTUEController::AcknowledgeChangeLanesFTUE() {
-    Acknowledge(StoredKeys::CHANGED_LANES);
+// Every prompt's tap performs the move it teaches, as a tap in the race would: a lane change
+// (over an obstacle's lane, into the opponent beside), so a player who follows the prompts
+// does what they say.
+void FTUEController::PerformTheMove() {
     GameManager* game = GameManager::InstanceIfAny();
     if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
+}
+
+void FTUEController::AcknowledgeChangeLanesFTUE() {
+    Acknowledge(StoredKeys::CHANGED_LANES);
+    PerformTheMove();
     GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeAvoidObstaclesFTUE() {
     Acknowledge(StoredKeys::AVOIDED_OBSTACLES);
+    PerformTheMove();
     GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeBumpedAIFTUE() {
     Acknowledge(StoredKeys::BUMPED_AI);
+    PerformTheMove();
     GetEngine().GetTime().SetTimeScale(1.0f);
 }
 

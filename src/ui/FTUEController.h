@@ -1,6 +1,7 @@
 #pragma once
 // FTUEController: the tutorial prompt panel of the gameplay screen. A prompt freezes the game
-// (time scale 0) until one tap, then stores that its lesson was learnt and lets the race go on.
+// (time scale 0) until one tap, then stores that its lesson was learnt, makes the move it
+// taught, and lets the race go on.
 #include "platform/animation/UIAnimator.h"
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
@@ -29,6 +30,7 @@ public:
 private:
     void Open(FTUEState state, const char* animation);
     void Acknowledge(const char* key);
+    void PerformTheMove();
 
     engine::Ref<engine::UIAnimator> m_animator;
     FTUEState m_state = FTUEState::CHANGE_LANES;

@@ -5,13 +5,22 @@
 #include <string>
 
 #include "app/CliSupport.h"
+#include "platform/store/KeyValueStore.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
-// One race of a level from a fresh data folder (a first launch, so level 0 teaches).
-nlohmann::json RaceOf(int level, int reactionMs) {
+// One race of a level from a fresh data folder (a first launch, so the race teaches), or, with
+// `taught`, from one whose player has learnt the tutorial's lessons and races unprompted.
+nlohmann::json RaceOf(int level, int reactionMs, bool taught = false) {
+    testsupport::ScratchDir data{"lanerush-fair"};
+    if (taught) {
+        engine::KeyValueStore store(data.Path() / "store.sqlite");
+        for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) store.SetInt(key, 1);
+    }
     auto r = testsupport::RunLanerush("sim --json --races 1 --autoplay --start-level " + std::to_string(level) +
-                                      " --reaction-ms " + std::to_string(reactionMs));
+                                          " --reaction-ms " + std::to_string(reactionMs),
+                                      data.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -32,9 +41,11 @@ TEST_P(FairnessTest, APersonsReactionTimeWinsEveryLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FairnessTest, ::testing::Values(0, 8, 16, 24, 32));
 
+// Past the tutorial, whose prompts hold the race until the player moves and so carry even a
+// slow one through its first race.
 TEST(ReactionTime, ASlowEnoughPlayerLosesWhereAQuickOneWins) {
-    EXPECT_EQ(RaceOf(3, 0)["result"], "complete");
-    EXPECT_EQ(RaceOf(3, 1500)["result"], "crash");
+    EXPECT_EQ(RaceOf(12, 0, true)["result"], "complete");
+    EXPECT_EQ(RaceOf(12, 2500, true)["result"], "crash");
 }
 
 }  // namespace

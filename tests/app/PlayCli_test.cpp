@@ -140,12 +140,28 @@ TEST(PlayCli, BadInputEndsWithTheDocumentedCodes) {
         {"play --render-scale 0.3", 2, "auto or a number from 0.5 to 1"},
         {"play --render-scale 1.5", 2, "auto or a number from 0.5 to 1"},
         {"play --render-scale fast", 2, "auto or a number from 0.5 to 1"},
+        // A tap file that never ends, or is a folder, is refused as sim refuses it.
+        {"play --taps /dev/zero", 2, "larger than 16 MB"},
+        {"play --taps /tmp", 2, "'/tmp' is a folder"},
+        {"sim --taps /dev/zero", 2, "larger than 16 MB"},
     };
     for (const Case& c : cases) {
         CliResult r = RunLanerush(c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
     }
+    // settings takes its data folder under the same rule as every other command.
+    CliResult settings = RunLanerush("settings --data-dir /etc/passwd", {}, false);
+    EXPECT_EQ(settings.exitCode, 2) << settings.err;
+    EXPECT_NE(settings.err.find("is not a folder"), std::string::npos) << settings.err;
+}
+
+TEST(PlayCli, AScreenshotThatCannotBeWrittenWholeFails) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    CliResult r = RunLanerush("play --size 64x96 --frames 2 --screenshot /dev/full");
+    if (r.exitCode == 1 && r.err.find("needs an OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write the screenshot '/dev/full'"), std::string::npos) << r.err;
 }
 
 // Runs the program under `env` (an `env` command's arguments) with a data folder of its own.

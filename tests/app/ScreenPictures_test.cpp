@@ -178,10 +178,11 @@ TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
     Picture p = Shoot("prompt.png", 260, "--taps /dev/null");
     if (!m_skip.empty()) GTEST_SKIP() << m_skip;
     ASSERT_GT(p.width, 0);
-    EXPECT_GT(p.Share(0.1, 0.65, 0.9, 0.8, Navy), 0.5) << "the prompt's card";
-    EXPECT_GT(p.Share(0.1, 0.632, 0.9, 0.643, Gold), 0.5) << "its gold edge";
-    EXPECT_GT(p.Share(0.42, 0.45, 0.6, 0.57, White), 0.1) << "the tapping hand";
-    EXPECT_GT(p.Share(0.18, 0.44, 0.34, 0.52, White), 0.1) << "the left arrow";
+    // The card stands above the player's runner, which stays in sight below the gesture.
+    EXPECT_GT(p.Share(0.1, 0.32, 0.9, 0.42, Navy), 0.5) << "the prompt's card";
+    EXPECT_GT(p.Share(0.1, 0.302, 0.9, 0.313, Gold), 0.5) << "its gold edge";
+    EXPECT_GT(p.Share(0.42, 0.44, 0.6, 0.56, White), 0.1) << "the tapping hand";
+    EXPECT_GT(p.Share(0.18, 0.43, 0.34, 0.51, White), 0.1) << "the left arrow";
     ExpectWords({"TAP TO CHANGE LANE"});
 }
 

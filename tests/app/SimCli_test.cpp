@@ -43,12 +43,30 @@ TEST_F(SimTest, TheBotCompletesTwentyLevelsTheSameWayTwice) {
         EXPECT_LE(race["thrown"].get<int>(), race["opponents"].get<int>());
         EXPECT_NEAR(race["seconds"].get<double>(), race["frames"].get<int>() / 60.0, 1e-3);
     }
-    // The first level teaches its three moves: each prompt took a tap to dismiss.
-    EXPECT_GE(races[0]["taps"].get<int>(), 3);
+    // The first level teaches: changing lanes and the obstacle in the lane, each prompt
+    // answered with a tap (the bump waits until an opponent is beside the player).
+    EXPECT_GE(races[0]["taps"].get<int>(), 2);
 
     std::filesystem::remove_all(m_data);
     CliResult second = Sim("--races 20 --autoplay");
     EXPECT_EQ(second.out, first.out);
+}
+
+// A newcomer follows the tutorial literally: one tap for each prompt, a moment after it
+// shows, and nothing else. Each prompt's tap makes its move, so that is enough for level 1,
+// whatever lanes the opponents and obstacles drew.
+TEST_F(SimTest, ANewcomerWhoAnswersEachPromptWithOneTapCompletesTheFirstLevel) {
+    for (const char* seed : {"", "--seed 1", "--seed 12", "--seed 77"}) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove_all(m_data);
+        CliResult r = Sim(std::string("--races 1 --answer-prompts ") + seed);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto races = Races(r);
+        ASSERT_EQ(races.size(), 1u);
+        EXPECT_EQ(races[0]["result"], "complete") << races[0].dump();
+        EXPECT_GE(races[0]["taps"].get<int>(), 1) << "the change-lanes prompt, at least";
+    }
+    EXPECT_EQ(Sim("--answer-prompts --autoplay").exitCode, 2) << "one way of input at a time";
 }
 
 TEST_F(SimTest, WithoutInputTheFirstRaceWaitsAtTheChangeLanesPrompt) {

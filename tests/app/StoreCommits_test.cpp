@@ -123,12 +123,14 @@ TEST_F(StoreCommits, PerWholeRace) {
         const char* name;
         int level;
         bool tutorialSeen;
-        uint64_t toTheFinish;   // the tutorial's prompts, the finish line
-        uint64_t afterTheLine;  // a new best on the level-complete screen, Next, the next build
+        // The tutorial's prompts the bot meets on level 1 (change lanes, an obstacle in its lane;
+        // the bump waits for an opponent beside it), the finish line (with a new best).
+        uint64_t toTheFinish;
+        uint64_t afterTheLine;  // the level-complete screen, Next, the next build
     } cases[] = {
-        {"the first race, with the tutorial", -1, false, 4, 1},
-        {"level 3", 3, true, 1, 1},
-        {"level 12", 12, true, 1, 1},
+        {"the first race, with the tutorial", -1, false, 3, 0},
+        {"level 3", 3, true, 1, 0},
+        {"level 12", 12, true, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,6 +62,20 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
             components.end());
     };
     const std::vector<Breakage> cases{
+        {"a spline of no length",
+         [](ValidateTest& t) {
+             t.Edit("scenes/JS01.json", [](auto& j) {
+                 auto& points = j["objects"][0]["children"][0]["components"][0]["points"];
+                 for (auto& p : points) p = points[0];
+             });
+         },
+         "scenes/JS01.json", "points that are not all in one place"},
+        {"accumulative experience that does not rise",
+         [](ValidateTest& t) {
+             t.Edit("Tables/Experience.json",
+                    [](auto& j) { j["levelData"][2]["nextLevelXP"] = j["levelData"][1]["nextLevelXP"]; });
+         },
+         "Tables/Experience.json", ": /levelData/2/nextLevelXP: a total above the previous level's"},
         {"missing chunk", [](ValidateTest& t) { fs::remove(t.m_content / "scenes/B12.json"); }, "scenes/B12.json",
          ": /: the chunk scene 'B12'"},
         {"chunk without Chunk",
@@ -157,6 +171,44 @@ TEST_F(ValidateTest, EachBreakageIsNamedWithFileAndJsonPathAndNoRaceStarts) {
     EXPECT_EQ(play.exitCode, 1);
     EXPECT_NE(play.err.find("lanerush: broken content: "), std::string::npos) << play.err;
     EXPECT_EQ(play.err.find("window"), std::string::npos) << play.err;
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void PutBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Broken pictures, fonts and sounds are named by validate, one line each, and the game plays on
+// without them (a box, a fallback, silence) with one message each.
+TEST_F(ValidateTest, EachBrokenMediaFileIsNamedAndTheGamePlaysOnWithoutIt) {
+    const std::string crash = Bytes(m_content / "Audio/Clips/Crash.ogg");
+    PutBytes(m_content / "Audio/Clips/Crash.ogg", crash.substr(0, crash.size() / 2));
+    PutBytes(m_content / "Audio/Clips/Talk.ogg", "OggS and nothing a decoder could use");
+    PutBytes(m_content / "Sprites/arrow_left.png",
+             std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x23\x28\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33));
+    PutBytes(m_content / "Sprites/arrow_right.png", Bytes(m_content / "Sprites/arrow_right.png").substr(0, 60));
+    std::string font = Bytes(m_content / "Fonts/NamesCJK.ttf");
+    PutBytes(m_content / "Fonts/NamesCJK.ttf", font.substr(0, 300));
+
+    CliResult check = RunLanerush("validate --content " + m_content.string());
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    for (const char* line : {"Audio/Clips/Crash.ogg: is cut short", "Audio/Clips/Talk.ogg: is not",
+                             "Sprites/arrow_left.png: is 9000 x 16 pixels", "Sprites/arrow_right.png: is ",
+                             "Fonts/NamesCJK.ttf: font file"})
+        EXPECT_NE(check.out.find((m_content / line).string()), std::string::npos) << line << "\n" << check.out;
+    EXPECT_NE(check.out.find("5 problems"), std::string::npos) << check.out;
+
+    CliResult sim = RunLanerush("sim --races 1 --content " + m_content.string());
+    EXPECT_EQ(sim.exitCode, 0) << sim.err;
+    for (const char* file : {"Crash.ogg", "Talk.ogg"}) {
+        const size_t first = sim.err.find(file);
+        EXPECT_NE(first, std::string::npos) << file << "\n" << sim.err;
+        EXPECT_EQ(sim.err.find(file, first + 1), std::string::npos) << "one message for " << file << "\n" << sim.err;
+    }
 }
 
 }  // namespace

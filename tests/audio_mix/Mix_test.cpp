@@ -131,7 +131,10 @@ struct RunnerWatch {
         wasChanging = changing;
         int thrown = 0;
         for (const auto& opponent : game->AIRacers()) thrown += opponent && opponent->IsThrown();
-        if (thrown > thrownSeen) r.musicDuckAfterShove.push_back(MusicGroup()->Duck());
+        if (thrown > thrownSeen)
+            r.musicDuckAfterShove.push_back(MusicGroup()->Duck());
+        else if (!r.musicDuckAfterShove.empty() && MusicGroup()->Duck() == 1.0f)
+            r.counts["music_back_after_shove"] = 1;
         thrownSeen = thrown;
     }
 };
@@ -187,7 +190,6 @@ protected:
         r.counts["racing"] = manager && manager->GameState() == STATE_PLAY;
         r.counts["music_enabled"] = VNCore::Tessary::Instance().Audio()->MusicEnabled();
         r.counts["sfx_enabled"] = VNCore::Tessary::Instance().Audio()->SFXEnabled();
-        r.counts["music_duck_percent"] = int(std::lround(MusicGroup()->Duck() * 100.0f));
         ListenToRace(listener, false);
         return r;
     }
@@ -310,7 +312,7 @@ TEST_F(MixTest, ARaceIsLoudEnoughForAPhoneWithoutClippingAndTheMusicMakesRoomFor
     EXPECT_LE(peak, std::pow(10.0f, -1.0f / 20.0f)) << "peaks stay 1 dB under full scale";
     ASSERT_FALSE(r.musicDuckAfterShove.empty()) << "the bot shoves on level 1";
     for (float duck : r.musicDuckAfterShove) EXPECT_LT(duck, 0.8f) << "the music ducks under a shove";
-    EXPECT_EQ(r.counts["music_duck_percent"], 100) << "and comes back";
+    EXPECT_EQ(r.counts["music_back_after_shove"], 1) << "and comes back";
 }
 
 TEST_F(MixTest, CuesStandOverTheMusicAndALaneChangeIsHeardOnItsSide) {

@@ -72,9 +72,9 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
     EXPECT_GT(races[0]["coins"].get<int64_t>(), 335);
 
     // The rows as the earlier build writes them: the same keys (one more best score for each
-    // race that reached its result screen), each of the same kind (1 int, 3 text) and type;
-    // and one row the earlier build did not write, the Player bucket with the stars of each
-    // level whose result screen showed (as with the best scores).
+    // race, stored at its finish), each of the same kind (1 int, 3 text) and type; and one row
+    // the earlier build did not write, the Player bucket with the stars of each level whose
+    // result screen showed.
     const auto& last = races.back();
     auto stars = [&](size_t race) { return std::to_string(races[race]["stars"].get<int>()); };
     const std::map<std::string, std::string> expected = {
@@ -91,6 +91,7 @@ TEST_F(StoreFromEarlierBuildTest, PlayingOnKeepsEveryKeyItsNameKindAndType) {
         {"bestScoreLevel3", "1|integer|1457"},
         {"bestScoreLevel5", "1|integer|" + std::to_string(races[0]["best"].get<int>())},
         {"bestScoreLevel6", "1|integer|" + std::to_string(races[1]["best"].get<int>())},
+        {"bestScoreLevel7", "1|integer|" + std::to_string(races[2]["best"].get<int>())},
         {"current_level", "1|integer|" + std::to_string(last["xp_level"].get<int>())},
         {"current_xp", "1|integer|" + std::to_string(last["xp"].get<int>())},
         {"save-bucket/Player", R"(3|text|{"items":{"LevelStars5":{"int":)" + stars(0) + R"(},"LevelStars6":{"int":)" +

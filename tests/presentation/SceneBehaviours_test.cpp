@@ -112,6 +112,21 @@ TEST_F(SceneBehavioursTest, KillMePleaseRemovesItsObjectOnTime) {
     EXPECT_TRUE(b);
     Frames(3);
     EXPECT_FALSE(b);
+
+    // Hidden while it waits, and shown again or not, it still goes on time.
+    for (bool shownAgain : {false, true}) {
+        SCOPED_TRACE(shownAgain ? "shown again" : "left hidden");
+        engine::Ref<engine::GameObject> hidden(Build(
+            "Prefabs/Hidden", R"({"name": "Hidden", "components": [{"type": "KillMePlease", "m_killTime": 0.5}]})"));
+        Frames(5);
+        hidden->SetActive(false);
+        Frames(5);
+        if (shownAgain) hidden->SetActive(true);
+        Frames(18);
+        EXPECT_TRUE(hidden);
+        Frames(3);
+        EXPECT_FALSE(hidden);
+    }
 }
 
 TEST_F(SceneBehavioursTest, TriggerRunsItsCallsForWhateverEnters) {

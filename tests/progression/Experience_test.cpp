@@ -127,9 +127,6 @@ TEST_F(ExperienceTest, ABadTableFailsToLoadNamingTheFileAndThePath) {
     const Case cases[] = {
         {"no levels", R"({"levelData": []})", "/levelData"},
         {"negative", R"({"levelData": [{"nextLevelXP": -5}]})", "/levelData/0/nextLevelXP"},
-        {"out of order", R"({"levelData": [{"nextLevelXP": 100}, {"nextLevelXP": 300}, {"nextLevelXP": 200}]})",
-         "/levelData/2/nextLevelXP"},
-        {"repeated", R"({"levelData": [{"nextLevelXP": 100}, {"nextLevelXP": 100}]})", "/levelData/1/nextLevelXP"},
     };
     testsupport::ScratchDir dir("lanerush-exp");
     for (const Case& c : cases) {
@@ -147,6 +144,27 @@ TEST_F(ExperienceTest, ABadTableFailsToLoadNamingTheFileAndThePath) {
     // The game's own table loads.
     auto table = Game().GetResources().LoadAsset<ExpData>("Tables/Experience");
     EXPECT_GE(table->levelData.size(), 20u);
+}
+
+TEST_F(ExperienceTest, EqualOrFallingTargetsServeATableCountedPerLevel) {
+    // Each target is that level's own: 100, 100, 100 is three levels of 100 each. Whether a
+    // table must rise depends on the Experience counting it (validate checks that pair).
+    testsupport::ScratchDir dir("lanerush-exp");
+    dir.Write(
+        "content/Tables/Flat.json",
+        R"({"levelData": [{"nextLevelXP": 100}, {"nextLevelXP": 100}, {"nextLevelXP": 50}, {"nextLevelXP": 100}]})");
+    engine::ResourceStore store(dir.Path() / "content");
+    std::shared_ptr<const ExpData> flat = store.LoadAsset<ExpData>("Tables/Flat");
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->FirstTargetNotRising(), 1);
+    auto& xp = Game().GetWorld().CreateGameObject("Flat").AddComponent<VNGameplay::Experience>();
+    xp.SetData({"Tables/Flat", flat});
+    xp.SetAccumulative(false);
+    xp.Init(0, 0);
+    for (int level : {1, 2, 3}) {
+        EXPECT_TRUE(xp.GiveXP(level == 3 ? 50 : 100));
+        EXPECT_EQ(xp.Level(), level);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/text/Font.h"
 #include "racers/RandomAINameManager.h"
 #include "racers/UtilHelper.h"
 #include "support/GameFixture.h"
@@ -118,19 +118,15 @@ TEST_F(NamesTest, EveryNameHasItsGlyphsInTheGameFonts) {
     std::vector<unsigned char> names = read(content / "Fonts/NamesCJK.ttf");
     ASSERT_FALSE(names.empty());
     EXPECT_LT(names.size(), 64u * 1024u) << "cut down to the table's glyphs";
-    stbtt_fontinfo font;
-    ASSERT_TRUE(stbtt_InitFont(&font, names.data(), stbtt_GetFontOffsetForIndex(names.data(), 0)));
+    engine::Font font({content / "Fonts/NamesCJK.ttf"}, 32.0f, nullptr);
     std::set<uint32_t> missing;
     for (const std::string& name : RandomAINameManager::Table())
         for (uint32_t cp : CodePoints(name)) {
             if (cp < 0x80) continue;  // the main font's
-            int glyph = stbtt_FindGlyphIndex(&font, static_cast<int>(cp));
-            stbtt_vertex* shape = nullptr;
-            if (glyph == 0 || stbtt_GetGlyphShape(&font, glyph, &shape) == 0) missing.insert(cp);
-            stbtt_FreeShape(&font, shape);
+            if (!font.Has(cp) || !font.Glyph(cp).HasQuad()) missing.insert(cp);
         }
     EXPECT_TRUE(missing.empty()) << missing.size() << " characters have no outline";
-    EXPECT_EQ(stbtt_FindGlyphIndex(&font, 0x4E0D), 0) << "a Han character no name uses is left out";
+    EXPECT_FALSE(font.Has(0x4E0D)) << "a Han character no name uses is left out";
 }
 
 }  // namespace

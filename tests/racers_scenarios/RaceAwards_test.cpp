@@ -107,6 +107,10 @@ TEST_F(RaceAwardsTest, DistanceThrowsAndTheFinishArePaidAndShown) {
     EXPECT_EQ(Coins() - coins - 5, coinsFor[std::min(place, 4) - 1]);
     EXPECT_EQ(ExperienceManager::Instance()->CurrentXP() - xp, 100);
     EXPECT_EQ(Game().GetStore().GetString("Bank"), std::to_string(Coins()));
+    // The new best is stored with the finish, before any result screen; the keeper still
+    // answers with the old one, so the result screen marks the new best.
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreLevel5", -1), Score());
+    EXPECT_EQ(ScoreManager::Instance()->BestScore(), 0);
 
     const int final = Score();
     Frames(30);
@@ -134,6 +138,8 @@ TEST_F(RaceAwardsTest, ACrashStopsTheScoreAndPaysNoFinish) {
     const int atCrash = Score();
     Frames(60);
     EXPECT_EQ(Score(), atCrash);
+    EXPECT_GT(atCrash, 0);
+    EXPECT_EQ(Game().GetStore().GetInt("bestScoreLevel5", -1), atCrash) << "stored at the crash";
     EXPECT_EQ(Coins(), coins);
     EXPECT_EQ(ExperienceManager::Instance()->CurrentXP(), xp);
 }

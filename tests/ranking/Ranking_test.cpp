@@ -64,6 +64,20 @@ TEST_F(RankingTest, OrderIsPointsThenTheLocalPlayerThenNamesDescending) {
         // Two local elements with equal points are ordered by name like any others.
         {"two local with equal points", {{"A", 3, true}, {"C", 3, true}, {"B", 3, true}}, {"C", "B", "A"}},
         {"negative points last", {{"Low", -4, false}, {"Zero", 0, false}}, {"Zero", "Low"}},
+        // Names in a reader's order, not bytes': case and accents do not put a name elsewhere.
+        {"case does not order", {{"adam", 3, false}, {"Zoe", 3, false}}, {"Zoe", "adam"}},
+        {"an accented letter is its letter",
+         {{"\xc3\xa9mile", 3, false}, {"Fred", 3, false}},
+         {"Fred", "\xc3\xa9mile"}},
+        {"names alike but for case keep one order",
+         {{"ada", 3, false},
+          {"Ada", 3, false},
+          {"\xc3\x81"
+           "da",
+           3, false}},
+         {"\xc3\x81"
+          "da",
+          "ada", "Ada"}},
     };
     for (const Case& c : cases) {
         std::vector<engine::GameObject*> made;

@@ -122,7 +122,7 @@ TEST_F(RaceScreensTest, OnlyAStoredOneCountsAsLearnt) {
     }
 }
 
-TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneChange) {
+TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAnsweredWithTheMoveTheyTeach) {
     Game().GetStore().SetInt("ChangedLanes", 1);
     BootLevel(3);
     PressStart();
@@ -145,9 +145,10 @@ TEST_F(RaceScreensTest, ObstacleAndOpponentPromptsAreAcknowledgedWithoutALaneCha
         EXPECT_FALSE(m_game->FTUEActive);
         EXPECT_EQ(Game().GetStore().GetInt(c.key, 0), 1);
         EXPECT_EQ(OnDisk(c.key), 1) << "a lesson learnt is saved at the tap";
-        // The player's step ran first and only dismissed the prompt.
-        EXPECT_EQ(Player().InRightLane(), lane);
-        Frames(1);
+        // The tap dodges (or shoves): the player moves over, as the prompt says.
+        EXPECT_NE(Player().InRightLane(), lane);
+        EXPECT_TRUE(Player().IsChangingLanes());
+        Frames(20);  // the slide ends before the next prompt
     }
 }
 

@@ -6,10 +6,13 @@
 #include <AL/alext.h>
 #endif
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/loop/Time.h"
@@ -19,6 +22,40 @@
 namespace engine {
 
 namespace {
+
+// The sound libraries report a missing device in lines of their own on stderr (nine of them
+// for ALSA without a card) before the game's one warning says the same; they are kept off
+// stderr while the device is opened.
+#ifndef __EMSCRIPTEN__
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
+#else
+// The browser's audio writes nothing to a terminal.
+struct QuietStderr {
+    QuietStderr() {}  // user-provided, so a guard that does nothing is not an unused variable
+};
+#endif
+
 // Enough for music, a few channels and a burst of overlapping cues; OpenAL Soft offers 256.
 constexpr size_t VOICES = 48;
 constexpr float MIN_PITCH = 0.01f;
@@ -56,7 +93,10 @@ struct AudioSystem::Device {
     }
 
     bool OpenDefault() {
-        device = alcOpenDevice(nullptr);
+        {
+            QuietStderr quiet;
+            device = alcOpenDevice(nullptr);
+        }
         if (!device) {
             spdlog::warn("audio: no sound device could be opened; the game runs on in silence");
             return false;

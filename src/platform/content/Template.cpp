@@ -185,6 +185,13 @@ std::shared_ptr<Template> Template::Parse(const ContentValue& document, std::str
     BindContext ctx;
     ctx.file = tmpl->m_file;
     if (!scene) {
+        // A scene file named where a template belongs fails on its "objects" key otherwise,
+        // with a list of node keys that says nothing of the mix-up.
+        if (document.is_object() && document.find("objects") != document.end() &&
+            document.find("name") == document.end())
+            ctx.Fail(
+                "expected a template (one root object: name, components, children); this file holds a scene's "
+                "\"objects\"");
         ParseNode(document, tmpl->m_root, ctx);
         return tmpl;
     }

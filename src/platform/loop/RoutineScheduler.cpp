@@ -24,6 +24,13 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle handle = routine.Release();
     if (!handle) return {};
+    // An inactive object runs nothing: not even the first step, and nothing is kept to resume
+    // when it is shown again (deactivating ends routines the same way).
+    if (!owner.GetGameObject().ActiveInHierarchy()) {
+        spdlog::debug("routine of '{}' not started: its object is inactive", owner.GetGameObject().Name());
+        handle.destroy();
+        return {};
+    }
     m_entries.push_back({m_nextId++, &owner, handle, m_time.SchedulingFrame(), 0.0});
     const size_t index = m_entries.size() - 1;
     const uint64_t id = m_entries[index].id;

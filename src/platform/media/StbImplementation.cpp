@@ -1,5 +1,5 @@
 // The one translation unit that compiles the stb libraries' implementations (image and PNG
-// decoding, PNG writing, TrueType glyphs, OGG Vorbis). Built from source rather than linked
+// decoding, PNG writing, rectangle packing). Built from source rather than linked
 // from the system library, so the browser build compiles exactly the same code.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -23,14 +23,6 @@
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
-
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
-#undef L
-#undef C
-#undef R
-#include <stb_vorbis.h>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

@@ -40,6 +40,26 @@ void Transform::UnregisterLog(TransformChangeLog& log) {
     std::erase(s_logs, &log);
 }
 
+void ChainVersions::Record(const Transform& from) {
+    size_t i = 0;
+    for (const Transform* t = &from; t; t = t->Parent(), ++i) {
+        if (i >= DEPTH) {
+            m_length = 0;
+            return;
+        }
+        m_chain[i] = t;
+        m_versions[i] = t->Version();
+    }
+    m_length = i;
+}
+
+bool ChainVersions::Unchanged(const Transform& from) const {
+    size_t i = 0;
+    for (const Transform* t = &from; t; t = t->Parent(), ++i)
+        if (i >= m_length || m_chain[i] != t || m_versions[i] != t->Version()) return false;
+    return i == m_length;
+}
+
 void Transform::Watch() {
     // The whole chain every time: a flagged object may have been moved under new parents.
     for (Transform* t = this; t; t = t->m_parent) t->m_watched = true;

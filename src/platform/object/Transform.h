@@ -6,6 +6,7 @@
 // times a frame (physics, look-ahead, the camera) while only their local poses move. A kept
 // value is the very value the walk up the chain gives. Axes follow the engine convention:
 // +z forward, +x right, +y up.
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -153,6 +154,22 @@ private:
     static inline uint64_t s_logRound = 1;
     static inline uint64_t s_watchedEpoch = 1;
     static inline std::vector<TransformChangeLog*> s_logs;
+};
+
+// The versions of a transform and the ones above it, recorded to tell later, with loads only,
+// that none of them has changed (or been reparented) since: a world placement worked out from
+// them then still holds. Chains deeper than DEPTH are never told unchanged.
+class ChainVersions {
+public:
+    static constexpr size_t DEPTH = 4;
+    void Record(const Transform& from);
+    bool Unchanged(const Transform& from) const;
+    void Forget() { m_length = 0; }
+
+private:
+    std::array<const Transform*, DEPTH> m_chain{};
+    std::array<uint64_t, DEPTH> m_versions{};
+    size_t m_length = 0;  // 0: nothing recorded (or a chain too deep)
 };
 
 // Rotation whose forward (+z) axis points along `forward`, with `up` as the up hint.

@@ -264,7 +264,23 @@ void World::EndRoutines(Component& c) {
     if (m_engine) m_engine->GetRoutines().StopAll(c);
 }
 
+void World::DestroyAt(GameObject& object, double scaledTime) {
+    m_timedDestructions.emplace_back(Ref<GameObject>(object), scaledTime);
+}
+
 void World::ProcessDestructions() {
+    if (!m_timedDestructions.empty()) {
+        // The routines' own tolerance, so a timed removal lands on the frame a wait would end.
+        constexpr double SLACK = 1e-6;
+        const double now = GetEngine().GetTime().ScaledTime();
+        std::erase_if(m_timedDestructions, [&](const std::pair<Ref<GameObject>, double>& entry) {
+            GameObject* object = entry.first.Get();
+            if (!object) return true;
+            if (now + SLACK < entry.second) return false;
+            Destroy(*object);
+            return true;
+        });
+    }
     // OnDestroy may destroy more; keep going until nothing is queued.
     for (int guard = 0; guard < 64 && (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()); ++guard) {
         std::vector<Ref<Component>> components;

@@ -36,6 +36,9 @@ public:
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
     void Destroy(GameObject& object);
     void Destroy(Component& component);
+    // Destroys the object once the scaled clock reaches `scaledTime`, whatever happens to it
+    // meanwhile: hidden (which would end a routine waiting to do it) or shown again.
+    void DestroyAt(GameObject& object, double scaledTime);
     // Moves the object's root into the persistent scene, so scene unloads never take it.
     void DontDestroyOnLoad(GameObject& object);
 
@@ -129,6 +132,7 @@ private:
     // address reused by an object made in an OnDestroy before the entry is reached.
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;
+    std::vector<std::pair<Ref<GameObject>, double>> m_timedDestructions;
     // DestroyNow's snapshots of children and components and Destroy's walk, kept between levels.
     std::vector<Transform*> m_destroyChildren;
     std::vector<Component*> m_destroyComponents;

@@ -148,9 +148,6 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
 bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed) {
     std::vector<const Transform*>& logged = loggedScratch;
     logged.clear();
-    // The log holds at most its limit; the walk at most every entry's object.
-    logged.reserve(changeLog.limit);
-    stackScratch.reserve(colliders.size() + bodies.size());
     for (const Ref<GameObject>& ref : changed) {
         GameObject* object = ref.Get();
         if (!object) return false;
@@ -225,6 +222,14 @@ void PhysicsWorld::Impl::Sync(bool forceFull) {
     changed.swap(changeLog.objects);
     changeLog.overflowed = false;
     changeLog.limit = std::max<size_t>(256, (colliders.size() + bodies.size()) / 4);
+    // Room for the walk of a logged sync, taken at every sync, the full ones too: the first
+    // logged sync may come in a racing frame, long after the world was laid. The log holds
+    // at most its limit; the walk's stack at most every object of the world, and it meets
+    // each entry once.
+    loggedScratch.reserve(changeLog.limit);
+    stackScratch.reserve(world.ObjectCount());
+    syncColliders.reserve(colliders.size());
+    syncBodies.reserve(bodies.size());
     Transform::NextRound();
     if (full || !SyncLogged(changed)) SyncAll();
     changed.clear();

@@ -29,6 +29,8 @@
 #include "platform/render/shaders/Flat.vert.h"
 #include "platform/render/shaders/Lit.frag.h"
 #include "platform/render/shaders/Lit.vert.h"
+#include "platform/render/shaders/Present.frag.h"
+#include "platform/render/shaders/Present.vert.h"
 #include "platform/render/shaders/ShadowDepth.frag.h"
 #include "platform/render/shaders/ShadowDepth.vert.h"
 #include "platform/render/shaders/Sky.frag.h"
@@ -151,7 +153,7 @@ struct Renderer::State {
     bool failed = false;
     bool fogEnabled = true;
     std::string error;
-    gl::GlShader lit, litMatte, depth, sky, flat;
+    gl::GlShader lit, litMatte, depth, sky, flat, present;
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
@@ -299,9 +301,10 @@ bool Renderer::Initialise() {
               s.litMatte.Build("lit matte", shaders::LIT_VERT, MatteSource(shaders::LIT_FRAG)) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
-              s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG);
+              s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&
+              s.present.Build("present", shaders::PRESENT_VERT, shaders::PRESENT_FRAG);
     if (!ok) {
-        for (const gl::GlShader* sh : {&s.lit, &s.litMatte, &s.depth, &s.sky, &s.flat})
+        for (const gl::GlShader* sh : {&s.lit, &s.litMatte, &s.depth, &s.sky, &s.flat, &s.present})
             if (!sh->Error().empty()) s.error = sh->Error();
         s.failed = true;
         return false;
@@ -427,7 +430,7 @@ Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& backgroun
         f.sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vw) * scale)));
         f.sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vh) * scale)));
         if (s.sceneTarget.Width() != f.sw || s.sceneTarget.Height() != f.sh || !s.sceneTarget.IsValid()) {
-            if (!s.sceneTarget.CreateColorDepth(f.sw, f.sh)) {
+            if (!s.sceneTarget.CreateSampledColorDepth(f.sw, f.sh)) {
                 spdlog::warn("the scene is drawn at the screen's size: the driver refused a {}x{} target", f.sw, f.sh);
                 s.sceneTargetFailed = true;
             }
@@ -671,8 +674,22 @@ void Renderer::DrawLabels([[maybe_unused]] World& world, [[maybe_unused]] glm::i
 #endif
 }
 
+void Renderer::PresentScene(const Frame& frame) {
+    State& s = *m_state;
+    // A drawn quad, not a blit: drivers that draw in software stretch a blit far more slowly.
+    gl::BindDefaultTarget();
+    gl::SetScissor(false);
+    gl::SetViewport(frame.vx, frame.vy, frame.vw, frame.vh);
+    gl::SetDepth(false, false);
+    gl::SetBlend(gl::BlendMode::Off);
+    s.present.Use();
+    s.present.Set("uScene", 0);
+    s.sceneTarget.BindColorTexture(0);
+    s.skyMesh.Draw();
+}
+
 void Renderer::EndCameraRect(const Frame& frame, glm::ivec2 framebuffer) {
-    if (frame.offscreen) m_state->sceneTarget.BlitColorToScreen(frame.vx, frame.vy, frame.vw, frame.vh);
+    if (frame.offscreen) PresentScene(frame);
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
     gl::SetScissor(false);

@@ -71,6 +71,7 @@ private:
     void DrawTransparent();
     void DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame);
     void DrawLabels(World& world, glm::ivec2 framebuffer);
+    void PresentScene(const Frame& frame);
     void EndCameraRect(const Frame& frame, glm::ivec2 framebuffer);
     void DrawCanvases(World& world, glm::ivec2 framebuffer);
 

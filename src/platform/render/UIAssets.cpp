@@ -1,10 +1,12 @@
 #include "platform/render/UIAssets.h"
 
 #include <spdlog/spdlog.h>
-#include <stb_image.h>
+
+#include <algorithm>
 
 #include "platform/content/ContentError.h"
 #include "platform/content/ResourceStore.h"
+#include "platform/media/PngFile.h"
 
 namespace engine {
 
@@ -26,12 +28,12 @@ Font* UIAssets::FontFor(const FontAsset& asset) {
         try {
             files.push_back(m_resources.Resolve(path, ""));
         } catch (const ResourceError& e) {
-            if (i == 0) {
-                Report(std::string("font '") + path + "' left out: " + e.what());
-                return nullptr;
-            }
-            problems.push_back(std::string("fallback font '") + path + "' left out: " + e.what());
+            problems.push_back(std::string(i == 0 ? "font '" : "fallback font '") + path + "' left out: " + e.what());
         }
+    }
+    if (files.empty()) {
+        for (const std::string& p : problems) Report(p);
+        return nullptr;
     }
     try {
         slot = std::make_unique<Font>(files, asset.pixelSize, &problems);
@@ -53,17 +55,21 @@ const SpriteImage* UIAssets::Sprite(const std::string& name) {
         Report("sprite '" + path + ".png' drawn as a magenta box: " + e.what());
         return nullptr;
     }
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
-    if (!pixels) {
-        Report("sprite '" + file.string() + "' drawn as a magenta box: " + stbi_failure_reason());
+    ImageLimits limits;
+    limits.maxPixels = std::min(limits.maxPixels, SPRITE_PIXEL_BUDGET - m_spritePixels);
+    DecodedImage decoded;
+    std::string problem;
+    if (!DecodePngFile(file.string(), limits, decoded, problem)) {
+        if (limits.maxPixels < ImageLimits{}.maxPixels) problem += " (what is left of the sprites' memory budget)";
+        Report(file.string() + ": " + problem + "; the sprite is drawn as a magenta box");
         return nullptr;
     }
+    m_spritePixels += int64_t(decoded.width) * decoded.height;
     auto image = std::make_unique<SpriteImage>();
-    image->width = width;
-    image->height = height;
-    image->rgba.assign(pixels, pixels + size_t(width) * height * 4);
-    stbi_image_free(pixels);
+    image->name = file.string();
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->rgba = std::move(decoded.rgba);
     slot = std::move(image);
     return slot.get();
 }

@@ -217,6 +217,12 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::m
     glm::vec3 right{view[0][0], view[1][0], view[2][0]};
     glm::vec3 up{view[0][1], view[1][1], view[2][1]};
     for (const auto& [depth, label] : m_labels) {
+        const float opacity = label->OpacityAt(depth);
+        if (opacity <= 0.0f) continue;
+        // A line's share of the view's height where it stands (clip space spans 2), bounded as
+        // the label asks: the quad is scaled about the label's origin to match.
+        const float screenHeight = label->Size() * projection[1][1] / depth * 0.5f;
+        const float scale = screenHeight > 0.0f ? label->BoundedScreenHeight(screenHeight) / screenHeight : 1.0f;
         const FontAsset& asset = label->Font() ? *label->Font() : DefaultFont();
         Font* font = m_assets.FontFor(asset);
         if (!font) continue;
@@ -232,8 +238,10 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::m
         const TextLayout* layout = Layout(m_labelLayouts, label, *font, label->Text(), style, unbounded);
         glm::vec3 origin = label->GetTransform().Position();
         glm::vec4 color = asset.color.ToVec4(), outline = asset.outline.ToVec4();
+        color.w *= opacity;
+        outline.w *= opacity;
         AddGlyphs(*layout, font, color, outline, OutlineEdge(*font, asset),
-                  [&](glm::vec2 p) { return origin + right * p.x + up * p.y; });
+                  [&](glm::vec2 p) { return origin + (right * p.x + up * p.y) * scale; });
     }
     Prune(m_labelLayouts);
 }

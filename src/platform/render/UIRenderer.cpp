@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/render/UIAssets.h"
@@ -54,10 +55,20 @@ struct UIRenderer::Impl {
     }
 
     gl::GlTexture& SpriteTexture(const SpriteImage* sprite) {
-        if (!sprite) return blankSprite;
+        if (!sprite || oversized.count(sprite)) return blankSprite;
         gl::GlTexture& texture = sprites[sprite];
-        if (!texture.IsValid())
+        if (!texture.IsValid()) {
+            if (maxTextureSide == 0) maxTextureSide = gl::GlTexture::MaxSide();
+            if (sprite->width > maxTextureSide || sprite->height > maxTextureSide) {
+                // Uploaded anyway it would draw black; said once, it draws as a plain box.
+                spdlog::error("sprite '{}' is {} x {} pixels, over this device's largest texture ({}): drawn as a box",
+                              sprite->name, sprite->width, sprite->height, maxTextureSide);
+                sprites.erase(sprite);
+                oversized.insert(sprite);
+                return blankSprite;
+            }
             texture.Create(sprite->width, sprite->height, gl::TextureFormat::RGBA8, sprite->rgba.data());
+        }
         return texture;
     }
 
@@ -147,6 +158,8 @@ struct UIRenderer::Impl {
     gl::GlMesh mesh;
     gl::GlTexture blankSprite, blankAtlas;
     std::map<const SpriteImage*, gl::GlTexture> sprites;
+    std::set<const SpriteImage*> oversized;
+    int maxTextureSide = 0;
     std::map<const Font*, std::vector<AtlasTexture>> atlases;
     std::vector<float> vertices;
     std::vector<uint32_t> indices;

@@ -95,14 +95,25 @@ void SplineFollower::Place() {
     TrackSpline* spline = m_spline.Get();
     if (!spline || spline->PointCount() == 0) return;
     Transform& transform = GetTransform();
+    const uint64_t curve = spline->CurveRevision();
+    // The same curve, percent and way of placing, and nothing moved the transform or those
+    // above it since: it stands where this would put it.
+    if (m_placed.spline == spline && m_placed.curve == curve && m_placed.percent == m_percent &&
+        m_placed.rotation == m_applyRotation && m_placed.chain.Unchanged(transform))
+        return;
     if (!m_applyRotation) {
         transform.SetPosition(spline->EvaluatePosition(m_percent));
-        return;
+    } else {
+        glm::vec3 position, direction;
+        spline->EvaluatePose(m_percent, position, direction);
+        transform.SetPosition(position);
+        transform.SetRotation(LookRotation(direction, {0, 1, 0}));
     }
-    glm::vec3 position, direction;
-    spline->EvaluatePose(m_percent, position, direction);
-    transform.SetPosition(position);
-    transform.SetRotation(LookRotation(direction, {0, 1, 0}));
+    m_placed.spline = spline;
+    m_placed.curve = curve;
+    m_placed.percent = m_percent;
+    m_placed.rotation = m_applyRotation;
+    m_placed.chain.Record(transform);
 }
 
 }  // namespace engine

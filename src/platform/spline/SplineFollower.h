@@ -72,6 +72,17 @@ private:
 
     double m_percent = 0.0;
     bool m_atEnd = false;
+
+    // What the last Place() set. A follower standing still (an obstacle) is placed every
+    // frame at the same pose; setting it would touch the transform, and everything that
+    // mirrors transforms (the physics, kept world values) would look at it again for nothing.
+    struct Placed {
+        const TrackSpline* spline = nullptr;
+        uint64_t curve = 0;
+        double percent = -1.0;
+        bool rotation = false;
+        ChainVersions chain;  // the follower's own transform and those above it, once set
+    } m_placed;
 };
 
 }  // namespace engine

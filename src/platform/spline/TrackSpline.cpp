@@ -50,30 +50,10 @@ glm::vec3 TrackSpline::GetPointWorld(int index) const {
     return GetTransform().TransformPoint(m_points[size_t(index)]);
 }
 
-bool TrackSpline::ChainUnchanged() const {
-    size_t i = 0;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++i)
-        if (i >= m_chainLength || m_chain[i] != t || m_chainVersions[i] != t->Version()) return false;
-    return i == m_chainLength;
-}
-
-void TrackSpline::RecordChain() const {
-    size_t i = 0;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++i) {
-        if (i >= CHAIN_DEPTH) {
-            m_chainLength = 0;
-            return;
-        }
-        m_chain[i] = t;
-        m_chainVersions[i] = t->Version();
-    }
-    m_chainLength = i;
-}
-
 const SplineCurve& TrackSpline::Curve() const {
-    if (m_curveValid && ChainUnchanged()) return m_curve;
+    if (m_curveValid && m_chain.Unchanged(GetTransform())) return m_curve;
     glm::mat4 matrix = GetTransform().LocalToWorldMatrix();
-    RecordChain();
+    m_chain.Record(GetTransform());
     if (m_curveValid && matrix == m_curveMatrix) return m_curve;
     glm::dmat4 world(matrix);
     std::vector<glm::dvec3> worldPoints;
@@ -82,6 +62,9 @@ const SplineCurve& TrackSpline::Curve() const {
     m_curve = SplineCurve(worldPoints);
     m_curveMatrix = matrix;
     m_curveValid = true;
+    // Numbered across all splines: a spline made where another was is still told apart.
+    static uint64_t s_revisions = 0;
+    m_curveRevision = ++s_revisions;
     return m_curve;
 }
 

@@ -57,6 +57,12 @@ public:
     double Travel(double from, double distance) const;
     // Percent of control point `index` (clamped to the points).
     double PointPercent(int index) const;
+    // A number that changes whenever the world curve does (its points or its placement), and
+    // is never shared with another spline: a pose taken from the curve holds while it stands.
+    uint64_t CurveRevision() const {
+        Curve();
+        return m_curveRevision;
+    }
 
     // The connection at a point, or null (also for an index that is not a point).
     SplineConnection* GetConnection(int pointIndex) const;
@@ -75,18 +81,14 @@ private:
     std::vector<glm::vec3> m_points;
     std::map<int, Ref<SplineConnection>> m_connections;
 
-    // Whether no transform up the chain has changed since the curve was last checked: loads
-    // only, where the world matrix would cost a product per level on every query.
-    bool ChainUnchanged() const;
-    void RecordChain() const;
-
     mutable SplineCurve m_curve;
     mutable glm::mat4 m_curveMatrix{0.0f};
     mutable bool m_curveValid = false;
-    static constexpr size_t CHAIN_DEPTH = 4;  // deeper chains compare the matrix every time
-    mutable std::array<const Transform*, CHAIN_DEPTH> m_chain{};
-    mutable std::array<uint64_t, CHAIN_DEPTH> m_chainVersions{};
-    mutable size_t m_chainLength = 0;
+    mutable uint64_t m_curveRevision = 0;
+    // Whether no transform up the chain has changed since the curve was last checked: loads
+    // only, where the world matrix would cost a product per level on every query (deeper
+    // chains compare the matrix every time).
+    mutable ChainVersions m_chain;
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
-// Values are stored typed: kind 1 = int, 2 = float, 3 = string. A getter asked for a key whose
-// value has another kind returns its default, because reading "3" as 3 (or 3.7 as 3) would hide a
-// key being reused for something else. The one exception is GetFloat on an int, which returns the
-// int converted: a setting that was written as a whole number and later became fractional must
-// not silently reset. A float is kept as a REAL, so it round-trips exactly; SQLite cannot hold a
-// NaN (it turns it into NULL), so a float row holding NULL reads back as NaN.
+// Values are stored typed: kind 1 = int, 2 = float, 3 = string. A whole number reads as itself
+// whether stored as a number or as its decimal text (another build, or a hand edit, may have
+// written either). Any other value of another kind reads as the default (3.7 is not a count),
+// after its row has been copied whole to "<key>.unreadable-<n>", so the default written over it
+// later loses nothing. GetFloat reads an int as that number: a setting that was written as a
+// whole number and later became fractional must not silently reset. A float is kept as a REAL,
+// so it round-trips exactly; SQLite cannot hold a NaN (it turns it into NULL), so a float row
+// holding NULL reads back as NaN.
 //
 // Held writes wait in a table of the same layout in an attached in-memory database ("held"),
 // a deletion as a row whose kind is NULL. Reads look there first, so the store answers with
@@ -17,15 +19,19 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "platform/store/DataFolderLock.h"
 
 namespace engine {
 
@@ -292,6 +298,18 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+bool BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+// The whole of a text that is a decimal whole number ("-12", not "12 " or "1e3").
+std::optional<int64_t> WholeNumber(std::string_view text) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -303,8 +321,13 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* heldSet = nullptr;
     sqlite3_stmt* heldDel = nullptr;
+    sqlite3_stmt* aside = nullptr;
+    sqlite3_stmt* heldAside = nullptr;
+    sqlite3_stmt* taken = nullptr;
+    sqlite3_stmt* same = nullptr;
     bool inMemory = false;
     bool notSavingWarned = false;
+    bool seeded = false;  // the in-memory session began from the file's values
     bool holding = false;
     bool anyHeld = false;
     uint64_t commits = 0;
@@ -315,7 +338,42 @@ struct KeyValueStore::Impl {
     void WarnMistyped(std::string_view key, const char* wanted) {
         if (mistypedWarned.contains(key)) return;
         mistypedWarned.emplace(key);
-        spdlog::warn("KeyValueStore: the stored value of '{}' is not {}; reading the default instead", key, wanted);
+        const std::string copy = CopyAside(key);
+        spdlog::warn("KeyValueStore: the stored value of '{}' is not {}; reading the default instead{}", key, wanted,
+                     copy.empty() ? std::string() : "; the value is kept whole as '" + copy + "'");
+    }
+
+    bool Taken(const std::string& key) {
+        StatementUse use(taken);
+        return !BindText(taken, 1, key) || sqlite3_step(taken) == SQLITE_ROW;
+    }
+
+    // Copies the file's row of `key` (its kind and raw value, whatever their type) to a free key
+    // "<key>.unreadable-<n>", through the held writes while they are held; the key copied to, or
+    // empty when the file has no such row or the copy failed.
+    std::string CopyAside(std::string_view key) {
+        if (!aside || !heldAside || !taken) return {};
+        for (int n = 1; n < 1000; ++n) {
+            std::string target = std::string(key) + ".unreadable-" + std::to_string(n);
+            if (Taken(target)) {
+                // A copy made by an earlier session of the same row serves again.
+                StatementUse use(same);
+                if (BindText(same, 1, key) && BindText(same, 2, target) && sqlite3_step(same) == SQLITE_ROW)
+                    return target;
+                continue;
+            }
+            sqlite3_stmt* copy = holding ? heldAside : aside;
+            StatementUse use(copy);
+            if (!BindText(copy, 1, key) || !BindText(copy, 2, target) || sqlite3_step(copy) != SQLITE_DONE ||
+                sqlite3_changes(db) == 0)
+                return {};
+            if (holding)
+                anyHeld = true;
+            else
+                ++commits;
+            return target;
+        }
+        return {};
     }
     // The statements are shared, and binding from two threads at once would mix their values.
     std::mutex mutex;
@@ -326,7 +384,8 @@ struct KeyValueStore::Impl {
     ~Impl() { Close(); }
 
     void FinalizeStatements() {
-        for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &heldSet, &heldDel}) {
+        for (sqlite3_stmt** s :
+             {&get, &set, &has, &del, &delAll, &heldSet, &heldDel, &aside, &heldAside, &taken, &same}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
@@ -377,6 +436,7 @@ struct KeyValueStore::Impl {
     // Copies a healthy file that cannot be written into memory, so the session still starts
     // from the player's saved progress instead of from defaults.
     void SeedFrom(const std::filesystem::path& file) {
+        seeded = false;
         int rc = SQLITE_OK;
         for (bool frozen : {false, true}) {
             Connection source;
@@ -384,7 +444,8 @@ struct KeyValueStore::Impl {
             if (rc == SQLITE_OK) rc = CopyInto(db, source.Get());
             if (!NeedsSideFiles(rc)) break;
         }
-        if (rc != SQLITE_OK)
+        seeded = rc == SQLITE_OK;
+        if (rc != SQLITE_OK && notSavingWarned)
             spdlog::warn("KeyValueStore: could not read saved values from '{}': {}", file.string(), sqlite3_errstr(rc));
     }
 
@@ -398,13 +459,21 @@ struct KeyValueStore::Impl {
 
     // The one notice that this session's progress stays in memory; later failures are quiet,
     // since one per write would bury the log and say nothing new.
-    void WarnNotSaving(const std::string& file, const std::string& why) {
+    // `fromSaved`: the session holds the file's values; otherwise it could not read them (held
+    // by another program, say) and starts from defaults, which the notice must not hide.
+    void WarnNotSaving(const std::string& file, const std::string& why, bool fromSaved = true) {
         if (notSavingWarned) return;
         notSavingWarned = true;
-        spdlog::warn(
-            "KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
-            "the values read at start and this session's changes, which last until it ends",
-            file, why);
+        if (fromSaved)
+            spdlog::warn(
+                "KeyValueStore: progress is not being saved: '{}' cannot be written ({}); playing on from "
+                "the values read at start and this session's changes, which last until it ends",
+                file, why);
+        else
+            spdlog::warn(
+                "KeyValueStore: progress is not being saved: '{}' cannot be written ({}), nor its saved values "
+                "read; this session starts from default values, and the file is left as it is",
+                file, why);
     }
 
     // After a write to the file failed (a full disk, a folder turned read-only): the session
@@ -491,6 +560,14 @@ struct KeyValueStore::Impl {
             {&delAll, "DELETE FROM main.kv"},
             {&heldSet, "INSERT OR REPLACE INTO held.kv(key, kind, value) VALUES(?1, ?2, ?3)"},
             {&heldDel, "INSERT OR REPLACE INTO held.kv(key, kind, value) VALUES(?1, NULL, NULL)"},
+            {&aside, "INSERT INTO main.kv(key, kind, value) SELECT ?2, kind, value FROM main.kv WHERE key = ?1"},
+            {&heldAside, "INSERT INTO held.kv(key, kind, value) SELECT ?2, kind, value FROM main.kv WHERE key = ?1"},
+            {&same,
+             "SELECT 1 FROM main.kv AS a, main.kv AS b WHERE a.key = ?1 AND b.key = ?2 AND a.kind IS b.kind "
+             "AND a.value IS b.value"},
+            {&taken,
+             "SELECT 1 FROM main.kv WHERE key = ?1 UNION ALL SELECT 1 FROM held.kv WHERE key = ?1 AND kind IS NOT "
+             "NULL"},
         };
         for (const auto& p : statements) {
             rc = sqlite3_prepare_v3(db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
@@ -522,6 +599,17 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
         }
     }
 
+    m_lock = DataFolderLock::Take(m_file);
+    if (!m_lock) {
+        // Another game holds the folder: its progress is read, never written over.
+        const bool saved = PathExists(m_file);
+        OpenError copy = m_impl->Open(m_file, true, saved);
+        m_impl->WarnNotSaving(m_file.string(), "another Lane Rush is playing from this data folder",
+                              !saved || m_impl->seeded);
+        if (copy.failure != OpenFailure::None)
+            spdlog::error("KeyValueStore: in-memory store failed too ({})", copy.message);
+        return;
+    }
     OpenError error = Examine(m_file);
     const bool healthy = error.failure == OpenFailure::None && PathExists(m_file);
     if (error.failure == OpenFailure::None) {
@@ -570,8 +658,9 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
     if (error.failure != OpenFailure::None) {
         // Without a writable file the game still runs, from what the file holds; settings
         // just last for this session.
-        m_impl->WarnNotSaving(m_file.string(), error.message);
+        const std::string why = error.message;
         error = m_impl->Open(m_file, true, healthy);
+        m_impl->WarnNotSaving(m_file.string(), why, !PathExists(m_file) || m_impl->seeded);
         if (error.failure != OpenFailure::None) {
             spdlog::error("KeyValueStore: in-memory store failed too ({})", error.message);
         }
@@ -597,11 +686,17 @@ int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
     if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
-    if (sqlite3_column_int(stmt, 0) != kKindInt || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+    // A whole number stored as text (by hand, or by another build) is still that number.
+    std::optional<int64_t> number;
+    if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
+        number = sqlite3_column_int64(stmt, 1);
+    else if (sqlite3_column_type(stmt, 1) == SQLITE_TEXT)
+        number = WholeNumber(ColumnText(stmt, 1));
+    if (!number) {
         m_impl->WarnMistyped(key, "a whole number");
         return defaultValue;
     }
-    const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+    const int64_t v = *number;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         m_impl->WarnMistyped(key, "a 32-bit whole number");
         return defaultValue;
@@ -622,7 +717,9 @@ float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
         if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 1));
         return defaultValue;
     }
-    if (kind == kKindInt && type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt, 1));
+    if (type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt, 1));
+    if (type == SQLITE_TEXT)
+        if (std::optional<int64_t> number = WholeNumber(ColumnText(stmt, 1))) return static_cast<float>(*number);
     m_impl->WarnMistyped(key, "a number");
     return defaultValue;
 }
@@ -633,7 +730,10 @@ std::string KeyValueStore::GetString(std::string_view key, const std::string& de
     if (!stmt) return defaultValue;
     StatementUse use(stmt);
     if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
-    if (sqlite3_column_int(stmt, 0) != kKindString || sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
+    // A whole number reads as its decimal text, as the game writes its 64-bit totals.
+    if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
+        return std::to_string(sqlite3_column_int64(stmt, 1));
+    if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
         m_impl->WarnMistyped(key, "text");
         return defaultValue;
     }
@@ -806,6 +906,20 @@ bool KeyValueStore::Commit() {
     std::lock_guard lock(m_impl->mutex);
     if (!m_impl->anyHeld) return true;
     return RunTransaction(*m_impl, m_file, "the held values", [](sqlite3_stmt*) { return true; });
+}
+
+std::string KeyValueStore::KeepCopyAside(std::string_view key) {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->CopyAside(key);
+}
+
+std::string ValueForLog(std::string_view value) {
+    constexpr size_t MAX_SHOWN = 200;
+    if (value.size() <= MAX_SHOWN) return std::string(value);
+    // Cut at a character's start, so the line stays valid UTF-8.
+    size_t cut = MAX_SHOWN;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(value.substr(0, cut)) + "... (" + std::to_string(value.size()) + " bytes)";
 }
 
 uint64_t KeyValueStore::CommitCount() const {

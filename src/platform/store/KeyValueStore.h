@@ -10,7 +10,8 @@
 // ".corrupt-<n>" suffix) with a warning, and a fresh store takes its place: the game goes on.
 // A sound store that cannot be written (a read-only file or folder, a full disk, at open or
 // at any later write) is never moved aside: its values are read into memory and the session
-// plays on from them, with one warning that progress is not being saved.
+// plays on from them, with one warning that progress is not being saved. So does a second
+// process on the same file (see DataFolderLock): it never writes over the first one's progress.
 // All SQL is parameterised; keys and values never become part of a statement's text.
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,8 @@
 
 namespace engine {
 
+class DataFolderLock;
+
 class KeyValueStore {
 public:
     // Opens (or creates) the store file; creates missing parent folders.
@@ -31,9 +34,12 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // Values keep their kind. Asking for another kind than the one stored gives the default,
-    // except that GetFloat reads an int as that number, so a setting can become fractional
-    // without resetting.
+    // Values keep their kind. A whole number reads as itself whether it is stored as a number
+    // or as its decimal text (GetString gives an int as its text); GetFloat reads an int as
+    // that number, so a setting can become fractional without resetting. Any other value of
+    // another kind reads as the default, with one warning per key, and the stored row is first
+    // copied whole (kind and raw value) to "<key>.unreadable-<n>", so a default written over it
+    // later loses nothing.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, const std::string& defaultValue = "") const;
@@ -65,6 +71,10 @@ public:
     // Write transactions that reached the file since it was opened: one per written-through
     // Set or Delete, one per Commit or SetStrings that wrote. Each is one sync of the journal.
     uint64_t CommitCount() const;
+    // Copies the stored row of `key` whole to a free "<key>.unreadable-<n>" (through the held
+    // writes while they are held), for a caller that cannot read a value and is about to write
+    // a default over it. The key copied to, or empty when there was no row to copy.
+    std::string KeepCopyAside(std::string_view key);
     // Moves everything the journal (the WAL file) holds into the store file and empties the
     // journal, so the store is one file again: for whoever copies the files elsewhere (a
     // browser's storage) and must not copy a journal that only grows. False when the journal
@@ -80,8 +90,14 @@ public:
 private:
     std::filesystem::path m_file;
     std::optional<std::filesystem::path> m_movedAside;
+    // Released only after the file is closed; null when another process holds the folder.
+    std::shared_ptr<DataFolderLock> m_lock;
     std::unique_ptr<Impl> m_impl;
 };
+
+// At most 200 characters of a stored value (cut at a character boundary, then its size), for
+// a log line: a damaged value may be megabytes long.
+std::string ValueForLog(std::string_view value);
 
 // The folder for saved data: LANERUSH_DATA_DIR if set, else $XDG_DATA_HOME/lanerush when
 // XDG_DATA_HOME is an absolute path, else ~/.local/share/lanerush. `overrideDir` (--data-dir)

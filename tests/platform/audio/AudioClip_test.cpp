@@ -75,6 +75,62 @@ TEST(AudioClipTest, BrokenFilesAreRefusedWithAReason) {
     EXPECT_EQ(LoadAudioClip(dir.Path() / "absent.wav"), nullptr);
 }
 
+std::vector<unsigned char> ShippedOgg(const char* name) {
+    ResourceStore resources(LANERUSH_TEST_CONTENT_DIR);
+    std::ifstream in(resources.Resolve(std::string("Audio/Clips/") + name, ".ogg"), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AudioClipTest, AnOggCutShortIsRefusedNotPlayedInPart) {
+    testsupport::ScratchDir dir;
+    std::vector<unsigned char> whole = ShippedOgg("Crash");
+    for (size_t keep : {whole.size() / 2, whole.size() - 1, whole.size() - 40}) {
+        SCOPED_TRACE(keep);
+        Write(dir.Path() / "cut.ogg", std::vector<unsigned char>(whole.begin(), whole.begin() + keep));
+        try {
+            DecodeAudioFile(dir.Path() / "cut.ogg");
+            ADD_FAILURE() << "a cut file must be refused";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+        }
+    }
+    Write(dir.Path() / "whole.ogg", whole);
+    EXPECT_GT(DecodeAudioFile(dir.Path() / "whole.ogg")->Frames(), 0);
+}
+
+TEST(AudioClipTest, DamagedOggsAreRefusedOrDecodedWhole) {
+    testsupport::ScratchDir dir;
+    const std::vector<unsigned char> whole = ShippedOgg("Crash");
+    int refused = 0;
+    // Flips through the headers (the codebooks the decoder trusts most) and the audio pages.
+    for (size_t k = 0; k < 96; ++k) {
+        std::vector<unsigned char> damaged = whole;
+        size_t at = k < 64 ? (k * 61) % std::min<size_t>(whole.size(), 4000) : (whole.size() * (k - 64)) / 32;
+        damaged[at] ^= static_cast<unsigned char>(1 << (k % 8));
+        Write(dir.Path() / "damaged.ogg", damaged);
+        try {
+            AudioClipPtr clip = DecodeAudioFile(dir.Path() / "damaged.ogg");
+            EXPECT_EQ(clip->Samples().size(), static_cast<size_t>(clip->Frames() * clip->Channels())) << k;
+            EXPECT_LE(clip->Frames(), 10 * clip->SampleRate()) << k;
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(AudioClipTest, AnOggOpenedForTheGameDecodesOnFirstUseToTheSameSamples) {
+    testsupport::ScratchDir dir;
+    Write(dir.Path() / "lazy.ogg", ShippedOgg("Crash"));
+    AudioClipPtr whole = DecodeAudioFile(dir.Path() / "lazy.ogg");
+    AudioClipPtr lazy = LoadAudioClip(dir.Path() / "lazy.ogg");
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(lazy->Frames(), whole->Frames()) << "known from the headers, before any decoding";
+    EXPECT_EQ(lazy->Channels(), whole->Channels());
+    EXPECT_EQ(lazy->Samples(), whole->Samples());
+    EXPECT_EQ(&lazy->Samples(), &lazy->Samples()) << "decoded once";
+}
+
 TEST(AudioClipTest, EachFileIsDecodedOnce) {
     testsupport::ScratchDir dir;
     Write(dir.Path() / "a.wav", Wav(1, 22050, 16, {5, 6}));

@@ -309,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/components/0/m_table", "existing data asset"},
         BadCase{"NumberOutOfRange", R"({"components":[{"type":"CtProbe","m_float":1e400}]})", "/", "JSON"},
         BadCase{"InvalidSyntax", R"({ "name": "A", )", "/", "expected valid JSON"},
-        BadCase{"NotAnObject", R"([1, 2, 3])", "/", "expected an object node"}),
+        BadCase{"NotAnObject", R"([1, 2, 3])", "/", "expected an object node"},
+        BadCase{"ASceneWhereATemplateBelongs", R"({"objects": [{"name": "A"}]})", "/",
+                "expected a template (one root object"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentTest, ABadNestedFileIsTheOneNamed) {

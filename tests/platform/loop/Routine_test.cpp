@@ -279,6 +279,25 @@ TEST_F(RoutineTest, DeactivatingTheObjectOrAnAncestorEndsItsRoutines) {
     }
 }
 
+TEST_F(RoutineTest, ARoutineStartedOnAnInactiveObjectNeverRuns) {
+    for (bool viaParent : {false, true}) {
+        SCOPED_TRACE(viaParent ? "parent inactive" : "own object inactive");
+        GameObject& parent = GetWorld().CreateGameObject("Parent");
+        GameObject& child = GetWorld().CreateGameObject("Child", &parent.GetTransform());
+        Host& host = child.AddComponent<Host>();
+        (viaParent ? parent : child).SetActive(false);
+        engine::RoutineHandle handle;
+        DuringNextFrame([&] { handle = host.StartRoutine(host.EveryFrame()); });
+        EXPECT_FALSE(GetEngine().GetRoutines().IsRunning(handle));
+        EXPECT_EQ(GetEngine().GetRoutines().Count(), 0u);
+        (viaParent ? parent : child).SetActive(true);
+        GetEngine().TickFrames(3);
+        EXPECT_TRUE(host.stepFrames.empty()) << "not its first step, and not once shown again";
+        GetWorld().Destroy(parent);
+        GetEngine().Tick();
+    }
+}
+
 TEST_F(RoutineTest, DisablingOnlyTheComponentKeepsItsRoutines) {
     int start = DuringNextFrame([&] { m_host->StartRoutine(m_host->EveryFrame()); });
     m_host->SetEnabled(false);

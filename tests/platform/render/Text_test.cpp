@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/content/ResourceStore.h"
+#include "platform/media/PngFile.h"
 #include "platform/render/UIAssets.h"
 #include "platform/render/text/Font.h"
 #include "platform/render/text/TextLayout.h"
@@ -180,6 +181,97 @@ TEST(Font, ReadsTheFirstFontOfACollection) {
     EXPECT_THROW(Font({cut}, 32.0f, nullptr), engine::FontError);
 }
 
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigEndian(const std::string& d, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | uint8_t(d[at + i]);
+    return v;
+}
+
+// Offset and length of a table of a TTF, from its table directory.
+std::pair<size_t, size_t> Table(const std::string& ttf, const std::string& tag) {
+    size_t tables = BigEndian(ttf, 4, 2);
+    for (size_t i = 0; i < tables; ++i)
+        if (ttf.compare(12 + i * 16, 4, tag) == 0)
+            return {BigEndian(ttf, 12 + i * 16 + 8, 4), BigEndian(ttf, 12 + i * 16 + 12, 4)};
+    return {0, 0};
+}
+
+TEST(Font, DamagedTablesAreRefusedOrDrawnWithinBounds) {
+    testsupport::ScratchDir dir;
+    const std::string original = ReadBytes(MAIN_FONT);
+    const float size = 32.0f;
+    int opened = 0, cases = 0;
+    // Bits flipped through every table a glyph is found, measured and drawn by.
+    for (const char* tag : {"cmap", "loca", "glyf", "hmtx", "hhea", "maxp", "head", "kern", "GPOS"}) {
+        auto [offset, length] = Table(original, tag);
+        ASSERT_GT(length, 0u) << tag;
+        for (size_t k = 0; k < 24; ++k) {
+            std::string damaged = original;
+            damaged[offset + (length * k) / 24 + k % 4] ^= char(1 << (k % 8));
+            std::filesystem::path file = dir.Write(std::string(tag) + std::to_string(k) + ".ttf", damaged);
+            SCOPED_TRACE(file.filename().string());
+            ++cases;
+            try {
+                Font font({file}, size, nullptr);
+                ++opened;
+                for (char32_t c : std::u32string(U"LANE RUSH 2nd Level 1")) {
+                    const engine::GlyphInfo& glyph = font.Glyph(c);
+                    glm::vec2 extent = glyph.quadMax - glyph.quadMin;
+                    EXPECT_LE(std::max(extent.x, extent.y), 4.0f * size + 2.0f * font.Spread() + 2.0f);
+                }
+                font.Kerning(font.Glyph(U'A'), font.Glyph(U'V'));
+            } catch (const engine::FontError& e) {
+                EXPECT_THAT(e.what(), HasSubstr(file.filename().string()));
+            }
+        }
+    }
+    EXPECT_GT(opened, cases / 2) << "most single flips leave a usable font";
+}
+
+TEST(Font, AGlyphMuchLargerThanItsEmIsMeasuredButNotDrawn) {
+    // A legal em of 16 units under outlines drawn for 2048: every glyph is a hundred ems tall.
+    // Its field would take minutes; it is skipped before any is computed.
+    testsupport::ScratchDir dir;
+    std::string font = ReadBytes(MAIN_FONT);
+    size_t head = Table(font, "head").first;
+    font[head + 18] = 0;
+    font[head + 19] = 16;
+    Font tiny({dir.Write("tiny-em.ttf", font)}, 48.0f, nullptr);
+    const engine::GlyphInfo& glyph = tiny.Glyph(U'L');
+    EXPECT_FALSE(glyph.HasQuad());
+    EXPECT_GT(glyph.advance, 48.0f * 10.0f) << "still measured, in its own huge units";
+    EXPECT_TRUE(Font({MAIN_FONT}, 48.0f, nullptr).Glyph(U'L').HasQuad());
+}
+
+TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
+    testsupport::ScratchDir dir;
+    std::filesystem::path garbage = dir.Write("garbage.ttf", "not a font");
+    std::vector<std::string> problems;
+    Font fallbackOnly({garbage, MAIN_FONT}, 32.0f, &problems);
+    EXPECT_TRUE(fallbackOnly.Glyph(U'A').HasQuad()) << "the text still shows";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], HasSubstr("garbage.ttf"));
+    EXPECT_GT(fallbackOnly.LineHeight(), 0.0f);
+
+    // Every outline of the main file is far too large to draw: the fallback's are drawn.
+    std::string huge = ReadBytes(MAIN_FONT);
+    size_t head = Table(huge, "head").first;
+    huge[head + 18] = 0;
+    huge[head + 19] = 16;
+    Font font({dir.Write("huge.ttf", huge), MAIN_FONT}, 32.0f, nullptr);
+    const engine::GlyphInfo& l = font.Glyph(U'L');
+    EXPECT_TRUE(l.HasQuad());
+    EXPECT_EQ(l.face, 1);
+    EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L'));
+    EXPECT_TRUE(font.Glyph(U' ').advance > 0.0f);
+    EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L')) << "a space has nothing to draw";
+}
+
 engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,
                        TextAlignment alignment = TextAlignment::MiddleCenter, float outline = 0.0f) {
     engine::TextStyle style;
@@ -268,6 +360,43 @@ TEST(TextLayout, AlignsInsideTheRectangle) {
         EXPECT_NEAR(layout.ink.min.x - box.min.x, spareX * c.h, 12.0f);
         EXPECT_NEAR(layout.ink.min.y - box.min.y, spareY * c.v, 25.0f);
     }
+}
+
+TEST(UIAssets, APictureOverTheLimitsIsRefusedFromItsHeader) {
+    testsupport::ScratchDir dir;
+    // A header claiming 9000 x 16 pixels, and nothing after it: it must not be decoded at all.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x23\x28\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33);
+    dir.Write("content/Sprites/wide.png", png);
+    std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    ASSERT_TRUE(engine::WritePng((dir / "content/Sprites/small.png").string(), 4, 4, pixels));
+    engine::ResourceStore store(dir / "content");
+    engine::UIAssets assets(store);
+    EXPECT_EQ(assets.Sprite("wide"), nullptr);
+    ASSERT_EQ(assets.Problems().size(), 1u);
+    EXPECT_THAT(assets.Problems()[0], HasSubstr("wide.png"));
+    EXPECT_THAT(assets.Problems()[0], HasSubstr("9000 x 16"));
+    const engine::SpriteImage* small = assets.Sprite("small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 4);
+    EXPECT_EQ(small->rgba, pixels);
+
+    // One bit changed inside the pixel data is caught by its chunk's checksum; an empty data
+    // chunk before the real one (legal) still decodes.
+    std::string png4 = ReadBytes(dir / "content/Sprites/small.png");
+    const size_t idat = png4.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string flipped = png4;
+    flipped[idat + 6] ^= 0x10;
+    std::vector<uint8_t> flippedBytes(flipped.begin(), flipped.end());
+    engine::DecodedImage image;
+    std::string problem;
+    EXPECT_FALSE(engine::DecodePng(flippedBytes, engine::ImageLimits{}, image, problem));
+    EXPECT_THAT(problem, HasSubstr("checksum"));
+    const std::string emptyIdat("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    std::string padded = png4.substr(0, idat - 4) + emptyIdat + png4.substr(idat - 4);
+    std::vector<uint8_t> paddedBytes(padded.begin(), padded.end());
+    ASSERT_TRUE(engine::DecodePng(paddedBytes, engine::ImageLimits{}, image, problem)) << problem;
+    EXPECT_EQ(image.rgba, pixels);
 }
 
 TEST(UIAssets, MissingAndBrokenFilesAreReportedOnceByName) {

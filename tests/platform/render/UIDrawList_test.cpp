@@ -245,4 +245,60 @@ TEST_F(UIDrawListTest, LabelsFaceTheCameraAndHideBehindIt) {
     EXPECT_NEAR(left + right, 0.0f, 0.2f);
 }
 
+// A label bounds its height on screen and fades with distance: near and far, the same label
+// is drawn no taller than its cap and no smaller than its floor, and past its fade it is gone.
+TEST_F(UIDrawListTest, ALabelKeepsItsScreenHeightInItsBoundsAndFadesFarAway) {
+    engine::AssetRef<engine::FontAsset> font;
+    font.path = "Fonts/Test";
+    font.asset = GetEngine().GetResources().LoadAsset<engine::FontAsset>("Fonts/Test");
+    glm::mat4 view = glm::lookAtLH(glm::vec3(0, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(50.0f), 0.5625f, 0.3f, 200.0f);
+    // The drawn height of a one-glyph label at `distance` as a share of the view's height,
+    // and its glyphs' opacity.
+    auto drawn = [&](float distance, bool bounded) {
+        engine::GameObject& object = GetWorld().CreateGameObject("label");
+        object.GetTransform().SetPosition({0, 0, distance});
+        auto& mesh = object.AddComponent<engine::TextMesh>();
+        mesh.SetText("H");
+        mesh.SetFont(font);
+        if (bounded) {
+            mesh.SetScreenHeightBounds(0.02f, 0.05f);
+            mesh.SetFade(40.0f, 60.0f);
+        }
+        m_list->Clear();
+        m_list->AddTextMeshes(GetWorld(), view, projection);
+        std::pair<float, float> result{0.0f, 0.0f};
+        if (!m_list->Quads().empty()) {
+            const UIQuad& q = m_list->Quads().back();
+            result = {(q.corners[3].y - q.corners[0].y) * projection[1][1] / distance * 0.5f, q.color.w};
+        }
+        GetWorld().Destroy(object);
+        GetEngine().TickFrames(1);
+        return result;
+    };
+    const float near = drawn(1.0f, false).first, far = drawn(50.0f, false).first;
+    ASSERT_GT(near, 0.05f) << "unbounded, a near label is huge";
+    ASSERT_LT(far, 0.02f) << "and a far one tiny";
+    // The glyph's box against the line's height, the same at every distance: what a bound on
+    // the line comes to in a drawn glyph.
+    const float glyph = near / (0.5f * projection[1][1] / 1.0f * 0.5f);
+    struct Case {
+        float distance, height, minOpacity, maxOpacity;
+    };
+    const Case cases[] = {
+        {1.0f, 0.05f, 1.0f, 1.0f},  // capped
+        {10.0f, 0.05f, 1.0f, 1.0f},
+        {35.0f, 0.02f, 1.0f, 1.0f},  // floored
+        {50.0f, 0.02f, 0.2f, 0.8f},  // and fading
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        auto [height, opacity] = drawn(c.distance, true);
+        EXPECT_NEAR(height, c.height * glyph, 1e-4f);
+        EXPECT_GE(opacity, c.minOpacity);
+        EXPECT_LE(opacity, c.maxOpacity);
+    }
+    EXPECT_EQ(drawn(70.0f, true).second, 0.0f) << "past its fade a label draws nothing";
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <functional>
 #include <numbers>
 
 #include "SplineTestSupport.h"
@@ -150,6 +151,51 @@ TEST_F(SplineFollowerTest, StandsStillWhileNotFollowing) {
     Frames(30);
     EXPECT_NEAR(follower.GetDistance(), 10.0 + 5.0, 1e-3);
     ExpectOnSpline(follower);
+}
+
+// A follower at speed 0 (an obstacle) stands on its spot without touching its transform each
+// frame, which would send every mirror of transforms to look at it again; yet whatever moves
+// it, its spot, or the spline puts it back on the spline at the next frame.
+TEST_F(SplineFollowerTest, AFollowerStandingStillLeavesItsTransformAloneUntilSomethingMoves) {
+    engine::GameObject& track = World().CreateGameObject("Track");
+    TrackSpline& spline = MakeSpline("Arc", ArcPoints(20.0f, std::numbers::pi, 33), &track.GetTransform());
+    SplineFollower& follower = MakeFollower(spline, 0.0f);
+    follower.SetPercent(0.4);
+    Frames(1);
+    engine::Transform& t = follower.GetTransform();
+    const uint64_t placed = t.Version();
+    Frames(10);
+    EXPECT_EQ(t.Version(), placed) << "standing still touches nothing";
+    ExpectOnSpline(follower);
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"the follower itself",
+         [&] {
+             t.SetPosition({3, 3, 3});
+         }},
+        {"the chunk it stands under",
+         [&] {
+             t.Parent()->SetLocalPosition({1, -4, 9});
+         }},
+        {"the spline's object",
+         [&] {
+             track.GetTransform().SetLocalRotation(engine::EulerDegrees({0, 40, 0}));
+         }},
+        {"the spline's points", [&] { spline.SetPoints(ArcPoints(25.0f, std::numbers::pi, 33)); }},
+        {"its percent", [&] { follower.SetPercent(0.7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        Frames(1);
+        ExpectOnSpline(follower);
+        const uint64_t again = t.Version();
+        Frames(3);
+        EXPECT_EQ(t.Version(), again) << "and still again";
+    }
 }
 
 TEST_F(SplineFollowerTest, RingsOfEmptySplinesCannotHoldAMoveForever) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "support/SqliteClient.h"
 
 namespace engine {
 namespace {
@@ -134,7 +135,7 @@ TEST(KeyValueStore, ValuesOfEveryKindSurviveReopenUnderAwkwardKeys) {
     }
 }
 
-TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptIntAsFloat) {
+TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptWholeNumbersAsTextOrNumber) {
     struct Case {
         const char* name;
         std::function<void(KeyValueStore&)> write;
@@ -148,11 +149,17 @@ TEST(KeyValueStore, GettersOfAnotherKindReturnTheDefaultExceptIntAsFloat) {
     const std::string dString = "fallback";
     const std::vector<Case> cases = {
         {"missing", [](KeyValueStore&) {}, dInt, dFloat, dString, false},
-        {"int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, dString, true},
-        {"negative int", [](KeyValueStore& s) { s.SetInt("k", -16777216); }, -16777216, -16777216.0f, dString, true},
+        {"int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, "7", true},
+        {"negative int", [](KeyValueStore& s) { s.SetInt("k", -16777216); }, -16777216, -16777216.0f, "-16777216",
+         true},
         {"float", [](KeyValueStore& s) { s.SetFloat("k", 2.75f); }, dInt, 2.75f, dString, true},
         {"whole float", [](KeyValueStore& s) { s.SetFloat("k", 3.0f); }, dInt, 3.0f, dString, true},
-        {"numeric string", [](KeyValueStore& s) { s.SetString("k", "12"); }, dInt, dFloat, "12", true},
+        {"numeric string", [](KeyValueStore& s) { s.SetString("k", "12"); }, 12, 12.0f, "12", true},
+        {"negative numeric string", [](KeyValueStore& s) { s.SetString("k", "-3"); }, -3, -3.0f, "-3", true},
+        {"string of a number with more", [](KeyValueStore& s) { s.SetString("k", "12 coins"); }, dInt, dFloat,
+         "12 coins", true},
+        {"string past 32 bits", [](KeyValueStore& s) { s.SetString("k", "5000000000"); }, dInt, 5e9f, "5000000000",
+         true},
         {"empty string", [](KeyValueStore& s) { s.SetString("k", ""); }, dInt, dFloat, "", true},
         {"int replaced by string",
          [](KeyValueStore& s) {
@@ -529,7 +536,11 @@ TEST(KeyValueStore, StoreLockedByAnotherProgramIsNotTreatedAsCorrupt) {
         KeyValueStore blocked(file);
         EXPECT_FALSE(blocked.MovedAsideFile().has_value());
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
-        EXPECT_EQ(log.Lines("warning").size(), 1u);
+        ASSERT_EQ(log.Lines("warning").size(), 1u);
+        // It could read nothing, and says so rather than claim the saved values.
+        EXPECT_NE(log.Lines("warning")[0].find("starts from default values"), std::string::npos)
+            << log.Lines("warning")[0];
+        EXPECT_EQ(blocked.GetInt("best-lap", -1), -1);
     }
     sqlite3_close(holder);
 
@@ -555,7 +566,7 @@ TEST(KeyValueStore, AnEmptyFileOrAValueOfAnotherKindIsReadAsTheDefaultWithAWarni
         EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
         ASSERT_EQ(log.Lines("warning").size(), 1u);
         EXPECT_NE(log.Lines("warning")[0].find("empty"), std::string::npos);
-        store.SetString("CurrentLevel", "12");
+        store.SetString("CurrentLevel", "twelve");
     }
     LogCapture log;
     KeyValueStore store(file);
@@ -564,7 +575,56 @@ TEST(KeyValueStore, AnEmptyFileOrAValueOfAnotherKindIsReadAsTheDefaultWithAWarni
     auto warnings = log.Lines("warning");
     ASSERT_EQ(warnings.size(), 1u);  // once per key, not once per read
     EXPECT_NE(warnings[0].find("'CurrentLevel' is not a whole number"), std::string::npos) << warnings[0];
-    EXPECT_EQ(store.GetString("CurrentLevel"), "12");
+    EXPECT_EQ(store.GetString("CurrentLevel"), "twelve");
+}
+
+TEST(KeyValueStore, AnUnreadableValueIsCopiedAsideWholeBeforeADefaultReplacesIt) {
+    ScratchDir dir;
+    const auto file = dir / "s.db";
+    {
+        KeyValueStore store(file);
+        store.SetInt("seed", 1);
+    }
+    // Rows another build or a hand edit left: a level as text, a bank as a number, a bucket as
+    // a BLOB, a float where a count belongs.
+    RawSql(file,
+           "INSERT OR REPLACE INTO kv VALUES('CurrentLevel', 3, '3');"
+           "INSERT OR REPLACE INTO kv VALUES('Bank', 1, 500);"
+           "INSERT OR REPLACE INTO kv VALUES('save-bucket/main', 3, x'00ff10');"
+           "INSERT OR REPLACE INTO kv VALUES('Launches', 2, 2.5);");
+    {
+        KeyValueStore store(file);
+        EXPECT_EQ(store.GetInt("CurrentLevel", 1), 3);
+        EXPECT_EQ(store.GetString("Bank", "75"), "500");
+        EXPECT_EQ(store.GetString("save-bucket/main", "{}"), "{}");
+        EXPECT_EQ(store.GetInt("Launches", 0), 0);
+        store.SetString("save-bucket/main", "{}");
+        store.SetInt("Launches", 1);
+        EXPECT_EQ(store.KeepCopyAside("Bank"), "Bank.unreadable-1");
+    }
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("Launches.unreadable-1", 0), 0) << "still a float";
+    EXPECT_EQ(store.GetFloat("Launches.unreadable-1", 0.0f), 2.5f);
+    EXPECT_EQ(store.GetString("Bank.unreadable-1"), "500");
+    EXPECT_FALSE(store.HasKey("CurrentLevel.unreadable-1")) << "a value that reads needs no copy";
+    EXPECT_EQ(testsupport::StoredWithSqlite3(file, "save-bucket/main.unreadable-1",
+                                             "kind || '|' || typeof(value) || '|' || hex(value)"),
+              "3|blob|00FF10");
+    // A row still unreadable in a later session is not copied again.
+    EXPECT_EQ(store.KeepCopyAside("Bank"), "Bank.unreadable-1");
+}
+
+TEST(KeyValueStore, ValuesInALogLineAreCutTo200Characters) {
+    EXPECT_EQ(ValueForLog("short"), "short");
+    const std::string huge(10 << 20, '7');
+    const std::string shown = ValueForLog(huge);
+    EXPECT_EQ(shown.substr(0, 200), huge.substr(0, 200));
+    EXPECT_LT(shown.size(), 240u);
+    EXPECT_NE(shown.find("10485760 bytes"), std::string::npos);
+    std::string accents;
+    for (int i = 0; i < 150; ++i) accents += "\xc3\xa9";
+    std::string cut = ValueForLog(accents);
+    EXPECT_EQ(cut.find("..."), 200u) << "cut between two characters";
 }
 
 }  // namespace

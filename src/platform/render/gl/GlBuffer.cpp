@@ -212,41 +212,59 @@ bool GlRenderTarget::CreateDepth(int width, int height, bool shadowCompare) {
 }
 
 bool GlRenderTarget::CreateColorDepth(int width, int height) {
+    return CreateColorAndDepth(width, height, false);
+}
+
+bool GlRenderTarget::CreateSampledColorDepth(int width, int height) {
+    return CreateColorAndDepth(width, height, true);
+}
+
+bool GlRenderTarget::CreateColorAndDepth(int width, int height, bool sampled) {
     Destroy();
     m_width = width;
     m_height = height;
-    GLuint color = 0, depth = 0, fbo = 0;
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    GLuint color = 0, texture = 0, depth = 0, fbo = 0;
+    if (sampled) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    }
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (sampled)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    else
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_fbo = fbo;
     m_color = color;
+    m_colorTexture = texture;
     m_depthBuffer = depth;
     if (!complete) Destroy();
     return complete;
 }
 
+void GlRenderTarget::BindColorTexture(int unit) const {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, m_colorTexture);
+}
+
 void GlRenderTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glViewport(0, 0, m_width, m_height);
-}
-
-void GlRenderTarget::BlitColorToScreen(int x, int y, int width, int height) const {
-    // The scissor test clips a blit as it clips a draw.
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_screen ? s_screen->m_fbo : 0);
-    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    BindDefaultTarget();
 }
 
 void GlRenderTarget::BindDepthTexture(int unit) const {
@@ -263,11 +281,15 @@ void GlRenderTarget::Destroy() {
         GLuint t = m_depth;
         glDeleteTextures(1, &t);
     }
+    if (m_colorTexture != 0) {
+        GLuint t = m_colorTexture;
+        glDeleteTextures(1, &t);
+    }
     GLuint buffers[2] = {m_color, m_depthBuffer};
     for (GLuint b : buffers)
         if (b != 0) glDeleteRenderbuffers(1, &b);
     if (s_screen == this) s_screen = nullptr;
-    m_fbo = m_depth = m_color = m_depthBuffer = 0;
+    m_fbo = m_depth = m_color = m_depthBuffer = m_colorTexture = 0;
 }
 
 void SetScreenTarget(const GlRenderTarget* target) {

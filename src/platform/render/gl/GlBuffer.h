@@ -69,19 +69,20 @@ public:
     bool CreateDepth(int width, int height, bool shadowCompare);
     // RGBA8 colour with a depth buffer: an offscreen screen (screenshots of any size).
     bool CreateColorDepth(int width, int height);
+    // The same with the colour in a texture, smoothly filtered, for drawing it elsewhere.
+    bool CreateSampledColorDepth(int width, int height);
+    void BindColorTexture(int unit) const;
     void Bind() const;
     void BindDepthTexture(int unit) const;
-    // Copies the whole colour, smoothly filtered, onto a rectangle of the screen target (what
-    // BindDefaultTarget binds), which is left bound: a scene drawn at fewer pixels fills it.
-    void BlitColorToScreen(int x, int y, int width, int height) const;
     void Destroy();
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     bool IsValid() const { return m_fbo != 0; }
 
 private:
+    bool CreateColorAndDepth(int width, int height, bool sampled);
     friend void BindDefaultTarget();
-    uint32_t m_fbo = 0, m_depth = 0, m_color = 0, m_depthBuffer = 0;
+    uint32_t m_fbo = 0, m_depth = 0, m_color = 0, m_depthBuffer = 0, m_colorTexture = 0;
     int m_width = 0, m_height = 0;
 };
 

@@ -39,6 +39,12 @@ GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
     return *this;
 }
 
+int GlTexture::MaxSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 void GlTexture::Create(int width, int height, TextureFormat format, const void* pixels, TextureFilter filter,
                        bool clampToEdge) {
     Destroy();

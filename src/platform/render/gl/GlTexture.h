@@ -25,6 +25,8 @@ public:
     void SetFilter(TextureFilter filter);
     void Bind(int unit) const;
     void Destroy();
+    // The largest side the device takes for a texture (needs a current context).
+    static int MaxSide();
 
     bool IsValid() const { return m_id != 0; }
     uint32_t Id() const { return m_id; }

@@ -1,55 +1,48 @@
 #include "platform/render/text/Font.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include <spdlog/spdlog.h>
 #include <stb_rect_pack.h>
-#include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace engine {
 
 namespace {
 
 // Padding and distance range scale with the raster size, so outlines up to about 0.12 em
-// stay inside the field.
+// stay inside the field. The distance-field renderer takes ranges of 2 to 32 pixels.
 constexpr float SPREAD_PER_EM = 0.14f;
-constexpr unsigned char ON_EDGE = 128;
+constexpr float MIN_SPREAD = 2.0f;
+constexpr float MAX_SPREAD = 32.0f;
 // Texels left empty between glyphs so that filtering never mixes neighbours.
 constexpr int GAP = 1;
-
-uint32_t ReadU32(const std::vector<unsigned char>& d, size_t at) {
-    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-
-// stb_truetype trusts the table directory; a cut-off file would make it read past the end,
-// so every table of the font (the first of a collection) must lie inside the file before it is
-// handed over. Gives the font's offset, or -1.
-int CheckedFontOffset(const std::vector<unsigned char>& d) {
-    if (d.size() < 16) return -1;
-    if (d[0] == 't' && d[1] == 't' && d[2] == 'c' && d[3] == 'f' && ReadU32(d, 8) == 0) return -1;
-    int offset = stbtt_GetFontOffsetForIndex(d.data(), 0);
-    if (offset < 0 || static_cast<size_t>(offset) + 12 > d.size()) return -1;
-    size_t base = static_cast<size_t>(offset);
-    size_t tables = (size_t(d[base + 4]) << 8) | d[base + 5];
-    if (tables == 0 || base + 12 + tables * 16 > d.size()) return -1;
-    for (size_t i = 0; i < tables; ++i) {
-        size_t record = base + 12 + i * 16;
-        uint64_t at = ReadU32(d, record + 8);
-        uint64_t length = ReadU32(d, record + 12);
-        if (at + length > d.size()) return -1;
-    }
-    return offset;
-}
+// No glyph of a text font is this large; one that is (a font whose em is tiny against its
+// outlines, or a damaged glyph) is given its advance only, before any field is computed, so
+// its cost never reaches the frame.
+constexpr float MAX_GLYPH_EMS = 4.0f;
+constexpr int MAX_OUTLINE_POINTS = 4096;
 
 }  // namespace
 
 struct Font::Face {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    float scale = 1.0f;
+    std::vector<unsigned char> data;  // FreeType reads the face from here for its whole life
+    FT_Face face = nullptr;
+    float scale = 1.0f;  // atlas pixels per font unit
+    std::string file;
+    bool warned = false;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
 };
 
 struct Font::Packer {
@@ -57,45 +50,70 @@ struct Font::Packer {
     std::vector<stbrp_node> nodes;
 };
 
+namespace {
+
+// Why the face cannot serve (empty: it can).
+std::string OpenFace(FT_Library library, Font::Face& face, float rasterSize) {
+    if (FT_New_Memory_Face(library, face.data.data(), static_cast<FT_Long>(face.data.size()), 0, &face.face) != 0)
+        return "is not a font FreeType can read";
+    if (!FT_IS_SCALABLE(face.face) || face.face->units_per_EM == 0) return "has no outlines to draw";
+    if (FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(rasterSize * 64.0f)), 72, 72) != 0)
+        return "cannot be set to its size";
+    face.scale = rasterSize / static_cast<float>(face.face->units_per_EM);
+    return {};
+}
+
+}  // namespace
+
 Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, std::vector<std::string>* problems)
     : m_rasterSize(std::clamp(std::isfinite(rasterSize) ? rasterSize : 48.0f, 8.0f, 256.0f)),
-      m_spread(std::max(2.0f, std::round(m_rasterSize * SPREAD_PER_EM))) {
+      m_spread(std::clamp(std::round(m_rasterSize * SPREAD_PER_EM), MIN_SPREAD, MAX_SPREAD)) {
     if (files.empty()) throw FontError("a font needs a file");
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::filesystem::path& file = files[i];
+    if (FT_Init_FreeType(&m_library) != 0) throw FontError("the font library cannot start");
+    FT_Int spread = static_cast<FT_Int>(m_spread);
+    FT_Property_Set(m_library, "sdf", "spread", &spread);
+    std::vector<std::string> refused;
+    for (const std::filesystem::path& file : files) {
         auto face = std::make_unique<Face>();
         std::string problem;
         std::ifstream in(file, std::ios::binary);
+        face->file = file.string();
         if (!in) {
-            problem = "cannot read font file '" + file.string() + "'";
+            problem = "cannot be read";
         } else {
             face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            int offset = CheckedFontOffset(face->data);
-            if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset))
-                problem = "font file '" + file.string() + "' is not a TrueType font";
+            problem = OpenFace(m_library, *face, m_rasterSize);
         }
         if (!problem.empty()) {
-            if (i == 0) throw FontError(problem);
-            if (problems) problems->push_back(problem);
+            problem.insert(0, "font file '" + file.string() + "' ");
+            refused.push_back(problem);
             continue;
         }
-        face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, m_rasterSize);
-        if (i == 0) {
-            int ascent = 0, descent = 0, gap = 0;
-            stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
-            m_ascent = ascent * face->scale;
-            m_descent = descent * face->scale;
-            m_lineGap = gap * face->scale;
+        if (m_faces.empty()) {
+            const FT_Face f = face->face;
+            m_ascent = f->ascender * face->scale;
+            m_descent = f->descender * face->scale;
+            m_lineGap = std::max(0, f->height - (f->ascender - f->descender)) * face->scale;
         }
         m_faces.push_back(std::move(face));
     }
+    // A main file that cannot serve leaves the first fallback that can as the main one, so the
+    // text still shows; with none left there is no font.
+    if (m_faces.empty()) {
+        FT_Done_FreeType(m_library);
+        throw FontError(refused.front());
+    }
+    if (problems) problems->insert(problems->end(), refused.begin(), refused.end());
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    m_faces.clear();
+    FT_Done_FreeType(m_library);
+}
 
 int Font::FaceOf(char32_t codepoint) const {
     for (size_t i = 0; i < m_faces.size(); ++i)
-        if (stbtt_FindGlyphIndex(&m_faces[i]->info, static_cast<int>(codepoint)) != 0) return static_cast<int>(i);
+        if (FT_Get_Char_Index(m_faces[i]->face, codepoint) != 0) return static_cast<int>(i);
     return -1;
 }
 
@@ -105,49 +123,97 @@ bool Font::Has(char32_t codepoint) const {
 
 const GlyphInfo& Font::Glyph(char32_t codepoint) {
     if (auto it = m_glyphs.find(codepoint); it != m_glyphs.end()) return it->second;
-    int face = FaceOf(codepoint);
-    int index = face >= 0 ? stbtt_FindGlyphIndex(&m_faces[face]->info, static_cast<int>(codepoint)) : 0;
-    return m_glyphs.emplace(codepoint, Rasterise(std::max(face, 0), index)).first->second;
+    // A file whose outline of the character cannot be drawn gives way to the next file that has
+    // it, so one damaged main file does not blank out text a fallback can show.
+    std::optional<GlyphInfo> found;
+    for (size_t face = 0; face < m_faces.size(); ++face) {
+        const FT_UInt index = FT_Get_Char_Index(m_faces[face]->face, codepoint);
+        if (index == 0) continue;
+        bool drawn = true;
+        GlyphInfo glyph = Rasterise(static_cast<int>(face), static_cast<int>(index), drawn);
+        if (!found) found = glyph;
+        if (drawn) {
+            found = glyph;
+            break;
+        }
+        ReportUndrawable(static_cast<int>(face), codepoint);
+    }
+    if (!found) {
+        bool drawn = true;
+        found = Rasterise(0, 0, drawn);
+    }
+    return m_glyphs.emplace(codepoint, *found).first->second;
+}
+
+void Font::ReportUndrawable(int face, char32_t codepoint) {
+    if (face == 0) m_undrawable.push_back(codepoint);
+    if (m_faces[face]->warned) return;
+    m_faces[face]->warned = true;
+    spdlog::warn(
+        "font file '{}': the outline of U+{:04X} cannot be drawn (damaged or oversized); such characters "
+        "come from a fallback file or stay blank",
+        m_faces[face]->file, static_cast<uint32_t>(codepoint));
 }
 
 float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
     if (left.face != right.face || left.face >= static_cast<int>(m_faces.size())) return 0.0f;
     const Face& f = *m_faces[left.face];
-    return stbtt_GetGlyphKernAdvance(&f.info, left.index, right.index) * f.scale;
+    if (!FT_HAS_KERNING(f.face)) return 0.0f;
+    FT_Vector kern{};
+    if (FT_Get_Kerning(f.face, left.index, right.index, FT_KERNING_UNSCALED, &kern) != 0) return 0.0f;
+    return static_cast<float>(kern.x) * f.scale;
 }
 
-GlyphInfo Font::Rasterise(int faceIndex, int index) {
+GlyphInfo Font::Rasterise(int faceIndex, int index, bool& drawn) {
     Face& face = *m_faces[faceIndex];
     GlyphInfo glyph;
     glyph.face = faceIndex;
     glyph.index = index;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&face.info, index, &advance, &bearing);
-    glyph.advance = advance * face.scale;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (stbtt_GetGlyphBox(&face.info, index, &x0, &y0, &x1, &y1)) {
-        glyph.inkMin = glm::vec2(x0, y0) * face.scale;
-        glyph.inkMax = glm::vec2(x1, y1) * face.scale;
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face.face, index, FT_LOAD_NO_SCALE, &advance) == 0)
+        glyph.advance = static_cast<float>(advance) * face.scale;
+    // Unhinted and unscaled first: the ink box in font units, checked before anything is drawn.
+    drawn = false;
+    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    FT_GlyphSlot slot = face.face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0) {
+        drawn = true;  // a space
+        return glyph;
     }
-    int width = 0, height = 0, xoff = 0, yoff = 0;
-    int padding = static_cast<int>(std::ceil(m_spread));
-    unsigned char* field = stbtt_GetGlyphSDF(&face.info, face.scale, index, padding, ON_EDGE, ON_EDGE / m_spread,
-                                             &width, &height, &xoff, &yoff);
-    if (!field) return glyph;  // a space: advance only
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return glyph;
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    glyph.inkMin = glm::vec2(box.xMin, box.yMin) * face.scale;
+    glyph.inkMax = glm::vec2(box.xMax, box.yMax) * face.scale;
+    const float limit = MAX_GLYPH_EMS * m_rasterSize;
+    const glm::vec2 size = glyph.inkMax - glyph.inkMin;
+    if (slot->outline.n_points > MAX_OUTLINE_POINTS || !(size.x <= limit && size.y <= limit) ||
+        glm::any(glm::greaterThan(glm::abs(glyph.inkMin), glm::vec2(limit))))
+        return glyph;
+    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    if (FT_Render_Glyph(face.face->glyph, FT_RENDER_MODE_SDF) != 0) return glyph;
+    const FT_Bitmap& field = face.face->glyph->bitmap;
+    const int width = static_cast<int>(field.width), height = static_cast<int>(field.rows);
+    if (width == 0 || height == 0 || !field.buffer) return glyph;
     int page = 0, px = 0, py = 0;
+    drawn = true;
     if (Place(width + GAP, height + GAP, page, px, py)) {
         AtlasPage& target = m_pages[page];
-        for (int row = 0; row < height; ++row)
-            std::memcpy(&target.pixels[size_t(py + row) * target.width + px], field + size_t(row) * width, width);
+        const int pitch = field.pitch;
+        for (int row = 0; row < height; ++row) {
+            const unsigned char* source = pitch >= 0 ? field.buffer + ptrdiff_t(row) * pitch
+                                                     : field.buffer + ptrdiff_t(height - 1 - row) * -pitch;
+            std::memcpy(&target.pixels[size_t(py + row) * target.width + px], source, width);
+        }
         ++target.version;
         glyph.page = page;
         glyph.uvMin = {float(px) / target.width, float(py) / target.height};
         glyph.uvMax = {float(px + width) / target.width, float(py + height) / target.height};
-        // The field's top-left corner sits at (xoff, yoff) with y down; the quad is y up.
-        glyph.quadMin = {float(xoff), float(-(yoff + height))};
-        glyph.quadMax = {float(xoff + width), float(-yoff)};
+        // The field's top-left corner sits at (left, top) from the pen, y up.
+        const int left = face.face->glyph->bitmap_left, top = face.face->glyph->bitmap_top;
+        glyph.quadMin = {float(left), float(top - height)};
+        glyph.quadMax = {float(left + width), float(top)};
     }
-    stbtt_FreeSDF(field, nullptr);
     return glyph;
 }
 

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct FT_LibraryRec_;
+
 namespace engine {
 
 // A font file that cannot be used; what() names the file.
@@ -46,10 +48,12 @@ struct AtlasPage {
 
 class Font {
 public:
+    struct Face;
     static constexpr int PAGE_SIZE = 1024;
 
-    // `files[0]` is the main file, the rest fallbacks in order. A main file that cannot be read
-    // or parsed throws FontError; a bad fallback is skipped and described in `problems`.
+    // `files[0]` is the main file, the rest fallbacks in order. A file that cannot be read or
+    // parsed is skipped and described in `problems` (a bad main file leaves the first good
+    // fallback in its place); FontError, naming the main file, when none can be used.
     Font(const std::vector<std::filesystem::path>& files, float rasterSize, std::vector<std::string>* problems);
     ~Font();
     Font(const Font&) = delete;
@@ -74,13 +78,20 @@ public:
     float Kerning(const GlyphInfo& left, const GlyphInfo& right) const;
 
     const std::vector<AtlasPage>& Pages() const { return m_pages; }
+    // Characters asked for whose outline in the main file could not be drawn (damaged, or far
+    // larger or more complex than any glyph of a text font): a fallback file that has them
+    // draws them instead, else they take their advance and show nothing. Each file says so in
+    // the log once.
+    const std::vector<char32_t>& Undrawable() const { return m_undrawable; }
 
 private:
-    struct Face;
     struct Packer;
-    GlyphInfo Rasterise(int face, int index);
+    // `drawn` is false when the glyph has an outline that could not be drawn.
+    GlyphInfo Rasterise(int face, int index, bool& drawn);
+    void ReportUndrawable(int face, char32_t codepoint);
     bool Place(int width, int height, int& page, int& x, int& y);
 
+    FT_LibraryRec_* m_library = nullptr;
     float m_rasterSize;
     float m_spread;
     float m_ascent = 0, m_descent = 0, m_lineGap = 0;
@@ -88,6 +99,7 @@ private:
     std::vector<AtlasPage> m_pages;
     std::vector<std::unique_ptr<Packer>> m_packers;
     std::unordered_map<char32_t, GlyphInfo> m_glyphs;
+    std::vector<char32_t> m_undrawable;
 };
 
 }  // namespace engine

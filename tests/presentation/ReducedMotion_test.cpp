@@ -1,6 +1,7 @@
 // The reduce-motion switch at the photo finish: with it off the camera swings round, the
 // cannons bob and fire confetti and the finish line throws some; with it on the camera cuts
-// to where the swing ends, the cannons rest and no confetti is seen. Either way the race's
+// to where the swing ends and looks straight at the player, the cannons rest and no confetti
+// is seen. Either way the race's
 // clock and its generator come out the same.
 #include "core/ReducedMotion.h"
 
@@ -26,6 +27,7 @@ struct PhotoFinish {
     std::vector<glm::vec3> camera;     // the camera's place on the rig
     std::vector<float> timeScales;     // the race's clock
     std::vector<float> cannonHeights;  // the first cannon's
+    float leastFacing = 1.0f;          // how straight the camera looked at the player, at worst
     size_t mostParticles = 0;          // the cannons' confetti, at its most
     size_t finishConfetti = 0;         // bits flying from the finish line after a runner crossed
     uint64_t draws = 0;                // numbers the race generator has given
@@ -56,6 +58,9 @@ protected:
             Frames(1);
             seen.camera.push_back(rig.MainCamera()->GetTransform().LocalPosition());
             seen.timeScales.push_back(Game().GetTime().TimeScale());
+            const engine::Transform& camera = rig.MainCamera()->GetTransform();
+            const glm::vec3 towards = glm::normalize(Player().Body()->Position() - camera.Position());
+            seen.leastFacing = std::min(seen.leastFacing, glm::dot(camera.Forward(), towards));
             if (!cannons.empty()) seen.cannonHeights.push_back(cannons.front()->GetTransform().LocalPosition().y);
             for (engine::ParticleSystem* p : particles)
                 seen.mostParticles = std::max(seen.mostParticles, p->Particles().size());
@@ -100,6 +105,8 @@ TEST_F(ReducedMotionTest, StillsThePhotoFinishButNotTheRace) {
     EXPECT_NEAR(glm::distance(end, cut), 0.0f, 1e-4f) << "the swing ends elsewhere than the cut";
     EXPECT_EQ(*std::max_element(still.cannonHeights.begin(), still.cannonHeights.end()),
               *std::min_element(still.cannonHeights.begin(), still.cannonHeights.end()));
+    EXPECT_GT(still.leastFacing, 0.999f) << "the cut camera turns instead of looking at the player";
+    EXPECT_LT(moving.leastFacing, still.leastFacing) << "the swing turns to the player";
     EXPECT_EQ(still.mostParticles, 0u);
     EXPECT_EQ(still.finishConfetti, 0u);
 

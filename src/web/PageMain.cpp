@@ -34,6 +34,7 @@
 #include "platform/window/BrowserWindow.h"
 #include "platform/window/Window.h"
 #include "race/GameManager.h"
+#include "racers/RandomAINameManager.h"
 #include "ui/Screen.h"
 #include "ui/ScreenManager.h"
 
@@ -285,6 +286,7 @@ int main() {
             *g_page->window, g_page->pixels->Pixels() / (engine::RenderScale::MINIMUM * engine::RenderScale::MINIMUM));
         engine::Camera::SetScreenSize(g_page->window->FramebufferSize());
 
+        RandomAINameManager::SeedLaunchFromEntropy();  // each visit meets other names
         lanerush::CommonOptions common;
         common.contentDir = CONTENT_DIR;
         common.dataDir = DATA_DIR;

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -128,6 +129,20 @@ int Guarded(F&& run) {
     return EXIT_FAILURE_RUN;
 }
 
+// `lanerush` alone is `lanerush play`, options and all: arguments that open with an option and
+// name no command are play's. Help and the version stay the whole program's.
+std::vector<std::string> WithImpliedPlay(int argc, char** argv, const CLI::App& app) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args.front().empty() || args.front()[0] != '-') return args;
+    for (const char* own : {"-h", "--help", "--help-all", "--version"})
+        if (args.front() == own) return args;
+    for (const std::string& arg : args)
+        if (!app.get_subcommands([&](const CLI::App* command) { return command->check_name(arg); }).empty())
+            return args;
+    args.insert(args.begin(), "play");
+    return args;
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -207,7 +222,9 @@ int RunCli(int argc, char** argv) {
     AddCommonOptions(*validateCommand, common);
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> args = WithImpliedPlay(argc, argv, app);
+        std::reverse(args.begin(), args.end());  // the order CLI11 takes a list in
+        app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

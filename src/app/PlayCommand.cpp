@@ -31,6 +31,7 @@
 #include "platform/window/Window.h"
 #include "presentation/GhostRunner.h"
 #include "race/GameManager.h"
+#include "racers/RandomAINameManager.h"
 #include "track/DailyTrack.h"
 #include "ui/GameScreenManager.h"
 
@@ -278,6 +279,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     if (watching) gameOptions.dataDir = scratch.emplace().path;
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
+        // A person at the window meets other names each launch; a seeded game, a sent race and
+        // the pictures and benchmarks come out the same every time.
+        if (!options.seed && !oneOff.replay && !screenshot && !benchmark) RandomAINameManager::SeedLaunchFromEntropy();
         if (options.startLevel) VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, *options.startLevel);
         if (watching) StoreReplayLessons(*oneOff.replay);
     };

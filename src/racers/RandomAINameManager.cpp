@@ -1,5 +1,7 @@
 #include "racers/RandomAINameManager.h"
 
+#include <random>
+
 #include "racers/UtilHelper.h"
 
 const std::vector<std::string>& RandomAINameManager::Table() {
@@ -273,11 +275,31 @@ const std::vector<std::string>& RandomAINameManager::Table() {
     return table;
 }
 
+namespace {
+std::optional<uint32_t>& LaunchSeed() {
+    static std::optional<uint32_t> seed;
+    return seed;
+}
+}  // namespace
+
+void RandomAINameManager::SetLaunchSeed(std::optional<uint32_t> seed) {
+    LaunchSeed() = seed;
+}
+
+void RandomAINameManager::SeedLaunchFromEntropy() {
+    SetLaunchSeed(std::random_device{}());
+}
+
 RandomAINameManager::RandomAINameManager() : m_nameList(Table()) {}
 
 void RandomAINameManager::Init() {
     // A generator of its own: the shared one's stream lays out the first levels' races, and
     // a draw from it here would move every opponent of them.
+    if (LaunchSeed()) {
+        m_random.Seed(*LaunchSeed());
+        VNGameplay::UtilHelper::ShuffleFrom(m_nameList, m_random);
+        return;
+    }
     m_random.Seed(VNGameplay::UtilHelper::ClockMilliseconds());
     VNGameplay::UtilHelper::Shuffle(m_nameList, m_random);
 }

@@ -24,6 +24,11 @@ struct UtilHelper {
     static void Shuffle(std::vector<T>& list, engine::Random& random) {
         if (list.empty()) return;
         random.Seed(ClockMilliseconds() % 1000u);
+        ShuffleFrom(list, random);
+    }
+    // The same cycle, drawn from `random` as it stands.
+    template <class T>
+    static void ShuffleFrom(std::vector<T>& list, engine::Random& random) {
         for (int i = static_cast<int>(list.size()) - 1; i >= 1; --i) {
             int j = random.Range(0, i);
             std::swap(list[static_cast<size_t>(j)], list[static_cast<size_t>(i)]);

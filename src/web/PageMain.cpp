@@ -41,6 +41,7 @@
 #include "presentation/GhostRunner.h"
 #include "race/GameManager.h"
 #include "race/ShareCode.h"
+#include "racers/RandomAINameManager.h"
 #include "racers/Runner.h"
 #include "ui/MenuScreens.h"
 #include "ui/Screen.h"
@@ -414,6 +415,8 @@ int main() {
         common.dataDir = DATA_DIR;
         common.audio = engine::AudioOutput::Device;  // held by the browser until the first touch (page.js)
         g_page->sent = SentRaceOfPage();
+        // Each visit meets other names; a sent race keeps the names it was raced with, as play --code.
+        if (!g_page->sent) RandomAINameManager::SeedLaunchFromEntropy();
         g_page->game = BootPage(common, g_page->sent ? &*g_page->sent : nullptr);
         if (g_page->sent && !lanerush::StartsOnReplay(*GameManager::Instance(), g_page->sent->race)) {
             // A level this game does not have: the message, and the player's own game instead.

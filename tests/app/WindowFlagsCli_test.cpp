@@ -55,4 +55,19 @@ TEST(WindowFlags, FullscreenFillsTheScreenAndWindowedKeepsTheWindowSize) {
     EXPECT_EQ(fullscreen.find("failed"), std::string::npos) << fullscreen;
 }
 
+// `lanerush` alone is play, so it takes play's options as well as the window flags.
+TEST(WindowFlags, TheBareCommandTakesPlaysOptions) {
+    CliResult help = RunLanerush("--start-level 2 --help");
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("--benchmark-frames"), std::string::npos) << "play's own help";
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+    for (const char* arguments : {"", "--fullscreen "}) {
+        // RunLanerush puts --data-dir last: `lanerush [--fullscreen] ... --data-dir D`.
+        CliResult r = RunLanerush(std::string(arguments) + "--benchmark-frames 2 --size 300x500");
+        if (r.err.find("OpenGL") != std::string::npos) GTEST_SKIP() << r.err;
+        EXPECT_EQ(r.exitCode, 0) << arguments << ": " << r.err;
+        EXPECT_NE(r.out.find("frames at"), std::string::npos) << arguments << ": " << r.out;
+    }
+}
+
 }  // namespace

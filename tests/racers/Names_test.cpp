@@ -129,4 +129,20 @@ TEST_F(NamesTest, EveryNameHasItsGlyphsInTheGameFonts) {
     EXPECT_FALSE(font.Has(0x4E0D)) << "a Han character no name uses is left out";
 }
 
+TEST_F(NamesTest, ALaunchSeedDecidesTheOrderWhateverTheClock) {
+    const std::vector<std::string> clockOrder = RandomAINameManager::Instance()->Names();
+    std::vector<std::vector<std::string>> orders;
+    for (uint32_t seed : {1u, 1u, 2u}) {
+        RandomAINameManager::SetLaunchSeed(seed);
+        Restart();
+        orders.push_back(RandomAINameManager::Instance()->Names());
+    }
+    RandomAINameManager::SetLaunchSeed(std::nullopt);
+    EXPECT_EQ(orders[0], orders[1]);
+    EXPECT_NE(orders[0], orders[2]);
+    EXPECT_NE(orders[0], clockOrder);
+    Restart();
+    EXPECT_EQ(RandomAINameManager::Instance()->Names(), clockOrder) << "without one, the clock decides again";
+}
+
 }  // namespace

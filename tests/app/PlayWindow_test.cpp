@@ -68,6 +68,7 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
     char line[1024];
     bool clicked = false, countdown = false, paused = false, resumed = false, resized = false;
     std::string window;
+    std::string goingOn;  // the line a resume at the paused pace writes
     std::string seen;
     while (fgets(line, sizeof line, game)) {
         std::string text = line;
@@ -88,12 +89,16 @@ TEST(PlayWindow, AClickStartsTheCountdownLosingFocusPausesAndAClickGoesOn) {
                                " sleep 0.3 windowmap --sync " + window;
             ASSERT_EQ(OnDisplay(away), 0) << away;
         }
-        if (countdown && !paused && text.find("paused at time scale 1") != std::string::npos) {
+        // Whatever the time scale when the focus goes (1 in the countdown, 0 if a busy machine let
+        // the race reach the first tutorial prompt), the pause keeps it and the click restores it.
+        if (countdown && !paused && text.find("paused at time scale ") != std::string::npos) {
             paused = true;
+            const std::string scale = text.substr(text.find("paused at time scale ") + 21);
+            goingOn = "going on at time scale " + scale.substr(0, scale.find_first_of("\r\n"));
             std::string click = "xdotool mousemove --window " + window + " 135 240 sleep 0.2 click 1";
             ASSERT_EQ(OnDisplay(click), 0) << click;
         }
-        if (paused && !resumed && text.find("going on at time scale 1") != std::string::npos) {
+        if (paused && !resumed && text.find(goingOn) != std::string::npos) {
             resumed = true;
             std::string resize = "xdotool windowsize --sync " + window + " 400 300";
             ASSERT_EQ(OnDisplay(resize), 0) << resize;

@@ -37,6 +37,7 @@
 #include "ui/GameScreenManager.h"
 #include "ui/MenuScreens.h"
 #include "ui/RaceClock.h"
+#include "ui/RaceProgressBar.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
 #include "ui/UIUtilities.h"
@@ -91,6 +92,7 @@ void RegisterGameTypes() {
     registry.Register<VNGameplay::TextWriter>("TextWriter");
     registry.Register<VNGameplay::TouchArea>("TouchArea");
     registry.Register<RaceClock>("RaceClock");
+    registry.Register<RaceProgressBar>("RaceProgressBar");
     // Places, scores, coins and experience, and their widgets.
     registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
     registry.Register<VNGameplay::Ranking>("Ranking");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
+#include "ui/RaceProgressBar.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -226,6 +228,48 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
     EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
     GameplayEvents::SendLevelCompleteScreenDueEvent();
     EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
+}
+
+TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {
+    struct Case {
+        float start, finish, distance, expected;
+    } cases[] = {
+        {10, 110, 10, 0.0f},  {10, 110, 60, 0.5f}, {10, 110, 110, 1.0f}, {10, 110, 5, 0.0f},
+        {10, 110, 500, 1.0f}, {10, 10, 10, 0.0f},  {10, 5, 7, 0.0f},     {10, 110, NAN, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(RaceProgressBar::Fraction(c.start, c.finish, c.distance), c.expected)
+            << c.start << ".." << c.finish << " at " << c.distance;
+}
+
+TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
+    for (const char* lesson : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(lesson, 1);
+    BootLevel(5);
+    PressStart();
+    ASSERT_NE(Gameplay(), nullptr);
+    auto* bar = Gameplay()->GetGameObject().GetComponentInChildren<RaceProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+    ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    EXPECT_LT(bar->Shown(), 0.01f);
+    const float start = TrackDistance(Player());
+    Frames(30);
+    const float early = bar->Shown();
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 0.2f);
+
+    // The line stands 12 m into the last chunk.
+    const int last = static_cast<int>(m_game->CurrentRaceChunks()->size()) - 1;
+    const float finish = m_game->GetDistanceUpToSpline(last - 1) + 12.0f;
+    PlaceAt(Player(), start + 0.5f * (finish - start));
+    Frames(1);
+    EXPECT_NEAR(bar->Shown(), 0.5f, 0.03f);
+    PlaceAt(Player(), finish - 0.1f * (finish - start));
+    Frames(1);
+    EXPECT_NEAR(bar->Shown(), 0.9f, 0.03f);
+    Player().FinishedRace();
+    Frames(1);
+    EXPECT_FLOAT_EQ(bar->Shown(), 1.0f);
 }
 
 }  // namespace

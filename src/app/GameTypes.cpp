@@ -36,6 +36,7 @@
 #include "ui/FTUEController.h"
 #include "ui/GameScreenManager.h"
 #include "ui/MenuScreens.h"
+#include "ui/PlaceReveal.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceProgressBar.h"
 #include "ui/RaceScreens.h"
@@ -93,6 +94,7 @@ void RegisterGameTypes() {
     registry.Register<VNGameplay::TouchArea>("TouchArea");
     registry.Register<RaceClock>("RaceClock");
     registry.Register<RaceProgressBar>("RaceProgressBar");
+    registry.Register<PlaceReveal>("PlaceReveal");
     // Places, scores, coins and experience, and their widgets.
     registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
     registry.Register<VNGameplay::Ranking>("Ranking");

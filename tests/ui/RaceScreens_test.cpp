@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/GameplayEvents.h"
+#include "core/Helpers.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
+#include "ui/PlaceReveal.h"
 #include "ui/RaceProgressBar.h"
 #include "ui/ScreenManager.h"
 
@@ -34,6 +36,15 @@ protected:
         Frames(1);
     }
     GameScreen* Gameplay() { return dynamic_cast<GameScreen*>(Current()); }
+    // Level 5 with every lesson learnt, started and running: no prompt stops it.
+    void RaceWithTheLessonsLearnt() {
+        for (const char* lesson : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(lesson, 1);
+        BootLevel(5);
+        PressStart();
+        ASSERT_NE(Gameplay(), nullptr);
+        for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+        ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    }
     // What a relaunch would read: the store file opened afresh, beside the running game's.
     int OnDisk(const char* key) { return engine::KeyValueStore(Game().GetStore().File()).GetInt(key, 0); }
 };
@@ -243,14 +254,9 @@ TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {
 }
 
 TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
-    for (const char* lesson : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(lesson, 1);
-    BootLevel(5);
-    PressStart();
-    ASSERT_NE(Gameplay(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
     auto* bar = Gameplay()->GetGameObject().GetComponentInChildren<RaceProgressBar>();
     ASSERT_NE(bar, nullptr);
-    for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
-    ASSERT_EQ(m_game->GameState(), STATE_PLAY);
     EXPECT_LT(bar->Shown(), 0.01f);
     const float start = TrackDistance(Player());
     Frames(30);
@@ -270,6 +276,40 @@ TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
     Player().FinishedRace();
     Frames(1);
     EXPECT_FLOAT_EQ(bar->Shown(), 1.0f);
+}
+
+TEST(PlaceRevealCurve, ItPopsPastFullSizeSettlesAndFadesAtTheEnd) {
+    EXPECT_EQ(PlaceReveal::ScaleAt(0.0f), 0.0f);
+    EXPECT_GT(PlaceReveal::ScaleAt(PlaceReveal::POP_SECONDS * 0.66f), 1.1f);
+    EXPECT_FLOAT_EQ(PlaceReveal::ScaleAt(PlaceReveal::POP_SECONDS), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::ScaleAt(0.8f), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::OpacityAt(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::OpacityAt(PlaceReveal::SECONDS - PlaceReveal::FADE_SECONDS), 1.0f);
+    EXPECT_NEAR(PlaceReveal::OpacityAt(PlaceReveal::SECONDS - PlaceReveal::FADE_SECONDS / 2), 0.5f, 1e-4f);
+    EXPECT_EQ(PlaceReveal::OpacityAt(PlaceReveal::SECONDS), 0.0f);
+}
+
+TEST_F(RaceScreensTest, CrossingTheLineRevealsThePlaceForAboutASecond) {
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto* reveal = Gameplay()->GetGameObject().GetComponentInChildren<PlaceReveal>();
+    ASSERT_NE(reveal, nullptr);
+    engine::Text* label =
+        reveal->GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_FALSE(label->GetGameObject().ActiveSelf()) << "nothing is revealed during the race";
+
+    // The photo finish's slow motion is on when the player crosses the line.
+    Game().GetTime().SetTimeScale(0.3f);
+    Player().FinishedRace();
+    ASSERT_TRUE(reveal->Showing());
+    EXPECT_TRUE(label->GetGameObject().ActiveSelf());
+    EXPECT_EQ(label->text, Helpers::GetOrdinalPosition(Player().CurrentPlace(), "", ""));
+    int frames = 0;
+    while (reveal->Showing() && frames < 600) Frames(1), ++frames;
+    EXPECT_FALSE(label->GetGameObject().ActiveSelf());
+    // Frames run at a fixed step here: the reveal lasts its second, give or take a frame.
+    const float seconds = static_cast<float>(frames) * Game().GetTime().UnscaledDeltaTime();
+    EXPECT_NEAR(seconds, PlaceReveal::SECONDS, 0.05f);
+    EXPECT_EQ(Current(), static_cast<UI::Screen*>(Gameplay())) << "gone before the result screen comes up";
 }
 
 }  // namespace

@@ -123,15 +123,17 @@ def settings_panel(font, plain_font):
     return {"name": "SettingsPanel", "components": [full, {"type": "SettingsPanel"}], "children": [
         # The shade takes the pointer, so nothing behind the panel can be pressed through it.
         {"name": "Shade", "components": [full, {"type": "Image", "color": "#0B1030E6"}]},
-        {"name": "Card", "components": [_rect((0.5, 0.5), (0, -25), (980, 1150)),
+        {"name": "Card", "components": [_rect((0.5, 0.5), (0, -50), (980, 1300)),
                                         {"type": "Image", "color": "#1B2140E6", "cornerRadius": 64, "raycastTarget": False}]},
         _label("Title", "SETTINGS", (0.5, 0.78), (0, 0), (1000, 200), 120, font, "#FFD23F"),
-        _switch_row("Music", "MUSIC", "MUSIC", 300, plain_font),
-        _switch_row("Sound", "SOUND", "SOUND", 50, plain_font),
-        _switch_row("Vibration", "VIBRATION", "VIBRATION", -200, plain_font),
-        _switch_row("BatterySaver", "BATTERY SAVER", "BATTERY_SAVER", -450, plain_font, long_title=True),
+        # Rows 210 apart: five switches and the button fit a 9:16 screen.
+        _switch_row("Music", "MUSIC", "MUSIC", 330, plain_font),
+        _switch_row("Sound", "SOUND", "SOUND", 120, plain_font),
+        _switch_row("Vibration", "VIBRATION", "VIBRATION", -90, plain_font),
+        _switch_row("BatterySaver", "BATTERY SAVER", "BATTERY_SAVER", -300, plain_font, long_title=True),
+        _switch_row("ReduceMotion", "REDUCE MOTION", "REDUCE_MOTION", -510, plain_font, long_title=True),
         {"name": "CloseButton", "components": [
-            _rect((0.5, 0.5), (0, -760), (560, 170)),
+            _rect((0.5, 0.5), (0, -800), (560, 170)),
             {"type": "Image", "color": "#FF8C1A", "cornerRadius": 85},
             {"type": "Button", "onClick": [{"target": "#", "operation": "SettingsPanel.Close"}]}],
          "children": [_label("Label", "DONE", (0.5, 0.5), (0, 0), (560, 170), 72, font)]},

@@ -19,6 +19,7 @@
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
 #include "app/ValidateCommand.h"
+#include "audio/SettingsPanel.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -192,8 +193,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     play->add_flag("--race-it", o.raceIt,
                    "With --code: race the sent race's track yourself (its level, its opponents) instead of watching it")
         ->needs(code);
-    play->add_option("--menu", o.menu, "Open the map of levels or the shop over the start screen")
-        ->check(CLI::IsMember({"map", "shop"}))
+    play->add_option("--menu", o.menu, "Open the map of levels, the shop or the settings over the start screen")
+        ->check(CLI::IsMember({"map", "shop", "settings"}))
         ->excludes(code);
     return play;
 }
@@ -310,6 +311,11 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     auto openMenu = [&] {
         if (menuOpened || options.menu.empty()) return;
         menuOpened = true;
+        if (options.menu == "settings") {
+            // The panel the gear button opens; it is no screen of its own.
+            if (auto* gear = game->GetWorld().FindFirstComponent<VNGameplay::SettingsPanelOpener>()) gear->Open();
+            return;
+        }
         GameScreenManager::PushScreen(
             options.menu == "map" ? GameScreenManager::ScreenID::LEVEL_SELECT : GameScreenManager::ScreenID::SHOP,
             false);

@@ -34,7 +34,7 @@ struct PlayOptions {
     std::optional<float> renderScale;
     std::string daily;    // --daily YYYY-MM-DD: the first race is that day's
     std::string code;     // --code CODE: that race, replayed exactly
-    std::string menu;     // --menu map|shop: that screen opened over the start screen
+    std::string menu;     // --menu map|shop|settings: that screen (or panel) opened over the start screen
     bool raceIt = false;  // --race-it: with --code, race that race's track yourself instead of watching it
 };
 

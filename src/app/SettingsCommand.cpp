@@ -11,11 +11,18 @@
 namespace lanerush {
 
 CLI::App* AddSettingsCommand(CLI::App& app, CommonOptions& common, SettingsOptions& options) {
-    CLI::App* command = app.add_subcommand("settings", "Show or change the music, sound and vibration switches");
+    CLI::App* command = app.add_subcommand(
+        "settings", "Show or change the music, sound, vibration, battery-saver and reduce-motion switches");
     const auto onOff = CLI::IsMember({"on", "off"});
     command->add_option("--music", options.music, "Music on or off")->check(onOff);
     command->add_option("--sound", options.sound, "Sound effects on or off")->check(onOff);
     command->add_option("--vibration", options.vibration, "Vibration on or off")->check(onOff);
+    command->add_option("--battery-saver", options.batterySaver, "Battery saver (30 frames a second) on or off")
+        ->check(onOff);
+    command
+        ->add_option("--reduce-motion", options.reduceMotion,
+                     "Reduce motion (no confetti, camera swing or bobbing) on or off")
+        ->check(onOff);
     // --content and --data-dir come with the other commands' common options, added by the caller.
     (void)common;
     return command;
@@ -31,15 +38,21 @@ int RunSettings(const CommonOptions& common, const SettingsOptions& options, std
     auto game = BootGame(common, true, {}, coreOnly);
     if (!VNCore::Tessary::Instance().Audio()) throw std::runtime_error("the game scene starts no audio");
     using VNGameplay::Setting;
-    const std::pair<const std::string*, Setting> requested[] = {
-        {&options.music, Setting::MUSIC}, {&options.sound, Setting::SOUND}, {&options.vibration, Setting::VIBRATION}};
-    for (const auto& [value, setting] : requested)
-        if (!value->empty()) VNGameplay::SetSetting(setting, *value == "on");
+    struct Switch {
+        const char* name;
+        const std::string& requested;
+        Setting setting;
+    };
+    const Switch switches[] = {{"music", options.music, Setting::MUSIC},
+                               {"sound", options.sound, Setting::SOUND},
+                               {"vibration", options.vibration, Setting::VIBRATION},
+                               {"battery-saver", options.batterySaver, Setting::BATTERY_SAVER},
+                               {"reduce-motion", options.reduceMotion, Setting::REDUCE_MOTION}};
+    for (const Switch& s : switches)
+        if (!s.requested.empty()) VNGameplay::SetSetting(s.setting, s.requested == "on");
     if (!VNCore::Varnel::Save()) throw std::runtime_error("the settings could not be saved");
-    const std::pair<const char*, Setting> shown[] = {
-        {"music", Setting::MUSIC}, {"sound", Setting::SOUND}, {"vibration", Setting::VIBRATION}};
-    for (const auto& [name, setting] : shown)
-        out << name << ": " << (VNGameplay::GetSetting(setting) ? "on" : "off") << '\n';
+    for (const Switch& s : switches)
+        out << s.name << ": " << (VNGameplay::GetSetting(s.setting) ? "on" : "off") << '\n';
     return 0;
 }
 

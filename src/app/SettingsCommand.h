@@ -1,6 +1,7 @@
 #pragma once
-// `lanerush settings`: the player's music, sound and vibration switches from the command line,
-// changed and read through the same core facade the settings panel uses.
+// `lanerush settings`: the player's switches (music, sound, vibration, the battery saver and
+// reduce motion) from the command line, changed and read through the same functions the
+// settings panel uses.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,12 +15,13 @@ class App;
 namespace lanerush {
 
 struct SettingsOptions {
-    std::string music, sound, vibration;  // "on", "off" or empty (leave as it is)
+    // "on", "off" or empty (leave as it is)
+    std::string music, sound, vibration, batterySaver, reduceMotion;
 };
 
 // Adds the subcommand with its options (and --data-dir / --content into `common`).
 CLI::App* AddSettingsCommand(CLI::App& app, CommonOptions& common, SettingsOptions& options);
-// Changes the given switches, saves, and prints all three as "name: on|off" lines.
+// Changes the given switches, saves, and prints all of them as "name: on|off" lines.
 int RunSettings(const CommonOptions& common, const SettingsOptions& options, std::ostream& out);
 
 }  // namespace lanerush

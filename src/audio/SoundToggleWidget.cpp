@@ -1,6 +1,7 @@
 #include "audio/SoundToggleWidget.h"
 
 #include "audio/SimpleHaptics.h"
+#include "core/ReducedMotion.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/device/PowerSaving.h"
@@ -48,6 +49,8 @@ bool GetSetting(Setting setting) {
         case Setting::BATTERY_SAVER:
             // Until the player chooses, the device's own choice.
             return VNCore::Varnel::GetBool(StoredKeys::BATTERY_SAVER, engine::DeviceSavesPower());
+        case Setting::REDUCE_MOTION:
+            return ReducedMotion::IsOn();
     }
     return false;
 }
@@ -72,6 +75,9 @@ void SetSetting(Setting setting, bool on) {
             VNCore::Varnel::SetBool(StoredKeys::BATTERY_SAVER, on);
             if (engine::Engine::HasCurrent())
                 engine::Engine::Current().GetTime().SetTargetFrameRate(SettingsFrameRate());
+            break;
+        case Setting::REDUCE_MOTION:
+            ReducedMotion::Set(on);
             break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // On/off switches for screens. SoundToggleWidget switches music and effects together,
-// following the music switch; SettingsToggle switches one setting (music, sound, vibration or
-// the battery saver) on its own. Both show `m_on` while their setting is on and `m_off` while it is off.
+// following the music switch; SettingsToggle switches one setting (music, sound, vibration,
+// the battery saver or reduce motion) on its own. Both show `m_on` while their setting is on and `m_off` while it is
+// off.
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
 #include "platform/object/Ref.h"
@@ -20,11 +21,12 @@ private:
     engine::Ref<engine::GameObject> m_off;
 };
 
-enum class Setting { MUSIC, SOUND, VIBRATION, BATTERY_SAVER };
+enum class Setting { MUSIC, SOUND, VIBRATION, BATTERY_SAVER, REDUCE_MOTION };
 
 // The settings the player can switch, each read and written through the core facade (music,
-// sound, the battery saver) or the haptics switch (vibration), so every way of changing them
-// agrees. The battery saver takes effect at once, on the engine's target frame rate.
+// sound, the battery saver, reduce motion) or the haptics switch (vibration), so every way of
+// changing them agrees. The battery saver takes effect at once, on the engine's target frame
+// rate; reduce motion from what moves next (core/ReducedMotion.h).
 bool GetSetting(Setting setting);
 void SetSetting(Setting setting, bool on);
 
@@ -58,7 +60,8 @@ struct engine::EnumTraits<VNGameplay::Setting> {
             {"MUSIC", VNGameplay::Setting::MUSIC},
             {"SOUND", VNGameplay::Setting::SOUND},
             {"VIBRATION", VNGameplay::Setting::VIBRATION},
-            {"BATTERY_SAVER", VNGameplay::Setting::BATTERY_SAVER}};
+            {"BATTERY_SAVER", VNGameplay::Setting::BATTERY_SAVER},
+            {"REDUCE_MOTION", VNGameplay::Setting::REDUCE_MOTION}};
         return entries;
     }
 };

@@ -68,6 +68,10 @@ inline constexpr char SETTING_FAMILY[] = "SETTING_";
 // bool, default: whether the device saves power (engine::DeviceSavesPower): the battery saver,
 // which shows 30 frames a second instead of 60 (the race itself is the same).
 inline constexpr char BATTERY_SAVER[] = "SETTING_BatterySaver";
+// bool, default: whether the device asks for less motion (engine::DevicePrefersReducedMotion):
+// the reduce-motion switch, which stills the confetti, the cannons' bob, the camera's swing at
+// the photo finish and the start button's pulse (the race itself is the same).
+inline constexpr char REDUCE_MOTION[] = "SETTING_ReduceMotion";
 
 // Bucket "UseStats": 64-bit counts of the launches and of the pauses (UseStatsManager); every
 // key beginning "USESTATS_" lands there.

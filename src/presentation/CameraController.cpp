@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameplayEvents.h"
+#include "core/ReducedMotion.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/render/ParticleSystem.h"
@@ -87,7 +88,9 @@ void CameraController::TurnToThePlayer() {
     if (glm::length(towards) < 1e-4f) return;
     glm::quat target = engine::LookRotation(towards, {0, 1, 0});
     // Real time: the slow motion must not slow the camera's turn.
-    const float blend = std::min(GetEngine().GetTime().UnscaledDeltaTime() * PHOTO_FINISH_TURN_RATE, 1.0f);
+    // With less motion asked for it looks straight at the runner, without a turn to get there.
+    const float blend =
+        m_stillPhotoFinish ? 1.0f : std::min(GetEngine().GetTime().UnscaledDeltaTime() * PHOTO_FINISH_TURN_RATE, 1.0f);
     if (glm::dot(m_photoRotation, target) < 0.0f) target = -target;
     m_photoRotation = glm::normalize(glm::mix(m_photoRotation, target, blend));
     camera.SetRotation(m_photoRotation);
@@ -129,8 +132,12 @@ void CameraController::GameplayEvents_GameOver() {
 }
 
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {
+    // With less motion asked for, the camera cuts to where the swing ends; the swing's time
+    // runs on, so the slow motion still ends at its usual moment.
+    m_stillPhotoFinish = ReducedMotion::IsOn();
     if (m_animator) {
         m_animator->SetEnabled(true);
+        m_animator->SetStill(m_stillPhotoFinish);
         m_animator->Play(PHOTO_FINISH_STATE_NAME, 0);
     }
     if (m_splineController) m_splineController->SetFollow(false);
@@ -180,8 +187,10 @@ void FloatingCannon::Start() {
 
 void FloatingCannon::Update() {
     s_time += GetEngine().GetTime().DeltaTime();
+    // With less motion asked for, the cannon rests where its bob begins.
+    const float phase = ReducedMotion::IsOn() ? PHASE : s_time * m_speed + PHASE;
     m_newPosition = GetTransform().LocalPosition();
-    m_newPosition.y = m_startPosition.y + (1.0f - std::cos(s_time * m_speed + PHASE)) * m_scale;
+    m_newPosition.y = m_startPosition.y + (1.0f - std::cos(phase)) * m_scale;
     GetTransform().SetLocalPosition(m_newPosition);
 }
 
@@ -190,6 +199,9 @@ void FloatingCannon::GameplayEvents_PhotoFinishEvent() {
     if (!confetti) return;
     confetti->SetUseUnscaledTime(true);
     confetti->Play();
+    // The burst takes its draws from the race's generator: with less motion asked for it is
+    // still made, so the race draws the same numbers after it, and cleared before it is drawn.
+    if (ReducedMotion::IsOn()) confetti->Stop();
 }
 
 void FloatingCannon::Reflect(engine::Reflector<FloatingCannon>& r) {

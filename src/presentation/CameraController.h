@@ -61,6 +61,7 @@ private:
     float m_cameraInitArmLength = 100.0f;
     bool m_lookAtPlayer = false;
     bool m_photoFinishing = false;
+    bool m_stillPhotoFinish = false;                    // reduce motion: a cut to the swing's end, no turning
     glm::quat m_photoRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the camera's turn towards the player so far
     float m_speed = 0.0f;
     float m_slowmoTimeScale = 0.2f;
@@ -69,7 +70,8 @@ private:
     engine::Ref<engine::Animator> m_animator;
 };
 
-// A confetti cannon that bobs up and down and fires when the photo finish begins.
+// A confetti cannon that bobs up and down and fires when the photo finish begins; with reduce
+// motion on it rests and its burst shows nothing.
 class FloatingCannon : public engine::Component {
 public:
     static constexpr float PHASE = 4.712389f;  // starts the bob at its lowest point

@@ -1,6 +1,7 @@
 #include "presentation/SceneBehaviours.h"
 
 #include "core/GameplayEvents.h"
+#include "core/ReducedMotion.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
@@ -107,7 +108,8 @@ void ConfettiBits::Prepare() {
 }
 
 void ConfettiBits::Burst() {
-    if (!m_bit) return;
+    // Its generator is its own, so a burst left out changes nothing in the race.
+    if (!m_bit || ReducedMotion::IsOn()) return;
     Prepare();
     m_flying.reserve(static_cast<size_t>(m_count));
     for (int i = 0; i < m_count; ++i) {

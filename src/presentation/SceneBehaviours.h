@@ -72,7 +72,7 @@ public:
 // A burst of confetti bits thrown up from its object and falling back, each handed back to a
 // pool when its time is up, so repeated bursts create nothing new. The pool is made at the
 // first burst, so a level that never bursts pays nothing. Bits fly on a generator of their
-// own (never the race's).
+// own (never the race's). With reduce motion on, a burst throws none.
 class ConfettiBits : public engine::Component {
 public:
     void Burst();

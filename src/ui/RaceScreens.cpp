@@ -4,6 +4,7 @@
 
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
+#include "core/ReducedMotion.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -38,6 +39,8 @@ std::string LevelLabel() {
 // ---- start ------------------------------------------------------------------------------
 
 void StartScreen::Awake() {
+    m_animator = GetComponent<engine::UIAnimator>();
+    Update();  // still from the first frame, not one frame later
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
     if (m_coins) {
         const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
@@ -53,6 +56,10 @@ void StartScreen::Awake() {
                 (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
         }
     }
+}
+
+void StartScreen::Update() {
+    if (m_animator) m_animator->SetStill(ReducedMotion::IsOn());
 }
 
 void StartScreen::StartGame() {

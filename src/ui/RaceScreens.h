@@ -16,6 +16,9 @@ class GameManager;
 class StartScreen : public UI::Screen {
 public:
     void Awake() override;
+    // The start button's pulse follows the reduce-motion switch, also while the settings
+    // panel over this screen changes it.
+    void Update() override;
     void StartGame();
     // The ways to a race other than the next level: the map of levels, the shop, the day's race.
     void OpenMap();
@@ -26,6 +29,7 @@ public:
 private:
     engine::Ref<engine::Text> m_levelNumber;
     engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
+    engine::Ref<engine::UIAnimator> m_animator;
 };
 
 class GameScreen : public UI::Screen {

@@ -21,6 +21,7 @@
 #include "app/PlayLoop.h"
 #include "audio/SimpleHaptics.h"
 #include "core/GameplayEvents.h"
+#include "core/ReducedMotion.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -254,7 +255,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
     }
     text = fmt::format(
         R"({{"frames":{},"drawn":{},"presses":{},"state":"{}","screen":"{}","button":{},"level":{},"paused":{},)"
-        R"("haptics":{},"width":{},"height":{},"renderScale":{:.3f},"pixelBudget":{:.0f},"targetFps":{},)"
+        R"("haptics":{},"width":{},"height":{},"renderScale":{:.3f},"pixelBudget":{:.0f},"targetFps":{},"reduceMotion":{},)"
         R"("raceStart":{},"raceEnd":{},)"
         R"("savedWrites":{},"meshCacheBytes":{},"heapInUse":{}}})",
         game.GetTime().FrameCount(), g_page->loop->GetFigures().drawnFrames, game.GetInput().PressCount(),
@@ -262,8 +263,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerush_page_status() {
         VNCore::Varnel::GetInt(StoredKeys::CURRENT_LEVEL), g_page->loop->IsPaused() ? "true" : "false",
         VNGameplay::SimpleHaptics::Enabled() ? "true" : "false", g_page->window->FramebufferSize().x,
         g_page->window->FramebufferSize().y, g_page->renderer->RenderScale(), g_page->pixels->Pixels(),
-        game.GetTime().TargetFrameRate(), g_page->raceStartFrame, g_page->raceEndFrame, g_page->saves->Writes(),
-        game.GetPhysics().CachedMeshBytes(), mallinfo().uordblks);
+        game.GetTime().TargetFrameRate(), ReducedMotion::IsOn() ? "true" : "false", g_page->raceStartFrame,
+        g_page->raceEndFrame, g_page->saves->Writes(), game.GetPhysics().CachedMeshBytes(), mallinfo().uordblks);
     return text.c_str();
 }
 

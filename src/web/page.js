@@ -176,6 +176,13 @@
     return savesPower;
   };
 
+  // The system's own "reduce motion" choice. The query's answer is live: until the player sets
+  // the game's switch, it follows the system as the system changes.
+  var lessMotion = typeof matchMedia === 'function' ? matchMedia('(prefers-reduced-motion: reduce)') : null;
+  Module.lanerushReducesMotion = function () {
+    return !!(lessMotion && lessMotion.matches);
+  };
+
   // 'none' before the game opens a sound device, else the state of its audio ('running', ...).
   Module.lanerushAudioState = function () {
     var states = audioContexts().map(function (ctx) { return ctx.state; });

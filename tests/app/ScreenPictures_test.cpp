@@ -157,6 +157,22 @@ TEST_F(ScreenPictures, TheMapAndTheShopShowTheirRowsLegibly) {
     ExpectWords({"coins"});
 }
 
+// The settings panel over the start screen: the switches on and off in their colours, the long
+// names legible, the last row above the panel's button.
+TEST_F(ScreenPictures, TheSettingsPanelShowsEverySwitch) {
+    Picture p = Shoot("settings.png", 3, "--taps /dev/null --menu settings");
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    ASSERT_GT(p.width, 0);
+    // Boxes are fractions of the picture, y from the top; a desktop starts the last two off.
+    auto grey = [](int r, int g, int b) { return r > 90 && r < 125 && g > 90 && g < 125 && b > 105 && b < 140; };
+    EXPECT_GT(p.Share(0.62, 0.30, 0.84, 0.355, Green), 0.5) << "the music switch, on";
+    EXPECT_GT(p.Share(0.62, 0.63, 0.84, 0.68, grey), 0.5) << "the battery saver's switch, off";
+    EXPECT_GT(p.Share(0.62, 0.74, 0.84, 0.79, grey), 0.5) << "the reduce-motion switch, off";
+    // The reader skips the two short rows at the top beside their switches, which the pixels
+    // above cover; the long titles, in the smaller size, it reads.
+    ExpectWords({"SETTINGS", "VIBRATION", "BATTERY SAVER", "REDUCE MOTION", "DONE"});
+}
+
 TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {
     // The prompt is up and its line fully typed out.
     Picture p = Shoot("prompt.png", 260, "--taps /dev/null");

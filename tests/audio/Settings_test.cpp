@@ -2,6 +2,7 @@
 // surviving a restart and readable from the store file with the sqlite3 client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "audio/SettingsPanel.h"
 #include "audio/SimpleHaptics.h"
 #include "audio/SoundToggleWidget.h"
+#include "core/ReducedMotion.h"
 #include "core/StoredKeys.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
@@ -34,22 +36,29 @@ std::string Sqlite(const std::filesystem::path& dataDir, const std::string& quer
 
 class SettingsTest : public testsupport::CoreFixture {};
 
-TEST_F(SettingsTest, TheCommandChangesWhatItIsGivenAndPrintsAllThree) {
+TEST_F(SettingsTest, TheCommandChangesWhatItIsGivenAndPrintsThemAll) {
     m_engine.reset();
+    const std::string desktopDefaults = "battery-saver: off\nreduce-motion: off\n";
     auto first = RunLanerush("settings", m_dataDir);
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.out, "music: on\nsound: on\nvibration: on\n");
+    EXPECT_EQ(first.out, "music: on\nsound: on\nvibration: on\n" + desktopDefaults);
     auto changed = RunLanerush("settings --music off --vibration off", m_dataDir);
     ASSERT_EQ(changed.exitCode, 0) << changed.err;
-    EXPECT_EQ(changed.out, "music: off\nsound: on\nvibration: off\n");
+    EXPECT_EQ(changed.out, "music: off\nsound: on\nvibration: off\n" + desktopDefaults);
     auto again = RunLanerush("settings --sound off --music on", m_dataDir);
-    EXPECT_EQ(again.out, "music: on\nsound: off\nvibration: off\n");
-    EXPECT_EQ(RunLanerush("settings", m_dataDir).out, "music: on\nsound: off\nvibration: off\n");
+    EXPECT_EQ(again.out, "music: on\nsound: off\nvibration: off\n" + desktopDefaults);
+    EXPECT_EQ(RunLanerush("settings", m_dataDir).out, "music: on\nsound: off\nvibration: off\n" + desktopDefaults);
+    EXPECT_EQ(RunLanerush("settings --reduce-motion on --battery-saver on", m_dataDir).out,
+              "music: on\nsound: off\nvibration: off\nbattery-saver: on\nreduce-motion: on\n");
+    EXPECT_EQ(RunLanerush("settings --battery-saver off", m_dataDir).out,
+              "music: on\nsound: off\nvibration: off\nbattery-saver: off\nreduce-motion: on\n");
 
     std::string settings = Sqlite(m_dataDir, "SELECT value FROM kv WHERE key = 'save-bucket/Settings'");
     EXPECT_NE(settings.find("\"MUSIC_ENABLED\":{\"int\":1}"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"SFX_ENABLED\":{\"int\":0}"), std::string::npos) << settings;
     EXPECT_EQ(Sqlite(m_dataDir, "SELECT value FROM kv WHERE key = 'HAPTICS'"), "0\n");
+    EXPECT_NE(settings.find("\"" + std::string(StoredKeys::REDUCE_MOTION) + "\":{\"int\":1}"), std::string::npos)
+        << settings;
 
     // The game itself starts with what was stored.
     Restart();
@@ -57,10 +66,26 @@ TEST_F(SettingsTest, TheCommandChangesWhatItIsGivenAndPrintsAllThree) {
     EXPECT_TRUE(Audio()->MusicEnabled());
     EXPECT_FALSE(Audio()->SFXEnabled());
     EXPECT_FALSE(SimpleHaptics::StoredSwitch());
+    EXPECT_TRUE(ReducedMotion::IsOn());
+}
+
+// Reduce motion stills only what is for show: the same races, byte for byte, with it on.
+TEST_F(SettingsTest, ReduceMotionLeavesTheRacesAsTheyAre) {
+    m_engine.reset();
+    const std::filesystem::path still = testsupport::MakeTempDir("lanerush-still");
+    for (const auto& [dir, value] : {std::pair{m_dataDir, "off"}, std::pair{still, "on"}})
+        ASSERT_EQ(RunLanerush(std::string("settings --reduce-motion ") + value, dir).exitCode, 0);
+    const std::string sim = "sim --races 4 --json --seed 7";
+    const auto moving = RunLanerush(sim, m_dataDir);
+    const auto stilled = RunLanerush(sim, still);
+    std::filesystem::remove_all(still);
+    ASSERT_EQ(moving.exitCode, 0) << moving.err;
+    EXPECT_EQ(std::count(moving.out.begin(), moving.out.end(), '\n'), 4);
+    EXPECT_EQ(moving.out, stilled.out);
 }
 
 TEST_F(SettingsTest, TheCommandRefusesAnythingButOnAndOff) {
-    for (const char* bad : {"--music maybe", "--sound 1", "--vibration"}) {
+    for (const char* bad : {"--music maybe", "--sound 1", "--vibration", "--reduce-motion yes", "--battery-saver 0"}) {
         auto r = RunLanerush(std::string("settings ") + bad, m_dataDir);
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_TRUE(r.out.empty()) << bad;
@@ -168,6 +193,47 @@ TEST_F(SettingsPanelTest, TheBatterySaverHalvesTheFrameRateAtOnceAndAfterARestar
     Tap("SettingsButton");
     TapSwitchOf("BatterySaver");
     EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::FULL_FRAME_RATE);
+}
+
+// Reduce motion is off on a desktop until pressed; then the start button behind the panel stops
+// pulsing at once, and after a restart the switch is still on.
+TEST_F(SettingsPanelTest, ReduceMotionStillsTheStartButtonAtOnceAndAfterARestart) {
+    BootWholeGame();
+    Frames(2);
+    engine::GameObject* start = Find("StartButton");
+    ASSERT_NE(start, nullptr);
+    auto scalesOver = [&](int frames) {
+        std::vector<float> scales;
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            scales.push_back(start->GetTransform().LocalScale().x);
+        }
+        return std::pair{*std::min_element(scales.begin(), scales.end()),
+                         *std::max_element(scales.begin(), scales.end())};
+    };
+    const auto [least, most] = scalesOver(40);
+    EXPECT_GT(most - least, 0.01f) << "the start button does not pulse";
+
+    Tap("SettingsButton");
+    EXPECT_TRUE(Shows("ReduceMotion", "Off"));
+    TapSwitchOf("ReduceMotion");
+    EXPECT_TRUE(Shows("ReduceMotion", "On"));
+    EXPECT_TRUE(ReducedMotion::IsOn());
+    EXPECT_NE(engine::KeyValueStore(m_dataDir / "store.sqlite")
+                  .GetString("save-bucket/Settings")
+                  .find("\"" + std::string(StoredKeys::REDUCE_MOTION) + "\":{\"int\":1}"),
+              std::string::npos);
+    EXPECT_TRUE(Shows("BatterySaver", "Off"));  // a switch of its own
+    EXPECT_EQ(scalesOver(40), std::pair(1.0f, 1.0f));
+
+    Restart();
+    BootWholeGame();
+    Frames(2);
+    start = Find("StartButton");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(scalesOver(40), std::pair(1.0f, 1.0f));
+    Tap("SettingsButton");
+    EXPECT_TRUE(Shows("ReduceMotion", "On"));
 }
 
 class HapticsTest : public testsupport::CoreFixture {};

@@ -35,6 +35,16 @@ protected:
         r.Follower()->SetSpline(chunk->Spline());
         r.Follower()->SetPercent(relative);
     }
+    // The track distance at which the runner passes closest to `point`.
+    float NearestDistance(Runner& r, glm::vec3 point) {
+        float best = 0.0f, bestGap = 1e9f;
+        for (float d = 0.0f; d < m_game->GetTotalTrackLength(); d += 0.25f) {
+            PlaceAt(r, d);
+            const float gap = glm::length(r.GetTransform().Position() - point);
+            if (gap < bestGap) bestGap = gap, best = d;
+        }
+        return best;
+    }
 
     GameManager* m_game = nullptr;
 };

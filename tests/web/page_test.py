@@ -2,8 +2,8 @@
 """The web page in headless Chromium, as a phone shows it: served on 127.0.0.1 by the project's
 own server (scripts/serve_web.py), driven with touch events through the DevTools protocol, read
 through the page's status hook, the portal interface and screenshots. Phones of four shapes, a
-wide screen, an offline start and a new build deployed, the battery saver, and the memory of a
-long session.
+wide screen, an offline start and a new build deployed, the battery saver, the system's reduced
+motion, and the memory of a long session.
 
 Usage: page_test.py PAGE_DIR [PORTAL_PAGE_DIR]   (exit status 0 when every check passed)
 PORTAL_PAGE_DIR: the page built to save through a portal's storage (LANERUSH_WEB_SAVES=portal).
@@ -584,6 +584,21 @@ def check_battery_saver(scratch):
         print("skip page: halving: this machine draws too slowly without the saver to see it")
 
 
+def check_reduced_motion(scratch):
+    """The system's "reduce motion" is the game's switch until the player sets it: on where the
+    browser asks for less motion, off where it does not, following a change without a reload."""
+    browser = Browser(os.path.join(scratch, "reduced-motion"))
+    browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+    browser.open(SERVER_URL[0])
+    status = browser.wait(lambda: ready(browser), WAIT) or {}
+    check("reduce motion: on by default where the system asks for less motion", status.get("reduceMotion") is True,
+          status)
+    browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "no-preference"}])
+    check("reduce motion: off once the system no longer asks", browser.wait(
+        lambda: (browser.status() or {}).get("reduceMotion") is False, WAIT), browser.status())
+    browser.close()
+
+
 def check_memory(scratch):
     """Five minutes of play take no more memory than one, within 10 %: the wasm heap the
     browser gave the game, and what of it is in use, stay flat."""
@@ -773,6 +788,7 @@ def main(page_dir, portal_dir=None):
         check_loading_bar(scratch)
         check_phone_shapes(scratch)
         check_battery_saver(scratch)
+        check_reduced_motion(scratch)
         check_slow_phone(scratch)
         check_offline_and_deploy(page_dir, scratch)
         check_memory(scratch)

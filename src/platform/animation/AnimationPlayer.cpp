@@ -271,7 +271,8 @@ void AnimationPlayer::StepLayer(GameObject& owner, size_t index, double delta, b
     l.elapsed += current - previous;
     double elapsedNow = l.elapsed;
 
-    if (!ApplyTracks(index, run, l.time)) return;
+    const double shown = !m_still ? l.time : state.loop ? 0.0 : length;
+    if (!ApplyTracks(index, run, shown)) return;
     double from = first ? previous - EPSILON : previous + EPSILON;
     double to = current + EPSILON;
     if (!FireEvents(owner, index, run, from, to)) return;

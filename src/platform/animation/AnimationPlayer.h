@@ -45,6 +45,11 @@ public:
         std::vector<Ref<GameObject>> targets;  // one per track; empty where the path named nothing
     };
 
+    // Still: every state shows one pose, a one-shot the one it ends on (a cut instead of a
+    // move) and a loop the one it starts from (at rest). Its time, events, end and transitions
+    // run as before, so whatever waits on them happens at the same moment.
+    void SetStill(bool still) { m_still = still; }
+    bool IsStill() const { return m_still; }
     void SetTimeSource(TimeSource source) { m_timeSource = source; }
     TimeSource GetTimeSource() const { return m_timeSource; }
     void SetFinishedListener(FinishedListener listener) { m_finishedListener = std::move(listener); }
@@ -93,6 +98,7 @@ private:
     std::set<std::string> m_warned;
     FinishedListener m_finishedListener;
     TimeSource m_timeSource = TimeSource::Scaled;
+    bool m_still = false;
 };
 
 // Unity-style Euler degrees (z, then x, then y) of a rotation; the inverse of EulerDegrees.

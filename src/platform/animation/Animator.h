@@ -33,6 +33,10 @@ public:
     void ResetTrigger(const std::string& name) { m_player.ResetTrigger(name); }
     bool IsTriggerSet(const std::string& name) const { return m_player.IsTriggerSet(name); }
 
+    // Each state shows one pose while its time runs on (AnimationPlayer::SetStill).
+    void SetStill(bool still) { m_player.SetStill(still); }
+    bool IsStill() const { return m_player.IsStill(); }
+
     // For code that builds an animator without content; the layers keep their states.
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* Controller() const { return m_controller.asset.get(); }

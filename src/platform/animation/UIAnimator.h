@@ -32,6 +32,10 @@ public:
     void SetTrigger(const std::string& name) { m_player.SetTrigger(name); }
     void ResetTrigger(const std::string& name) { m_player.ResetTrigger(name); }
 
+    // Each state shows one pose while its time runs on (AnimationPlayer::SetStill).
+    void SetStill(bool still) { m_player.SetStill(still); }
+    bool IsStill() const { return m_player.IsStill(); }
+
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* Controller() const { return m_controller.asset.get(); }
 

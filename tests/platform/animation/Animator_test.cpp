@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "platform/animation/AnimationTestSupport.h"
 #include "platform/ui/Graphics.h"
@@ -114,6 +115,33 @@ TEST_F(AnimatorTest, EventsFireOncePerCrossingOnTheirObject) {
         EXPECT_EQ(Probe(root).pingFrames, expected)
             << (c.loop ? "loop" : "clamp") << ", event at " << c.eventTime << ", " << c.ticks << " frames";
         GetWorld().Destroy(root);
+        Ticks(1);
+    }
+}
+
+// A still animator shows one pose, a one-shot's last and a loop's first, from its first frame,
+// while its time and events run as a moving one's do.
+TEST_F(AnimatorTest, AStillAnimatorShowsOnePoseWhileItsTimeAndEventsRunOn) {
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "loop" : "one-shot");
+        const std::string events = R"({ "time": 0.5, "operation": "AnimProbe.Ping" })";
+        engine::GameObject& moving = Spawn(Controller("Move", MoveState("Move", 1.0, loop, 2.0, events)));
+        engine::GameObject& still = Spawn(Controller("Move", MoveState("Move", 1.0, loop, 2.0, events)));
+        still.GetComponent<engine::Animator>()->SetStill(true);
+        const float pose = loop ? 0.0f : 2.0f;
+        std::set<float> movingPlaces;
+        for (int tick = 1; tick <= 90; ++tick) {
+            Ticks(1);
+            movingPlaces.insert(Arm(moving).LocalPosition().x);
+            ASSERT_TRUE(enginetest::Near(Arm(still).LocalPosition(), {pose, 5, 7}, 1e-5f)) << "tick " << tick;
+            EXPECT_EQ(still.GetComponent<engine::Animator>()->StateTime(),
+                      moving.GetComponent<engine::Animator>()->StateTime());
+        }
+        EXPECT_GT(movingPlaces.size(), 30u);
+        EXPECT_FALSE(Probe(still).pingFrames.empty());
+        EXPECT_EQ(Probe(still).pingFrames, Probe(moving).pingFrames);
+        GetWorld().Destroy(moving);
+        GetWorld().Destroy(still);
         Ticks(1);
     }
 }

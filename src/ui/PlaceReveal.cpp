@@ -4,6 +4,7 @@
 
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
+#include "core/ReducedMotion.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "race/GameManager.h"
@@ -48,7 +49,8 @@ void PlaceReveal::Update() {
         Hide();
         return;
     }
-    const float scale = ScaleAt(m_elapsed);
+    // With reduce motion on it stands at its size from the start and only fades.
+    const float scale = ReducedMotion::IsOn() ? 1.0f : ScaleAt(m_elapsed);
     m_label->GetTransform().SetLocalScale({scale, scale, 1.0f});
     m_label->color.a = OpacityAt(m_elapsed);
     m_elapsed += GetEngine().GetTime().UnscaledDeltaTime();

@@ -1,7 +1,8 @@
 #pragma once
 // PlaceReveal: the player's place, big in the middle of the screen, the moment the player
 // crosses the line. It pops in, holds, and fades, on real time, so the photo finish's slow
-// motion does not stretch it, and it is gone before the result screen comes up.
+// motion does not stretch it, and it is gone before the result screen comes up. With reduce
+// motion on it does not pop: it stands at its size and fades.
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
 #include "platform/object/Ref.h"

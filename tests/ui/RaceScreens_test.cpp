@@ -9,6 +9,7 @@
 
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
+#include "core/ReducedMotion.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -303,6 +304,7 @@ TEST_F(RaceScreensTest, CrossingTheLineRevealsThePlaceForAboutASecond) {
     ASSERT_TRUE(reveal->Showing());
     EXPECT_TRUE(label->GetGameObject().ActiveSelf());
     EXPECT_EQ(label->text, Helpers::GetOrdinalPosition(Player().CurrentPlace(), "", ""));
+    EXPECT_LT(label->GetTransform().LocalScale().x, 0.5f) << "it pops in from small";
     int frames = 0;
     while (reveal->Showing() && frames < 600) Frames(1), ++frames;
     EXPECT_FALSE(label->GetGameObject().ActiveSelf());
@@ -310,6 +312,20 @@ TEST_F(RaceScreensTest, CrossingTheLineRevealsThePlaceForAboutASecond) {
     const float seconds = static_cast<float>(frames) * Game().GetTime().UnscaledDeltaTime();
     EXPECT_NEAR(seconds, PlaceReveal::SECONDS, 0.05f);
     EXPECT_EQ(Current(), static_cast<UI::Screen*>(Gameplay())) << "gone before the result screen comes up";
+}
+
+TEST_F(RaceScreensTest, WithReduceMotionOnThePlaceStandsAtItsSizeWithoutAPop) {
+    ReducedMotion::Set(true);
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto* reveal = Gameplay()->GetGameObject().GetComponentInChildren<PlaceReveal>();
+    ASSERT_NE(reveal, nullptr);
+    engine::Text* label =
+        reveal->GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+    Player().FinishedRace();
+    for (int i = 0; i < 10 && reveal->Showing(); ++i, Frames(1))
+        EXPECT_FLOAT_EQ(label->GetTransform().LocalScale().x, 1.0f) << "frame " << i;
+    EXPECT_TRUE(reveal->Showing()) << "it still shows the place";
+    ReducedMotion::Set(false);
 }
 
 }  // namespace

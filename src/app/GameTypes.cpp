@@ -36,7 +36,9 @@
 #include "ui/FTUEController.h"
 #include "ui/GameScreenManager.h"
 #include "ui/MenuScreens.h"
+#include "ui/PlaceReveal.h"
 #include "ui/RaceClock.h"
+#include "ui/RaceProgressBar.h"
 #include "ui/RaceScreens.h"
 #include "ui/ScreenComponents.h"
 #include "ui/UIUtilities.h"
@@ -91,6 +93,8 @@ void RegisterGameTypes() {
     registry.Register<VNGameplay::TextWriter>("TextWriter");
     registry.Register<VNGameplay::TouchArea>("TouchArea");
     registry.Register<RaceClock>("RaceClock");
+    registry.Register<RaceProgressBar>("RaceProgressBar");
+    registry.Register<PlaceReveal>("PlaceReveal");
     // Places, scores, coins and experience, and their widgets.
     registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
     registry.Register<VNGameplay::Ranking>("Ranking");

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/GameplayEvents.h"
+#include "core/Helpers.h"
+#include "core/ReducedMotion.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
+#include "ui/PlaceReveal.h"
+#include "ui/RaceProgressBar.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -32,6 +37,15 @@ protected:
         Frames(1);
     }
     GameScreen* Gameplay() { return dynamic_cast<GameScreen*>(Current()); }
+    // Level 5 with every lesson learnt, started and running: no prompt stops it.
+    void RaceWithTheLessonsLearnt() {
+        for (const char* lesson : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) Game().GetStore().SetInt(lesson, 1);
+        BootLevel(5);
+        PressStart();
+        ASSERT_NE(Gameplay(), nullptr);
+        for (int i = 0; i < 60 * 5 && m_game->GameState() != STATE_PLAY; ++i) Frames(1);
+        ASSERT_EQ(m_game->GameState(), STATE_PLAY);
+    }
     // What a relaunch would read: the store file opened afresh, beside the running game's.
     int OnDisk(const char* key) { return engine::KeyValueStore(Game().GetStore().File()).GetInt(key, 0); }
 };
@@ -226,6 +240,92 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
     EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
     GameplayEvents::SendLevelCompleteScreenDueEvent();
     EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
+}
+
+TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {
+    struct Case {
+        float start, finish, distance, expected;
+    } cases[] = {
+        {10, 110, 10, 0.0f},  {10, 110, 60, 0.5f}, {10, 110, 110, 1.0f}, {10, 110, 5, 0.0f},
+        {10, 110, 500, 1.0f}, {10, 10, 10, 0.0f},  {10, 5, 7, 0.0f},     {10, 110, NAN, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(RaceProgressBar::Fraction(c.start, c.finish, c.distance), c.expected)
+            << c.start << ".." << c.finish << " at " << c.distance;
+}
+
+TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto* bar = Gameplay()->GetGameObject().GetComponentInChildren<RaceProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->Shown(), 0.01f);
+    const float start = TrackDistance(Player());
+    Frames(30);
+    const float early = bar->Shown();
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 0.2f);
+
+    // The line stands 12 m into the last chunk.
+    const int last = static_cast<int>(m_game->CurrentRaceChunks()->size()) - 1;
+    const float finish = m_game->GetDistanceUpToSpline(last - 1) + 12.0f;
+    PlaceAt(Player(), start + 0.5f * (finish - start));
+    Frames(1);
+    EXPECT_NEAR(bar->Shown(), 0.5f, 0.03f);
+    PlaceAt(Player(), finish - 0.1f * (finish - start));
+    Frames(1);
+    EXPECT_NEAR(bar->Shown(), 0.9f, 0.03f);
+    Player().FinishedRace();
+    Frames(1);
+    EXPECT_FLOAT_EQ(bar->Shown(), 1.0f);
+}
+
+TEST(PlaceRevealCurve, ItPopsPastFullSizeSettlesAndFadesAtTheEnd) {
+    EXPECT_EQ(PlaceReveal::ScaleAt(0.0f), 0.0f);
+    EXPECT_GT(PlaceReveal::ScaleAt(PlaceReveal::POP_SECONDS * 0.66f), 1.1f);
+    EXPECT_FLOAT_EQ(PlaceReveal::ScaleAt(PlaceReveal::POP_SECONDS), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::ScaleAt(0.8f), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::OpacityAt(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(PlaceReveal::OpacityAt(PlaceReveal::SECONDS - PlaceReveal::FADE_SECONDS), 1.0f);
+    EXPECT_NEAR(PlaceReveal::OpacityAt(PlaceReveal::SECONDS - PlaceReveal::FADE_SECONDS / 2), 0.5f, 1e-4f);
+    EXPECT_EQ(PlaceReveal::OpacityAt(PlaceReveal::SECONDS), 0.0f);
+}
+
+TEST_F(RaceScreensTest, CrossingTheLineRevealsThePlaceForAboutASecond) {
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto* reveal = Gameplay()->GetGameObject().GetComponentInChildren<PlaceReveal>();
+    ASSERT_NE(reveal, nullptr);
+    engine::Text* label =
+        reveal->GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_FALSE(label->GetGameObject().ActiveSelf()) << "nothing is revealed during the race";
+
+    // The photo finish's slow motion is on when the player crosses the line.
+    Game().GetTime().SetTimeScale(0.3f);
+    Player().FinishedRace();
+    ASSERT_TRUE(reveal->Showing());
+    EXPECT_TRUE(label->GetGameObject().ActiveSelf());
+    EXPECT_EQ(label->text, Helpers::GetOrdinalPosition(Player().CurrentPlace(), "", ""));
+    EXPECT_LT(label->GetTransform().LocalScale().x, 0.5f) << "it pops in from small";
+    int frames = 0;
+    while (reveal->Showing() && frames < 600) Frames(1), ++frames;
+    EXPECT_FALSE(label->GetGameObject().ActiveSelf());
+    // Frames run at a fixed step here: the reveal lasts its second, give or take a frame.
+    const float seconds = static_cast<float>(frames) * Game().GetTime().UnscaledDeltaTime();
+    EXPECT_NEAR(seconds, PlaceReveal::SECONDS, 0.05f);
+    EXPECT_EQ(Current(), static_cast<UI::Screen*>(Gameplay())) << "gone before the result screen comes up";
+}
+
+TEST_F(RaceScreensTest, WithReduceMotionOnThePlaceStandsAtItsSizeWithoutAPop) {
+    ReducedMotion::Set(true);
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto* reveal = Gameplay()->GetGameObject().GetComponentInChildren<PlaceReveal>();
+    ASSERT_NE(reveal, nullptr);
+    engine::Text* label =
+        reveal->GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+    Player().FinishedRace();
+    for (int i = 0; i < 10 && reveal->Showing(); ++i, Frames(1))
+        EXPECT_FLOAT_EQ(label->GetTransform().LocalScale().x, 1.0f) << "frame " << i;
+    EXPECT_TRUE(reveal->Showing()) << "it still shows the place";
+    ReducedMotion::Set(false);
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, 
     }
 }
 
+// The index and instance buffers come into being with the first use that needs them.
+void GenerateOnce(uint32_t& buffer) {
+    if (buffer != 0) return;
+    GLuint generated = 0;
+    glGenBuffers(1, &generated);
+    buffer = generated;
+}
+
 // GL takes an offset into the bound buffer where it once took a pointer.
 const void* BufferOffset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
@@ -108,11 +116,7 @@ void GlMesh::SetVertices(std::span<const float> vertices) {
 void GlMesh::SetIndices(std::span<const uint32_t> indices) {
     if (m_vao == 0) return;
     glBindVertexArray(m_vao);
-    if (m_ibo == 0) {
-        GLuint ibo = 0;
-        glGenBuffers(1, &ibo);
-        m_ibo = ibo;
-    }
+    GenerateOnce(m_ibo);
     Upload(GL_ELEMENT_ARRAY_BUFFER, m_ibo, m_iboBytes, indices.data(), indices.size_bytes(), ToGl(m_usage));
     glBindVertexArray(0);
     m_indexCount = static_cast<int>(indices.size());
@@ -122,11 +126,7 @@ void GlMesh::SetInstanceLayout(int strideFloats, std::span<const VertexAttribute
     if (m_vao == 0) return;
     m_instanceStride = strideFloats;
     glBindVertexArray(m_vao);
-    if (m_instanceVbo == 0) {
-        GLuint b = 0;
-        glGenBuffers(1, &b);
-        m_instanceVbo = b;
-    }
+    GenerateOnce(m_instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
     Attributes(strideFloats, attributes, 1);
     glBindVertexArray(0);

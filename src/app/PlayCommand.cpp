@@ -288,19 +288,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
-    // A sent race's taps and start press count from the frame its level is built.
-    std::vector<int> replayTaps, replayPresses;
-    bool replayFollowed = false;
+    ReplayFrames replayFrames;
     auto followReplay = [&](GameManager& manager) {
-        if (!watching) return;
-        manager.OnLevelBuilt = [&] {
-            if (replayFollowed) return;
-            replayFollowed = true;
-            const int built = engine::Engine::Current().GetTime().FrameCount();
-            for (int tap : oneOff.replay->taps) replayTaps.push_back(built + tap);
-            if (oneOff.replay->startPress > 0) replayPresses.push_back(built + oneOff.replay->startPress);
-            ShowReplayStart(*oneOff.replay);
-        };
+        if (watching) manager.OnLevelBuilt = [&] { replayFrames.LevelBuilt(*oneOff.replay); };
     };
     auto game = BootGame(gameOptions, true, prepare, StartOneOff(oneOff, followReplay));
     if (oneOff.replay && !StartsOnReplay(*GameManager::Instance(), *oneOff.replay)) {
@@ -348,8 +338,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     settings.stepPerFrame = screenshot || benchmark;
     settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
-    settings.tapFrames = watching ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
-    settings.buttonFrames = watching ? &replayPresses : nullptr;
+    settings.tapFrames = watching ? &replayFrames.taps : tapFrames.empty() ? nullptr : &tapFrames;
+    settings.buttonFrames = watching ? &replayFrames.presses : nullptr;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
     PlayLoop loop(*game, *window, renderer, settings);
     if (offscreen) loop.SetDrawSize(options.size);

@@ -216,24 +216,13 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     }
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) {
-        // As for sim, the tap file is part of the command line: a bad one is a usage error.
-        try {
-            tapFrames = ReadTapFile(options.tapFile);
-        } catch (const std::exception& e) {
-            std::cerr << "lanerush: --taps: " << e.what() << '\n';
-            return EXIT_USAGE;
-        }
+        std::optional<std::vector<int>> taps = ReadTapsOption(options.tapFile);
+        if (!taps) return EXIT_USAGE;
+        tapFrames = std::move(*taps);
     }
     OneOffStart oneOff;
     if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
-    if (!options.code.empty()) {
-        ShareCode::Decoded decoded = ShareCode::Decode(options.code, LANERUSH_VERSION);
-        if (!decoded.race) {
-            std::cerr << "lanerush: --code: " << decoded.problem << '\n';
-            return EXIT_USAGE;
-        }
-        oneOff.replay = std::move(decoded.race);
-    }
+    if (!options.code.empty() && !(oneOff.replay = DecodeCodeOption(options.code))) return EXIT_USAGE;
 
     // Broken content stops here, with every problem named, before a window opens.
     ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);

@@ -109,6 +109,21 @@ CLI::Option* AddCodeOption(CLI::App& command, std::string& code) {
     return command.add_option("--code", code, "Replay the race of this race code, exactly");
 }
 
+std::optional<std::vector<int>> ReadTapsOption(const std::string& path) {
+    try {
+        return ReadTapFile(path);
+    } catch (const std::exception& e) {
+        std::cerr << "lanerush: --taps: " << e.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+std::optional<SharedRace> DecodeCodeOption(const std::string& code) {
+    ShareCode::Decoded decoded = ShareCode::Decode(code, LANERUSH_VERSION);
+    if (!decoded.race) std::cerr << "lanerush: --code: " << decoded.problem << '\n';
+    return std::move(decoded.race);
+}
+
 namespace {
 
 // Runs a subcommand, turning the failures that bad content or bad data cause into one line
@@ -254,23 +269,12 @@ int RunCli(int argc, char** argv) {
         if (*seedOption) sim.seed = seed;
         if (*startLevelOption) sim.startLevel = startLevel;
         if (*dailyOption) sim.dailyDay = DailyTrack::DayOf(simDaily);
-        if (*codeOption) {
-            // A code is untrusted input: one message and a usage exit, before anything starts.
-            ShareCode::Decoded decoded = ShareCode::Decode(simCode, LANERUSH_VERSION);
-            if (!decoded.race) {
-                std::cerr << "lanerush: --code: " << decoded.problem << '\n';
-                return EXIT_USAGE;
-            }
-            sim.replay = std::move(decoded.race);
-        }
+        // A code is untrusted input: one message and a usage exit, before anything starts.
+        if (*codeOption && !(sim.replay = DecodeCodeOption(simCode))) return EXIT_USAGE;
         if (sim.input == SimInput::Taps) {
-            // The tap file is part of the command line: a bad one is a usage error.
-            try {
-                sim.tapFrames = ReadTapFile(tapFile);
-            } catch (const std::exception& e) {
-                std::cerr << "lanerush: --taps: " << e.what() << '\n';
-                return EXIT_USAGE;
-            }
+            std::optional<std::vector<int>> taps = ReadTapsOption(tapFile);
+            if (!taps) return EXIT_USAGE;
+            sim.tapFrames = std::move(*taps);
         }
         return Guarded([&] { return RunSim(common, sim, std::cout); });
     }

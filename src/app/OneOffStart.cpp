@@ -5,6 +5,7 @@
 
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
+#include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "race/GameManager.h"
 #include "track/ScenarioManager.h"
@@ -65,6 +66,14 @@ void ShowReplayStart(const SharedRace& replay) {
     if (replay.startPress == 0)
         UI::ScreenManager::Instance()->ReplaceAllScreens(
             GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN));
+}
+
+void ReplayFrames::LevelBuilt(const SharedRace& replay) {
+    if (builtFrame >= 0) return;
+    builtFrame = engine::Engine::Current().GetTime().FrameCount();
+    for (int tap : replay.taps) taps.push_back(builtFrame + tap);
+    if (replay.startPress > 0) presses.push_back(builtFrame + replay.startPress);
+    ShowReplayStart(replay);
 }
 
 }  // namespace lanerush

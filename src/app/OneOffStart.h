@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/scene/SceneManager.h"
 #include "race/ShareCode.h"
@@ -38,5 +39,15 @@ bool StartsOnReplay(const GameManager& game, const SharedRace& replay);
 // The replayed race's level is built as a new level's, under the start screen; a race that
 // began as a retry goes straight to the countdown, as the retry's build did.
 void ShowReplayStart(const SharedRace& replay);
+
+// A watched sent race's taps and start press, as frame numbers: they count from the frame its
+// level is built.
+struct ReplayFrames {
+    std::vector<int> taps, presses;
+    int builtFrame = -1;  // -1 until the level is built
+    // For the game manager's OnLevelBuilt: the first build fills the frames and puts up the
+    // replay's start; later builds change nothing.
+    void LevelBuilt(const SharedRace& replay);
+};
 
 }  // namespace lanerush

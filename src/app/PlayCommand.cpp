@@ -78,18 +78,17 @@ bool WriteTaps(const std::string& path, const std::vector<int>& taps) {
     return static_cast<bool>(out.flush());
 }
 
-int Headless(const CommonOptions& common, const PlayOptions& options, const std::string& why) {
+// `common` has its content checked already, and `oneOff` is the command line's race, decoded.
+int Headless(const CommonOptions& common, const PlayOptions& options, const OneOffStart& oneOff,
+             const std::string& why) {
     spdlog::debug("no window: {}", why);
     std::cerr << "lanerush: no window can be opened here; running `lanerush sim --autoplay --races 3` instead\n";
     SimOptions demo;
-    demo.races = 3;
+    demo.races = oneOff.replay ? 1 : 3;
     demo.seed = options.seed;
     demo.startLevel = options.startLevel;
-    if (!options.daily.empty()) demo.dailyDay = DailyTrack::DayOf(options.daily);
-    if (!options.code.empty()) {
-        demo.races = 1;
-        demo.replay = ShareCode::Decode(options.code, LANERUSH_VERSION).race;
-    }
+    demo.dailyDay = oneOff.dailyDay;
+    demo.replay = oneOff.replay;
     return RunSim(common, demo, std::cout);
 }
 
@@ -217,27 +216,18 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     }
     std::vector<int> tapFrames;
     if (!options.tapFile.empty()) {
-        // As for sim, the tap file is part of the command line: a bad one is a usage error.
-        try {
-            tapFrames = ReadTapFile(options.tapFile);
-        } catch (const std::exception& e) {
-            std::cerr << "lanerush: --taps: " << e.what() << '\n';
-            return EXIT_USAGE;
-        }
+        std::optional<std::vector<int>> taps = ReadTapsOption(options.tapFile);
+        if (!taps) return EXIT_USAGE;
+        tapFrames = std::move(*taps);
     }
     OneOffStart oneOff;
     if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
-    if (!options.code.empty()) {
-        ShareCode::Decoded decoded = ShareCode::Decode(options.code, LANERUSH_VERSION);
-        if (!decoded.race) {
-            std::cerr << "lanerush: --code: " << decoded.problem << '\n';
-            return EXIT_USAGE;
-        }
-        oneOff.replay = std::move(decoded.race);
-    }
+    if (!options.code.empty() && !(oneOff.replay = DecodeCodeOption(options.code))) return EXIT_USAGE;
 
     // Broken content stops here, with every problem named, before a window opens.
     ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
+    CommonOptions checked = common;
+    checked.contentChecked = true;
 
     const bool offscreen = screenshot;
     const bool benchmark = options.benchmarkFrames.has_value();
@@ -266,7 +256,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
             std::cerr << "lanerush: no display to draw on (" << error << ")\n";
             return EXIT_FAILED;
         }
-        return Headless(common, options, error);
+        return Headless(checked, options, oneOff, error);
     }
     glm::ivec2 drawSize = offscreen ? options.size : window->FramebufferSize();
     engine::Camera::SetScreenSize(drawSize);
@@ -275,7 +265,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     // Raced rather than watched, the sent race's track is the player's own one-off race.
     const bool watching = oneOff.replay && !options.raceIt;
     std::optional<ScratchDataFolder> scratch;
-    CommonOptions gameOptions = common;
+    CommonOptions gameOptions = checked;
     if (watching) gameOptions.dataDir = scratch.emplace().path;
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
@@ -287,20 +277,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     };
     // A game being played is heard; screenshots and benchmarks stay silent.
     gameOptions.audio = screenshot || benchmark ? engine::AudioOutput::Silent : engine::AudioOutput::Device;
-    gameOptions.contentChecked = true;
-    // A sent race's taps and start press count from the frame its level is built.
-    std::vector<int> replayTaps, replayPresses;
-    bool replayFollowed = false;
+    ReplayFrames replayFrames;
     auto followReplay = [&](GameManager& manager) {
-        if (!watching) return;
-        manager.OnLevelBuilt = [&] {
-            if (replayFollowed) return;
-            replayFollowed = true;
-            const int built = engine::Engine::Current().GetTime().FrameCount();
-            for (int tap : oneOff.replay->taps) replayTaps.push_back(built + tap);
-            if (oneOff.replay->startPress > 0) replayPresses.push_back(built + oneOff.replay->startPress);
-            ShowReplayStart(*oneOff.replay);
-        };
+        if (watching) manager.OnLevelBuilt = [&] { replayFrames.LevelBuilt(*oneOff.replay); };
     };
     auto game = BootGame(gameOptions, true, prepare, StartOneOff(oneOff, followReplay));
     if (oneOff.replay && !StartsOnReplay(*GameManager::Instance(), *oneOff.replay)) {
@@ -348,8 +327,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     settings.stepPerFrame = screenshot || benchmark;
     settings.pauseOnFocusLoss = !screenshot && !benchmark;
     settings.bot = bot.get();
-    settings.tapFrames = watching ? &replayTaps : tapFrames.empty() ? nullptr : &tapFrames;
-    settings.buttonFrames = watching ? &replayPresses : nullptr;
+    settings.tapFrames = watching ? &replayFrames.taps : tapFrames.empty() ? nullptr : &tapFrames;
+    settings.buttonFrames = watching ? &replayFrames.presses : nullptr;
     settings.recordedTaps = options.recordFile.empty() ? nullptr : &recorded;
     PlayLoop loop(*game, *window, renderer, settings);
     if (offscreen) loop.SetDrawSize(options.size);

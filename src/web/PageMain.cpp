@@ -97,8 +97,7 @@ private:
 struct SentRace {
     SharedRace race;
     bool watching = true;
-    std::vector<int> taps, presses;
-    int builtFrame = -1;
+    lanerush::ReplayFrames replayFrames;
     // How the watched race ended, as `lanerush sim` tells it: empty while it runs.
     std::string result;
     int place = 0;
@@ -148,11 +147,11 @@ void Page::GameplayEvents_RaceStartedEvent() {
 // The end of a watched race, heard once.
 void EndSentRace(const char* result) {
     SentRace* sent = g_page->sent ? &*g_page->sent : nullptr;
-    if (!sent || !sent->watching || sent->builtFrame < 0 || !sent->result.empty()) return;
+    if (!sent || !sent->watching || sent->replayFrames.builtFrame < 0 || !sent->result.empty()) return;
     const GameManager* manager = GameManager::InstanceIfAny();
     sent->result = result;
     sent->place = manager && manager->PlayerRunner ? manager->PlayerRunner->CurrentPlace() : 0;
-    sent->frames = g_page->game->GetTime().FrameCount() - sent->builtFrame;
+    sent->frames = g_page->game->GetTime().FrameCount() - sent->replayFrames.builtFrame;
     EM_ASM({
         if (Module.lanerushSentRaceOver) Module.lanerushSentRaceOver();
     });
@@ -302,14 +301,7 @@ std::unique_ptr<engine::Engine> BootPage(lanerush::CommonOptions common, SentRac
         if (watching) lanerush::StoreReplayLessons(sent->race);
     };
     auto follow = [sent, watching](GameManager& manager) {
-        if (!watching) return;
-        manager.OnLevelBuilt = [sent] {
-            if (sent->builtFrame >= 0) return;
-            sent->builtFrame = engine::Engine::Current().GetTime().FrameCount();
-            for (int tap : sent->race.taps) sent->taps.push_back(sent->builtFrame + tap);
-            if (sent->race.startPress > 0) sent->presses.push_back(sent->builtFrame + sent->race.startPress);
-            lanerush::ShowReplayStart(sent->race);
-        };
+        if (watching) manager.OnLevelBuilt = [sent] { sent->replayFrames.LevelBuilt(sent->race); };
     };
     return lanerush::BootGame(common, true, prepare, lanerush::StartOneOff(oneOff, follow));
 }
@@ -447,8 +439,8 @@ int main() {
             g_page->bot =
                 std::make_unique<lanerush::Autopilot>(*g_page->game, lanerush::Autopilot::Settings{false, false});
             settings.bot = g_page->bot.get();
-            settings.tapFrames = &sent->taps;
-            settings.buttonFrames = &sent->presses;
+            settings.tapFrames = &sent->replayFrames.taps;
+            settings.buttonFrames = &sent->replayFrames.presses;
             settings.playerTaps = false;
         } else if (PageOption("autoplay")) {
             g_page->bot =

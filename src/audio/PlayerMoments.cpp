@@ -1,6 +1,7 @@
 #include "audio/PlayerMoments.h"
 
 #include "race/GameManager.h"
+#include "race/RaceTally.h"
 #include "racers/Runner.h"
 
 namespace VNAudio {
@@ -16,9 +17,7 @@ PlayerMoments::Seen PlayerMoments::Look(const GameManager* game) {
     seen.laneChangeStarted = changing && !m_wasChangingLanes;
     seen.towardsRight = player->InRightLane();
     m_wasChangingLanes = changing;
-    int thrown = 0;
-    for (const auto& opponent : game->AIRacers())
-        if (opponent && opponent->IsThrown()) ++thrown;
+    const int thrown = RaceTally::ThrownOpponents(*game);
     seen.opponentThrown = thrown > m_thrownSeen;
     m_thrownSeen = thrown;
     return seen;

@@ -120,7 +120,8 @@ void GhostRunner::LateUpdate() {
         ++m_nextTap;
     }
     const float target = m_rightLane ? 1.0f : -1.0f;
-    const float step = dt * 2.0f / LANE_CHANGE_SECONDS;
+    // The same time across as the runner's own slide.
+    const float step = dt * 2.0f / Runner::LANE_CHANGE_SECONDS;
     m_lane = m_lane < target ? std::min(target, m_lane + step) : std::max(target, m_lane - step);
     m_distance = std::min(m_distance + m_speed * dt, game->GetTotalTrackLength());
     Place();

@@ -19,8 +19,7 @@ class GameObject;
 
 class GhostRunner : public VNCore::MonoSingleton<GhostRunner> {
 public:
-    static constexpr float LANE_X = 1.0f;                // the runner's lanes, in its own units
-    static constexpr float LANE_CHANGE_SECONDS = 0.16f;  // as the runner's own slide
+    static constexpr float LANE_X = 1.0f;  // the runner's lanes, in its own units
     static constexpr float SEE_THROUGH = 0.45f;
 
     // The race to follow from the next race start on; clears with Stop.

@@ -29,15 +29,6 @@ void FTUEController::Open(FTUEState state, const char* animation) {
     }
 }
 
-void FTUEController::Acknowledge(const char* key) {
-    GameManager* game = GameManager::InstanceIfAny();
-    if (game) game->SetGameState(STATE_PLAY);
-    VNCore::Varnel::SetBool(key, true);
-    // A lesson learnt is saved when the player taps, like a switch pressed.
-    VNCore::Varnel::Save();
-    if (game) game->FTUEActive = false;
-}
-
 // Every prompt's tap performs the move it teaches, as a tap in the race would: a lane change
 // (over an obstacle's lane, into the opponent beside), so a player who follows the prompts
 // does what they say.
@@ -46,22 +37,27 @@ void FTUEController::PerformTheMove() {
     if (game && game->PlayerRunner) game->PlayerRunner->FTUE_ChangeLanes();
 }
 
-void FTUEController::AcknowledgeChangeLanesFTUE() {
-    Acknowledge(StoredKeys::CHANGED_LANES);
+void FTUEController::Acknowledge(const char* key) {
+    GameManager* game = GameManager::InstanceIfAny();
+    if (game) game->SetGameState(STATE_PLAY);
+    VNCore::Varnel::SetBool(key, true);
+    // A lesson learnt is saved when the player taps, like a switch pressed.
+    VNCore::Varnel::Save();
+    if (game) game->FTUEActive = false;
     PerformTheMove();
     GetEngine().GetTime().SetTimeScale(1.0f);
+}
+
+void FTUEController::AcknowledgeChangeLanesFTUE() {
+    Acknowledge(StoredKeys::CHANGED_LANES);
 }
 
 void FTUEController::AcknowledgeAvoidObstaclesFTUE() {
     Acknowledge(StoredKeys::AVOIDED_OBSTACLES);
-    PerformTheMove();
-    GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::AcknowledgeBumpedAIFTUE() {
     Acknowledge(StoredKeys::BUMPED_AI);
-    PerformTheMove();
-    GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void FTUEController::GameplayEvents_DisableFTUEEvent() {

@@ -29,6 +29,7 @@ public:
 
 private:
     void Open(FTUEState state, const char* animation);
+    // Stores the lesson learnt, makes the move it taught and lets the race go on.
     void Acknowledge(const char* key);
     void PerformTheMove();
 

@@ -134,16 +134,16 @@ void LockButtons(engine::GameObject& root) {
     for (engine::Transform* child : root.GetTransform().Children()) LockButtons(child->GetGameObject());
 }
 
-// ---- the map of levels -------------------------------------------------------------------
-
-void LevelSelectScreen::Awake() {
+void ListScreen::Awake() {
     m_list.Attach(m_viewport.Get());
     Build();
 }
 
-void LevelSelectScreen::Update() {
+void ListScreen::Update() {
     m_list.Follow(GetEngine().GetControls());
 }
+
+// ---- the map of levels -------------------------------------------------------------------
 
 void LevelSelectScreen::Build() {
     GameManager* game = GameManager::InstanceIfAny();
@@ -191,20 +191,10 @@ void LevelSelectScreen::RaceLevel(int level) {
     if (game->PlayOneOff(race)) LockButtons(GetGameObject());
 }
 
-void LevelSelectScreen::Reflect(engine::Reflector<LevelSelectScreen>& r) {
-    ReflectScreen(r);
-    r.Field("m_viewport", &LevelSelectScreen::m_viewport).Field("m_font", &LevelSelectScreen::m_font);
-}
-
 // ---- the shop of looks -------------------------------------------------------------------
 
-void ShopScreen::Awake() {
-    m_list.Attach(m_viewport.Get());
-    Build();
-}
-
 void ShopScreen::Update() {
-    m_list.Follow(GetEngine().GetControls());
+    ListScreen::Update();
     if (m_scrollTo >= 0) {
         m_list.Centre(m_scrollTo);
         m_scrollTo = -1;
@@ -270,11 +260,8 @@ void ShopScreen::Choose(std::string id) {
 }
 
 void ShopScreen::Reflect(engine::Reflector<ShopScreen>& r) {
-    ReflectScreen(r);
-    r.Field("m_viewport", &ShopScreen::m_viewport)
-        .Field("m_font", &ShopScreen::m_font)
-        .Field("m_coins", &ShopScreen::m_coins)
-        .Field("m_message", &ShopScreen::m_message);
+    ReflectList(r);
+    r.Field("m_coins", &ShopScreen::m_coins).Field("m_message", &ShopScreen::m_message);
 }
 
 // ---- a race to send ----------------------------------------------------------------------

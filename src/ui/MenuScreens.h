@@ -55,34 +55,43 @@ engine::Text& RowText(engine::GameObject& row, float x0, float x1, const std::st
 // would start a second build over the first.
 void LockButtons(engine::GameObject& root);
 
-class LevelSelectScreen : public UI::Screen {
+// A screen that is one such list: it builds its rows as it opens and follows the finger.
+class ListScreen : public UI::Screen {
 public:
     void Awake() override;
     void Update() override;
-    static void Reflect(engine::Reflector<LevelSelectScreen>& r);
 
-private:
-    void Build();
-    void RaceLevel(int level);
+protected:
+    virtual void Build() = 0;
+    template <class T>
+    static void ReflectList(engine::Reflector<T>& r) {
+        ReflectScreen(r);
+        r.Field("m_viewport", &ListScreen::m_viewport).Field("m_font", &ListScreen::m_font);
+    }
     engine::Ref<engine::RectTransform> m_viewport;
     engine::Ref<engine::Text> m_font;  // the rows' lettering
     ScrollList m_list;
 };
 
-class ShopScreen : public UI::Screen {
+class LevelSelectScreen : public ListScreen {
 public:
-    void Awake() override;
+    static void Reflect(engine::Reflector<LevelSelectScreen>& r) { ReflectList(r); }
+
+private:
+    void Build() override;
+    void RaceLevel(int level);
+};
+
+class ShopScreen : public ListScreen {
+public:
     void Update() override;
     static void Reflect(engine::Reflector<ShopScreen>& r);
 
 private:
-    void Build();
+    void Build() override;
     void Choose(std::string id);
-    engine::Ref<engine::RectTransform> m_viewport;
-    engine::Ref<engine::Text> m_font;
     engine::Ref<engine::Text> m_coins;
     engine::Ref<engine::Text> m_message;
-    ScrollList m_list;
     int m_scrollTo = -1;
 };
 

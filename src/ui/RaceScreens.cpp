@@ -34,6 +34,19 @@ std::string LevelLabel() {
     }
     return "Level " + std::to_string(game ? game->DisplayLevel() : 1);
 }
+
+// The coins, then the player's level; the day's race shows its own best instead.
+std::string CoinsLine() {
+    const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
+    const std::string coins = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   ";
+    const GameManager* game = GameManager::InstanceIfAny();
+    if (game && game->OneOff() && game->OneOff()->kind == GameManager::OneOffRace::Kind::Daily) {
+        const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
+        return coins + (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
+    }
+    const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
+    return coins + "player LV " + std::to_string(experience ? experience->Level() : 0);
+}
 }  // namespace
 
 // ---- start ------------------------------------------------------------------------------
@@ -42,20 +55,7 @@ void StartScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
     Update();  // still from the first frame, not one frame later
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
-    if (m_coins) {
-        const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
-        const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
-        m_coins->text = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   player LV " +
-                        std::to_string(experience ? experience->Level() : 0);
-        // The day's race shows its own best instead of the player's level.
-        const GameManager* game = GameManager::InstanceIfAny();
-        if (game && game->OneOff() && game->OneOff()->kind == GameManager::OneOffRace::Kind::Daily) {
-            const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
-            m_coins->text =
-                std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   " +
-                (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
-        }
-    }
+    if (m_coins) m_coins->text = CoinsLine();
 }
 
 void StartScreen::Update() {

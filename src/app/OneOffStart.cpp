@@ -1,8 +1,5 @@
 #include "app/OneOffStart.h"
 
-#include <cstdlib>
-#include <stdexcept>
-
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
@@ -13,17 +10,6 @@
 #include "ui/ScreenManager.h"
 
 namespace lanerush {
-
-ScratchDataFolder::ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lanerush-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay");
-    path = pattern;
-}
-
-ScratchDataFolder::~ScratchDataFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
 
 void StoreReplayLessons(const SharedRace& replay) {
     VNCore::Varnel::SetBool(StoredKeys::CHANGED_LANES, replay.lessons & SharedRace::CHANGED_LANES);

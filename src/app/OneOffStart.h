@@ -3,11 +3,11 @@
 // (--daily) or a race sent as a code (--code), set on the game manager before it wakes, and
 // the tutorial's lessons as the sent race had them.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/ScratchDataDir.h"
 #include "platform/scene/SceneManager.h"
 #include "race/ShareCode.h"
 
@@ -15,18 +15,12 @@ class GameManager;
 
 namespace lanerush {
 
+// A watched replay runs in a data folder of its own (ScratchDataDir): a replay is nobody's progress.
+inline constexpr const char* REPLAY_FOLDER_PREFIX = "lanerush-replay-";
+
 struct OneOffStart {
     std::optional<int64_t> dailyDay;
     std::optional<SharedRace> replay;
-};
-
-// A data folder of a replay's own, removed when the replay ends: a replay is nobody's progress.
-struct ScratchDataFolder {
-    std::filesystem::path path;
-    ScratchDataFolder();
-    ~ScratchDataFolder();
-    ScratchDataFolder(const ScratchDataFolder&) = delete;
-    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
 };
 
 // Stores the sent race's lessons (before the game scene is requested).

@@ -264,9 +264,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     // A sent race is watched, not played: it runs in a data folder of its own, as in sim.
     // Raced rather than watched, the sent race's track is the player's own one-off race.
     const bool watching = oneOff.replay && !options.raceIt;
-    std::optional<ScratchDataFolder> scratch;
+    std::optional<ScratchDataDir> scratch;
     CommonOptions gameOptions = checked;
-    if (watching) gameOptions.dataDir = scratch.emplace().path;
+    if (watching) gameOptions.dataDir = scratch.emplace(REPLAY_FOLDER_PREFIX).Path();
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);
         // A person at the window meets other names each launch; a seeded game, a sent race and

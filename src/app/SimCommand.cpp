@@ -299,11 +299,11 @@ std::vector<int> ReadTapFile(const std::string& path) {
 }
 
 int RunSim(const CommonOptions& common, const SimOptions& options, std::ostream& out) {
-    std::optional<ScratchDataFolder> scratch;
+    std::optional<ScratchDataDir> scratch;
     CommonOptions where = common;
     if (options.replay) {
-        scratch.emplace();
-        where.dataDir = scratch->path;
+        scratch.emplace(REPLAY_FOLDER_PREFIX);
+        where.dataDir = scratch->Path();
     }
     auto prepare = [&](engine::Engine& e) {
         if (options.seed) e.GetRandom().Seed(*options.seed);

@@ -1,16 +1,10 @@
 #include "app/TrackCommand.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <stdexcept>
 
+#include "app/ScratchDataDir.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "race/GameManager.h"
@@ -42,52 +36,6 @@ double Rounded(double v) {
 nlohmann::ordered_json Vector(const glm::vec3& v) {
     return {Rounded(v.x), Rounded(v.y), Rounded(v.z)};
 }
-
-// The store a track build uses: its own, thrown away afterwards, so that building a level
-// never changes the player's progress (building level 0 resets the tutorial flags). A run
-// that was killed cannot remove its folder, so each run first removes those of runs whose
-// process is gone: the folder's name carries its process id.
-class ScratchDataDir {
-public:
-    static constexpr const char* PREFIX = "lanerush-track-";
-
-    ScratchDataDir() {
-        const std::filesystem::path temp = std::filesystem::temp_directory_path();
-        RemoveAbandoned(temp);
-        std::random_device rd;
-        m_path = temp / (PREFIX + std::to_string(::getpid()) + "-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    static void RemoveAbandoned(const std::filesystem::path& temp) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(PREFIX, 0) != 0) continue;
-            const std::string rest = name.substr(std::string(PREFIX).size());
-            const size_t dash = rest.find('-');
-            if (dash == std::string::npos || dash == 0) continue;
-            char* end = nullptr;
-            const long pid = std::strtol(rest.c_str(), &end, 10);
-            if (end != rest.c_str() + dash || pid <= 0) continue;
-            // Only folders of runs that are gone, and only our own (kill(pid, 0) says whether
-            // the process exists; another user's folders are not ours to remove).
-            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-            struct stat info {};
-            if (::lstat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid() || !S_ISDIR(info.st_mode))
-                continue;
-            std::filesystem::remove_all(entry.path(), ec);
-        }
-    }
-
-    std::filesystem::path m_path;
-};
 
 // Where a follower stands: its chunk's index, its relative position there, its track distance.
 nlohmann::ordered_json Placement(const GameManager& game, const engine::SplineFollower* follower) {
@@ -150,7 +98,7 @@ nlohmann::ordered_json TrackJson(int level, VNGameplay::ScenarioManager::Loader 
 }  // namespace
 
 struct BuiltLevel::Scratch {
-    ScratchDataDir dir;
+    ScratchDataDir dir{"lanerush-track-"};
 };
 
 BuiltLevel::BuiltLevel() : scratch(std::make_unique<Scratch>()) {}

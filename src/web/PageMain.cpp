@@ -121,7 +121,7 @@ struct Page {
     int raceEndFrame = -1;
     std::optional<SentRace> sent;
     // A watched race's data folder, in the page's memory only.
-    std::optional<lanerush::ScratchDataFolder> scratch;
+    std::optional<lanerush::ScratchDataDir> scratch;
     // The last link the share panel gave.
     std::string sharedLink;
 
@@ -296,7 +296,7 @@ std::unique_ptr<engine::Engine> BootPage(lanerush::CommonOptions common, SentRac
     lanerush::OneOffStart oneOff;
     if (sent) oneOff.replay = sent->race;
     const bool watching = sent && sent->watching;
-    if (watching) common.dataDir = g_page->scratch.emplace().path;
+    if (watching) common.dataDir = g_page->scratch.emplace(lanerush::REPLAY_FOLDER_PREFIX).Path();
     auto prepare = [&](engine::Engine&) {
         if (watching) lanerush::StoreReplayLessons(sent->race);
     };

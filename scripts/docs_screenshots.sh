@@ -11,10 +11,11 @@ shot() {  # shot NAME FRAME ARGS...
   shift 2
   bash scripts/test_window.sh "$bin" play --seed 1 --frames "$frame" --screenshot "docs/$name.png" "$@"
 }
+# The start screen after its fade from black; the photo finish with the player at the line.
 mkdir -p docs
-shot start 15 --autoplay --data-dir "$work/start"
+shot start 25 --autoplay --data-dir "$work/start"
 shot race 460 --autoplay --data-dir "$work/race"
-shot photo-finish 560 --autoplay --data-dir "$work/finish"
+shot photo-finish 600 --autoplay --data-dir "$work/finish"
 # A player past the tutorial who taps nothing runs into the first obstacle in a later level.
 "$bin" sim --autoplay --races 2 --seed 1 --data-dir "$work/crash" >/dev/null
 printf '# no taps\n' >"$work/none.txt"

@@ -656,11 +656,11 @@ def native_sim(scratch, *args):
     return [json.loads(line) for line in out.splitlines() if line.strip()]
 
 
-def native_refusal(code):
+def native_refusal(scratch, code):
     """What the desktop build says of a code it will not replay."""
     import subprocess
-    done = subprocess.run([NATIVE, "sim", "--code", code, "--data-dir", tempfile.mkdtemp()], capture_output=True,
-                          text=True)
+    done = subprocess.run([NATIVE, "sim", "--code", code, "--data-dir", tempfile.mkdtemp(dir=scratch)],
+                          capture_output=True, text=True)
     return done.returncode, done.stderr.strip().split("--code: ", 1)[-1]
 
 
@@ -736,7 +736,7 @@ def check_sent_races(scratch):
     code = cases[0][1]["code"]
     damaged = code[:10] + ("A" if code[10] != "A" else "B") + code[11:]
     for name, text in (("a changed letter", damaged), ("letters no code has", "HELLO-WORLD!")):
-        status_code, message = native_refusal(text)
+        status_code, message = native_refusal(scratch, text)
         browser = Browser(profile)
         browser.open(SERVER_URL[0] + "#race=" + text)
         status = browser.loaded()

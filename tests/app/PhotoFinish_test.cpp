@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/Boot.h"
 #include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "racers/Runner.h"
 #include "support/ScratchDir.h"
+#include "support/SeasonedGame.h"
 #include "ui/UIUtilities.h"
 
 namespace {
@@ -27,15 +26,7 @@ struct Heard {
 class PhotoFinish : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        lanerush::CommonOptions options;
-        options.contentDir = LANERUSH_TEST_CONTENT_DIR;
-        options.dataDir = m_data.Path();
-        const int level = GetParam();
-        auto prepare = [level](engine::Engine& e) {
-            e.GetStore().SetInt("CurrentLevel", level);
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
-        };
-        m_game = lanerush::BootGame(options, true, prepare, nullptr);
+        m_game = testsupport::BootSeasonedGame(m_data.Path(), GetParam());
         m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});
     }
     void TearDown() override {

@@ -168,15 +168,13 @@ float GameManager::GetDistanceOnTrack(const engine::TrackSpline& spline, float r
 // ---- race lifecycle ----------------------------------------------------------------------
 
 const ScenarioDifficulty::LevelDifficulty* GameManager::CurrentRecord() const {
-    if (!m_scenarioDifficulty) return nullptr;
     int level = LevelBeingRaced();
-    if (level < 0 || level >= static_cast<int>(m_scenarioDifficulty->Levels.size())) return nullptr;
+    if (level < 0 || level >= LevelCount()) return nullptr;
     return &m_scenarioDifficulty->Levels[static_cast<size_t>(level)];
 }
 
 int GameManager::LoopBackLevel() const {
-    int count = m_scenarioDifficulty ? static_cast<int>(m_scenarioDifficulty->Levels.size()) : 0;
-    return std::max(0, count - LOOPED_LEVELS);
+    return std::max(0, LevelCount() - LOOPED_LEVELS);
 }
 
 int GameManager::LevelBeingRaced() const {
@@ -231,14 +229,11 @@ void GameManager::GenerateScenario(bool reset) {
     int level = LevelBeingRaced();
     // An index past the table (from the debug completion, or a build with a longer table)
     // loops back the way a completed race does, instead of reading past the records.
-    if (!m_oneOff && m_scenarioDifficulty && !m_scenarioDifficulty->Levels.empty()) {
-        int count = static_cast<int>(m_scenarioDifficulty->Levels.size());
-        if (level >= count || level < 0) {
-            int looped = LoopBackLevel();
-            spdlog::warn("level index {} is outside the difficulty table; playing {}", level, looped);
-            GameProgressManager::Instance()->SetLevel(looped);
-            level = looped;
-        }
+    if (const int count = LevelCount(); !m_oneOff && count > 0 && (level >= count || level < 0)) {
+        int looped = LoopBackLevel();
+        spdlog::warn("level index {} is outside the difficulty table; playing {}", level, looped);
+        GameProgressManager::Instance()->SetLevel(looped);
+        level = looped;
     }
     ScenarioManager::Instance()->GenerateScenario(
         level, [this] { FinishedLoading_callback(); }, reset);
@@ -369,7 +364,7 @@ void GameManager::FinishedCleaning_callback() {
 
 int GameManager::LevelAfter(int level) const {
     int next = level + 1;
-    if (m_scenarioDifficulty && next == static_cast<int>(m_scenarioDifficulty->Levels.size())) next = LoopBackLevel();
+    if (next == LevelCount()) next = LoopBackLevel();
     return next;
 }
 
@@ -391,8 +386,7 @@ bool GameManager::TakeFinishToRecord() {
 
 void GameManager::CompleteRace() {
     if (m_oneOff) {
-        m_oneOff.reset();
-        CleanScenario(true);
+        PlayOwnLevel();
         return;
     }
     const int next = LevelAfter(GameProgressManager::Level());

@@ -36,6 +36,10 @@ void PutVarint(Bytes& out, uint64_t value) {
     out.push_back(static_cast<uint8_t>(value));
 }
 
+void PutFixed32(Bytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
 // Reads the bytes of a payload, failing for good at the first field that is not there.
 class Reader {
 public:
@@ -144,7 +148,7 @@ std::string Encode(const SharedRace& race) {
     bytes.push_back(flags);
     PutVarint(bytes, static_cast<uint64_t>(race.level));
     if (race.kind == SharedRace::Kind::Daily) PutVarint(bytes, static_cast<uint64_t>(race.day));
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(race.seed >> shift));
+    PutFixed32(bytes, race.seed);
     PutVarint(bytes, race.draws);
     PutVarint(bytes, static_cast<uint64_t>(race.startPress));
     PutVarint(bytes, race.taps.size());
@@ -156,8 +160,7 @@ std::string Encode(const SharedRace& race) {
         PutVarint(bytes, static_cast<uint64_t>(tap - previous));
         previous = tap;
     }
-    const uint32_t sum = Checksum(bytes.data(), bytes.size());
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(sum >> shift));
+    PutFixed32(bytes, Checksum(bytes.data(), bytes.size()));
     return ToText(bytes);
 }
 

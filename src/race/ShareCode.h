@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "track/DailyTrack.h"
+
 struct SharedRace {
     enum class Kind : uint8_t { Level = 0, Daily = 1 };
     // The tutorial lessons learnt when the race began, one bit each.
@@ -50,7 +52,7 @@ inline constexpr size_t MAX_TAPS = 20000;
 inline constexpr int MAX_FRAME = 60 * 60 * 60;
 // Levels and days outside these are not ones any game makes.
 inline constexpr int MAX_LEVEL = 1000000;
-inline constexpr int64_t MAX_DAY = 2932896;  // 9999-12-31
+inline constexpr int64_t MAX_DAY = DailyTrack::LAST_DAY;
 
 // The code of a race. The race must hold a version of three numbers and taps that are
 // ascending and within MAX_FRAME; anything else throws std::invalid_argument.

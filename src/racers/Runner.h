@@ -117,6 +117,13 @@ public:
     static void Reflect(engine::Reflector<Runner>& r);
 
 private:
+    // The race's probes from the body (none without one): what the ray ahead meets first
+    // within `reach` among obstacles, or among opponents; and the runner the shove's sideways
+    // ray meets (an obstacle nearer on it shields whoever stands behind).
+    Obstacle* ObstacleOnForwardRay(float reach) const;
+    Runner* RunnerOnForwardRay(float reach) const;
+    Runner* RunnerOnShoveRay() const;
+    glm::vec3 TowardsOtherLane() const;
     void StartLaneChange(bool shove);
     void SetTrigger(const char* trigger);
     void SetRagdollKinematic(bool kinematic);

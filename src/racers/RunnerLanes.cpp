@@ -3,8 +3,6 @@
 // opponent it finds there.
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
-#include "platform/physics/Colliders.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "racers/Runner.h"
 
 void Runner::SetTrigger(const char* trigger) {
@@ -36,13 +34,7 @@ void Runner::StartLaneChange(bool shove) {
 }
 
 void Runner::CheckLaneSide() {
-    if (!m_floppyBoy) return;
-    engine::Transform& body = m_floppyBoy->GetTransform();
-    glm::vec3 towardsOtherLane = m_inRightLane ? -body.Right() : body.Right();
-    engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(body.Position(), towardsOtherLane, SHOVE_REACH, hit, SHOVE_MASK)) return;
-    // An obstacle nearer on the ray shields whoever stands behind it.
-    if (Runner* beside = hit.collider->GetGameObject().GetComponentInParent<Runner>()) beside->ThrowRagdoll();
+    if (Runner* beside = RunnerOnShoveRay()) beside->ThrowRagdoll();
 }
 
 engine::Routine Runner::ChangeLanesSmooth() {

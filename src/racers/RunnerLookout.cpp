@@ -9,31 +9,48 @@
 #include "racers/Runner.h"
 
 namespace {
+// What carries the collider a ray meets first, if that is a T.
 template <class T>
-T* CarrierOf(const engine::RaycastHit& hit) {
-    return hit.collider ? hit.collider->GetGameObject().GetComponentInParent<T>() : nullptr;
+T* CarrierOnRay(engine::PhysicsWorld& physics, const glm::vec3& from, const glm::vec3& direction, float reach,
+                int mask) {
+    engine::RaycastHit hit;
+    if (!physics.Raycast(from, direction, reach, hit, mask) || !hit.collider) return nullptr;
+    return hit.collider->GetGameObject().GetComponentInParent<T>();
 }
 }  // namespace
 
-const Obstacle* Runner::ObstacleAheadInLane(float reach) const {
+glm::vec3 Runner::TowardsOtherLane() const {
+    const engine::Transform& body = m_floppyBoy->GetTransform();
+    return m_inRightLane ? -body.Right() : body.Right();
+}
+
+Obstacle* Runner::ObstacleOnForwardRay(float reach) const {
     if (!m_floppyBoy) return nullptr;
     const engine::Transform& body = m_floppyBoy->GetTransform();
-    engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(body.Position(), body.Forward(), reach, hit, OBSTACLE_MASK)) return nullptr;
+    return CarrierOnRay<Obstacle>(GetEngine().GetPhysics(), body.Position(), body.Forward(), reach, OBSTACLE_MASK);
+}
+
+Runner* Runner::RunnerOnForwardRay(float reach) const {
+    if (!m_floppyBoy) return nullptr;
+    const engine::Transform& body = m_floppyBoy->GetTransform();
+    return CarrierOnRay<Runner>(GetEngine().GetPhysics(), body.Position(), body.Forward(), reach, OPPONENT_MASK);
+}
+
+Runner* Runner::RunnerOnShoveRay() const {
+    if (!m_floppyBoy) return nullptr;
+    return CarrierOnRay<Runner>(GetEngine().GetPhysics(), m_floppyBoy->GetTransform().Position(), TowardsOtherLane(),
+                                SHOVE_REACH, SHOVE_MASK);
+}
+
+const Obstacle* Runner::ObstacleAheadInLane(float reach) const {
     // On a bend the straight ray may cross into the other lane: only an obstacle in this
     // runner's lane is in its way.
-    const Obstacle* obstacle = CarrierOf<Obstacle>(hit);
+    const Obstacle* obstacle = ObstacleOnForwardRay(reach);
     return obstacle && obstacle->InRightLane() == m_inRightLane ? obstacle : nullptr;
 }
 
 Runner* Runner::OpponentAShoveWouldThrow() const {
-    if (!m_floppyBoy) return nullptr;
-    const engine::Transform& body = m_floppyBoy->GetTransform();
-    const glm::vec3 towardsOtherLane = m_inRightLane ? -body.Right() : body.Right();
-    engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(body.Position(), towardsOtherLane, SHOVE_REACH, hit, SHOVE_MASK))
-        return nullptr;
-    Runner* beside = CarrierOf<Runner>(hit);
+    Runner* beside = RunnerOnShoveRay();
     return beside && beside != this && !beside->IsThrown() ? beside : nullptr;
 }
 
@@ -41,10 +58,7 @@ bool Runner::OtherLaneClear(float reach) const {
     if (!m_floppyBoy || !m_leftLane || !m_rightLane) return true;
     const engine::Transform& body = m_floppyBoy->GetTransform();
     const float laneGap = glm::length(m_rightLane->GetTransform().Position() - m_leftLane->GetTransform().Position());
-    const glm::vec3 towardsOtherLane = m_inRightLane ? -body.Right() : body.Right();
     // From a little behind the body, so an obstacle level with it counts too.
-    const glm::vec3 from = body.Position() + towardsOtherLane * laneGap - body.Forward();
-    engine::RaycastHit hit;
-    return !GetEngine().GetPhysics().Raycast(from, body.Forward(), reach + 1.0f, hit, OBSTACLE_MASK) ||
-           !CarrierOf<Obstacle>(hit);
+    const glm::vec3 from = body.Position() + TowardsOtherLane() * laneGap - body.Forward();
+    return !CarrierOnRay<Obstacle>(GetEngine().GetPhysics(), from, body.Forward(), reach + 1.0f, OBSTACLE_MASK);
 }

@@ -5,18 +5,8 @@
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
-#include "platform/physics/Colliders.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "racers/Obstacle.h"
 #include "racers/ObstacleIndex.h"
 #include "racers/Runner.h"
-
-namespace {
-template <class T>
-T* CarrierOf(const engine::RaycastHit& hit) {
-    return hit.collider ? hit.collider->GetGameObject().GetComponentInParent<T>() : nullptr;
-}
-}  // namespace
 
 void Runner::SetRagdollKinematic(bool kinematic) {
     for (const auto& body : m_ragdollRBs)
@@ -30,14 +20,10 @@ void Runner::HidePlaceMarkers() {
 
 void Runner::CheckObstacleInFrontOfRacer() {
     if (!m_floppyBoy) return;
-    engine::Transform& body = m_floppyBoy->GetTransform();
     float reach = m_isPlayer ? PLAYER_OBSTACLE_REACH : OPPONENT_OBSTACLE_REACH;
-    const glm::vec3 origin = body.Position();
     // Most of a race no obstacle stands within reach: the list says so without a ray.
-    if (!ObstacleIndex::MayReach(origin, reach)) return;
-    engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(origin, body.Forward(), reach, hit, OBSTACLE_MASK)) return;
-    if (!CarrierOf<Obstacle>(hit)) return;
+    if (!ObstacleIndex::MayReach(m_floppyBoy->GetTransform().Position(), reach)) return;
+    if (!ObstacleOnForwardRay(reach)) return;
     if (m_isPlayer) {
         if (m_splineController) m_splineController->SetSpeed(0.0f);
         KillRagdoll();
@@ -47,12 +33,7 @@ void Runner::CheckObstacleInFrontOfRacer() {
 }
 
 void Runner::CheckAIInFrontOfPlayer() {
-    if (!m_floppyBoy) return;
-    engine::Transform& body = m_floppyBoy->GetTransform();
-    engine::RaycastHit hit;
-    if (!GetEngine().GetPhysics().Raycast(body.Position(), body.Forward(), PLAYER_OPPONENT_REACH, hit, OPPONENT_MASK))
-        return;
-    Runner* ahead = CarrierOf<Runner>(hit);
+    Runner* ahead = RunnerOnForwardRay(PLAYER_OPPONENT_REACH);
     if (!ahead) return;
     if (m_inRightLane)
         ShoveRight();

@@ -8,8 +8,6 @@ namespace DailyTrack {
 
 namespace {
 
-constexpr int64_t LAST_DAY = 2932896;  // 9999-12-31
-
 // Howard Hinnant's days-from-civil: proleptic Gregorian, exact for every date here.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;

@@ -13,6 +13,8 @@ namespace DailyTrack {
 
 // The first level index a daily race may pick: the ones before it teach the game.
 inline constexpr int FIRST_LEVEL = 5;
+// The last day a date names: 9999-12-31, counted from 1970-01-01.
+inline constexpr int64_t LAST_DAY = 2932896;
 
 // Days from 1970-01-01 of a "YYYY-MM-DD" date of the years 1970 to 9999; nullopt for any other
 // text, including dates that do not exist (2027-02-29).

@@ -101,8 +101,8 @@ bool PhysicsWorld::Impl::BuildMesh(ColliderEntry& e, const Collider& c) {
     return true;
 }
 
-std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(std::vector<btScalar>& vertices,
-                                                                  std::vector<int>& indices) {
+std::shared_ptr<TriangleMesh> PhysicsWorld::Impl::SharedTriangles(const std::vector<btScalar>& vertices,
+                                                                  const std::vector<int>& indices) {
     // A multiply-mix over the arrays eight bytes at a time: a road chunk is tens of thousands
     // of words, and the arrays are compared in full on a match anyway.
     uint64_t key = 1469598103934665603ull;

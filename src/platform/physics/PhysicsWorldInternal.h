@@ -226,7 +226,8 @@ struct PhysicsWorld::Impl {
     bool BuildMesh(ColliderEntry& e, const Collider& c);
 
     // The cached mesh with exactly these triangles, or a new one built and cached.
-    std::shared_ptr<TriangleMesh> SharedTriangles(std::vector<btScalar>& vertices, std::vector<int>& indices);
+    std::shared_ptr<TriangleMesh> SharedTriangles(const std::vector<btScalar>& vertices,
+                                                  const std::vector<int>& indices);
     // Meshes no collider uses any more are kept for the next level, up to this many in all
     // and up to meshCacheBudget bytes; past either, the unused ones asked for longest ago go
     // first. A count alone let a long session fill the heap with big meshes.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -185,8 +186,7 @@ struct Renderer::State {
     // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
     // shadow pass skips what casts no shadow and sets no material. Given `matte`, the runs
     // of matte materials use that program instead, in the same order.
-    void DrawRuns(const std::vector<Item>& items, bool shadowPass, gl::GlShader& shader,
-                  gl::GlShader* matte = nullptr) {
+    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* matte = nullptr) {
         gl::GlShader* current = &shader;
         size_t i = 0;
         while (i < items.size()) {
@@ -604,10 +604,7 @@ void Renderer::DrawTransparent() {
     // The lit program keeps the uniforms the opaque pass gave it.
     s.lit.Use();
     // Back to front, one at a time: instancing would break the order.
-    for (State::Item& item : s.transparent) {
-        std::vector<State::Item> one{item};
-        s.DrawRuns(one, false, s.lit);
-    }
+    for (const State::Item& item : s.transparent) s.DrawRuns({&item, 1}, false, s.lit);
 }
 
 void Renderer::DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame) {

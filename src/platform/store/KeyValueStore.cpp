@@ -678,66 +678,68 @@ bool HeldDeletion(sqlite3_stmt* row) {
     return sqlite3_column_type(row, 0) == SQLITE_NULL;
 }
 
+// Reads `key`'s row through `read`; no statement, no row or a held deletion is the default.
+template <class T, class Read>
+T ReadStored(KeyValueStore::Impl& impl, std::string_view key, const T& defaultValue, Read read) {
+    std::lock_guard lock(impl.mutex);
+    sqlite3_stmt* stmt = impl.get;
+    if (!stmt) return defaultValue;
+    StatementUse use(stmt);
+    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
+    return read(stmt);
+}
+
 }  // namespace
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
-    std::lock_guard lock(m_impl->mutex);
-    sqlite3_stmt* stmt = m_impl->get;
-    if (!stmt) return defaultValue;
-    StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
-    // A whole number stored as text (by hand, or by another build) is still that number.
-    std::optional<int64_t> number;
-    if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
-        number = sqlite3_column_int64(stmt, 1);
-    else if (sqlite3_column_type(stmt, 1) == SQLITE_TEXT)
-        number = WholeNumber(ColumnText(stmt, 1));
-    if (!number) {
-        m_impl->WarnMistyped(key, "a whole number");
-        return defaultValue;
-    }
-    const int64_t v = *number;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        m_impl->WarnMistyped(key, "a 32-bit whole number");
-        return defaultValue;
-    }
-    return static_cast<int>(v);
+    return ReadStored(*m_impl, key, defaultValue, [&](sqlite3_stmt* stmt) -> int {
+        // A whole number stored as text (by hand, or by another build) is still that number.
+        std::optional<int64_t> number;
+        if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
+            number = sqlite3_column_int64(stmt, 1);
+        else if (sqlite3_column_type(stmt, 1) == SQLITE_TEXT)
+            number = WholeNumber(ColumnText(stmt, 1));
+        if (!number) {
+            m_impl->WarnMistyped(key, "a whole number");
+            return defaultValue;
+        }
+        const int64_t v = *number;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            m_impl->WarnMistyped(key, "a 32-bit whole number");
+            return defaultValue;
+        }
+        return static_cast<int>(v);
+    });
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
-    std::lock_guard lock(m_impl->mutex);
-    sqlite3_stmt* stmt = m_impl->get;
-    if (!stmt) return defaultValue;
-    StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
-    const int kind = sqlite3_column_int(stmt, 0);
-    const int type = sqlite3_column_type(stmt, 1);
-    if (kind == kKindFloat) {
-        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-        if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 1));
+    return ReadStored(*m_impl, key, defaultValue, [&](sqlite3_stmt* stmt) -> float {
+        const int kind = sqlite3_column_int(stmt, 0);
+        const int type = sqlite3_column_type(stmt, 1);
+        if (kind == kKindFloat) {
+            if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+            if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt, 1));
+            return defaultValue;
+        }
+        if (type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt, 1));
+        if (type == SQLITE_TEXT)
+            if (std::optional<int64_t> number = WholeNumber(ColumnText(stmt, 1))) return static_cast<float>(*number);
+        m_impl->WarnMistyped(key, "a number");
         return defaultValue;
-    }
-    if (type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt, 1));
-    if (type == SQLITE_TEXT)
-        if (std::optional<int64_t> number = WholeNumber(ColumnText(stmt, 1))) return static_cast<float>(*number);
-    m_impl->WarnMistyped(key, "a number");
-    return defaultValue;
+    });
 }
 
 std::string KeyValueStore::GetString(std::string_view key, const std::string& defaultValue) const {
-    std::lock_guard lock(m_impl->mutex);
-    sqlite3_stmt* stmt = m_impl->get;
-    if (!stmt) return defaultValue;
-    StatementUse use(stmt);
-    if (!BindKey(stmt, key) || sqlite3_step(stmt) != SQLITE_ROW || HeldDeletion(stmt)) return defaultValue;
-    // A whole number reads as its decimal text, as the game writes its 64-bit totals.
-    if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
-        return std::to_string(sqlite3_column_int64(stmt, 1));
-    if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
-        m_impl->WarnMistyped(key, "text");
-        return defaultValue;
-    }
-    return ColumnText(stmt, 1);
+    return ReadStored(*m_impl, key, defaultValue, [&](sqlite3_stmt* stmt) -> std::string {
+        // A whole number reads as its decimal text, as the game writes its 64-bit totals.
+        if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER && sqlite3_column_int(stmt, 0) != kKindFloat)
+            return std::to_string(sqlite3_column_int64(stmt, 1));
+        if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
+            m_impl->WarnMistyped(key, "text");
+            return defaultValue;
+        }
+        return ColumnText(stmt, 1);
+    });
 }
 
 namespace {

@@ -38,6 +38,22 @@ void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, 
     }
 }
 
+// The index and instance buffers come into being with the first use that needs them.
+void GenerateOnce(uint32_t& buffer) {
+    if (buffer != 0) return;
+    GLuint generated = 0;
+    glGenBuffers(1, &generated);
+    buffer = generated;
+}
+
+// A render target's texture covers the picture once: a sample past its edge takes the edge.
+void SampleClamped(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 // GL takes an offset into the bound buffer where it once took a pointer.
 const void* BufferOffset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
@@ -108,11 +124,7 @@ void GlMesh::SetVertices(std::span<const float> vertices) {
 void GlMesh::SetIndices(std::span<const uint32_t> indices) {
     if (m_vao == 0) return;
     glBindVertexArray(m_vao);
-    if (m_ibo == 0) {
-        GLuint ibo = 0;
-        glGenBuffers(1, &ibo);
-        m_ibo = ibo;
-    }
+    GenerateOnce(m_ibo);
     Upload(GL_ELEMENT_ARRAY_BUFFER, m_ibo, m_iboBytes, indices.data(), indices.size_bytes(), ToGl(m_usage));
     glBindVertexArray(0);
     m_indexCount = static_cast<int>(indices.size());
@@ -122,11 +134,7 @@ void GlMesh::SetInstanceLayout(int strideFloats, std::span<const VertexAttribute
     if (m_vao == 0) return;
     m_instanceStride = strideFloats;
     glBindVertexArray(m_vao);
-    if (m_instanceVbo == 0) {
-        GLuint b = 0;
-        glGenBuffers(1, &b);
-        m_instanceVbo = b;
-    }
+    GenerateOnce(m_instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
     Attributes(strideFloats, attributes, 1);
     glBindVertexArray(0);
@@ -189,10 +197,7 @@ bool GlRenderTarget::CreateDepth(int width, int height, bool shadowCompare) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, shadowCompare ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, shadowCompare ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SampleClamped(shadowCompare ? GL_LINEAR : GL_NEAREST);
     if (shadowCompare) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -228,10 +233,7 @@ bool GlRenderTarget::CreateColorAndDepth(int width, int height, bool sampled) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SampleClamped(GL_LINEAR);
     } else {
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);

@@ -102,17 +102,17 @@ build_sqlite() {
     cp "$DEPS/sqlite-host/sqlite3.h" "$DEPS/sqlite-host/sqlite3ext.h" "$PREFIX/include/"
 }
 
-build_bullet() {
-    [ -f "$PREFIX/lib/pkgconfig/bullet.pc" ] && return
+# A library with a CMake build, built static for emscripten into the prefix.
+build_cmake() {
+    local name=$1 marker=$2
+    shift 2
+    [ -f "$PREFIX/lib/$marker" ] && return
     local src
-    src=$(ls -d "$DEPS"/src/bullet-*/ | head -1)
-    emcmake cmake -S "$src" -B "$DEPS/bullet-build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
-        -DBUILD_EXTRAS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
-        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DUSE_GLUT=OFF \
-        -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF >/dev/null
-    cmake --build "$DEPS/bullet-build" -j"$JOBS" >/dev/null
-    cmake --install "$DEPS/bullet-build" >/dev/null
+    src=$(ls -d "$DEPS/src/$name"-*/ | head -1)
+    emcmake cmake -S "$src" -B "$DEPS/$name-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+    cmake --build "$DEPS/$name-build" -j"$JOBS" >/dev/null
+    cmake --install "$DEPS/$name-build" >/dev/null
 }
 
 # A library with an autotools build, configured for emscripten into the prefix.
@@ -129,18 +129,6 @@ build_autotools() {
         emmake make -s -j"$JOBS" >/dev/null && emmake make -s install >/dev/null)
 }
 
-build_freetype() {
-    [ -f "$PREFIX/lib/pkgconfig/freetype2.pc" ] && return
-    local src
-    src=$(ls -d "$DEPS"/src/freetype-*/ | head -1)
-    # Only the outline formats and the SDF renderer the game uses; no compressed-font libraries.
-    emcmake cmake -S "$src" -B "$DEPS/freetype-build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-        -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
-    cmake --build "$DEPS/freetype-build" -j"$JOBS" >/dev/null
-    cmake --install "$DEPS/freetype-build" >/dev/null
-}
-
 build_game() {
     # emcmake leaves pkg-config free to find the host's .pc files; only the prefix's may serve.
     export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
@@ -155,8 +143,13 @@ install_missing
 fetch_sources
 prepare_headers
 build_sqlite
-build_bullet
-build_freetype
+build_cmake bullet pkgconfig/bullet.pc -DUSE_DOUBLE_PRECISION=OFF \
+    -DBUILD_EXTRAS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
+    -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DUSE_GLUT=OFF \
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF
+# Only the outline formats and the SDF renderer the game uses; no compressed-font libraries.
+build_cmake freetype pkgconfig/freetype2.pc -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build_autotools libogg libogg.a
 build_autotools libvorbis libvorbisfile.a OGG_CFLAGS="-I$PREFIX/include" OGG_LIBS="-L$PREFIX/lib -logg" --disable-docs --disable-examples --disable-oggtest
 build_game

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app/CliSupport.h"
@@ -16,14 +15,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
-}
-
-nlohmann::json LastRace(const testsupport::CliResult& r) {
-    std::istringstream lines(r.out);
-    std::string line, last;
-    while (std::getline(lines, line))
-        if (!line.empty()) last = line;
-    return nlohmann::json::parse(last);
 }
 
 TEST(DataFolderLockTest, ASecondGameOnTheFolderPlaysWithoutSavingAndTheFirstLosesNothing) {
@@ -39,7 +30,9 @@ TEST(DataFolderLockTest, ASecondGameOnTheFolderPlaysWithoutSavingAndTheFirstLose
         auto second = testsupport::RunLanerush("sim --json --races 3", data);
         ASSERT_EQ(second.exitCode, 0) << second.err;
         EXPECT_EQ(Count(second.err, "another Lane Rush"), 1u) << second.err;
-        EXPECT_GT(LastRace(second)["coins"].get<int64_t>(), 123456) << "it plays on from the saved values";
+        const auto races = testsupport::JsonLines(second);
+        ASSERT_FALSE(races.empty()) << second.out;
+        EXPECT_GT(races.back()["coins"].get<int64_t>(), 123456) << "it plays on from the saved values";
         EXPECT_EQ(testsupport::StoredWithSqlite3(file, "Bank"), "123456");
         EXPECT_EQ(testsupport::StoredWithSqlite3(file, "current_xp"), "40");
         first.SetString("Bank", "123500");
@@ -49,7 +42,9 @@ TEST(DataFolderLockTest, ASecondGameOnTheFolderPlaysWithoutSavingAndTheFirstLose
     auto third = testsupport::RunLanerush("sim --json --races 1", data);
     ASSERT_EQ(third.exitCode, 0) << third.err;
     EXPECT_EQ(Count(third.err, "another Lane Rush"), 0u) << third.err;
-    EXPECT_EQ(testsupport::StoredWithSqlite3(file, "Bank"), std::to_string(LastRace(third)["coins"].get<int64_t>()));
+    const auto races = testsupport::JsonLines(third);
+    ASSERT_FALSE(races.empty()) << third.out;
+    EXPECT_EQ(testsupport::StoredWithSqlite3(file, "Bank"), std::to_string(races.back()["coins"].get<int64_t>()));
     std::filesystem::remove_all(data);
 }
 

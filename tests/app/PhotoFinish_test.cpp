@@ -4,19 +4,16 @@
 // autopilot racing as in `sim --autoplay`; the picture is the camera's own projection.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
-#include <string>
 
 #include "app/Autopilot.h"
-#include "app/Boot.h"
 #include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "racers/Runner.h"
+#include "support/ScratchDir.h"
+#include "support/SeasonedGame.h"
 #include "ui/UIUtilities.h"
 
 namespace {
@@ -29,25 +26,14 @@ struct Heard {
 class PhotoFinish : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        m_data = std::filesystem::temp_directory_path() / ("lanerush-photo-finish-" + std::to_string(rd()));
-        lanerush::CommonOptions options;
-        options.contentDir = LANERUSH_TEST_CONTENT_DIR;
-        options.dataDir = m_data;
-        const int level = GetParam();
-        auto prepare = [level](engine::Engine& e) {
-            e.GetStore().SetInt("CurrentLevel", level);
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
-        };
-        m_game = lanerush::BootGame(options, true, prepare, nullptr);
+        m_game = testsupport::BootSeasonedGame(m_data.Path(), GetParam());
         m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});
     }
     void TearDown() override {
         m_bot.reset();
         m_game.reset();
-        std::filesystem::remove_all(m_data);
     }
-    std::filesystem::path m_data;
+    testsupport::ScratchDir m_data{"lanerush-photo-finish"};
     std::unique_ptr<engine::Engine> m_game;
     std::unique_ptr<lanerush::Autopilot> m_bot;
 };

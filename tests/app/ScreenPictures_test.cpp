@@ -112,6 +112,8 @@ protected:
     std::string m_skip;
 };
 
+// The start screen: the title, the level, the start button, the map, shop and daily buttons above
+// it, and the coins.
 TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
     Returning();
     Picture p = Shoot("start.png", 2, "--taps /dev/null");
@@ -125,12 +127,18 @@ TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
     EXPECT_GT(p.Share(0.2, 0.8, 0.8, 0.85, Navy), 0.06) << "its label";
     EXPECT_LT(p.Share(0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 240 && g < 20 && b > 240; }), 0.001)
         << "no magenta stand-ins for missing sprites";
-    ExpectWords({"LANE RUSH", "Level 7", "TAP TO START"});
+    EXPECT_GT(
+        p.Share(0.07, 0.7, 0.31, 0.745, [](int r, int g, int b) { return r < 100 && g > 110 && g < 170 && b > 220; }),
+        0.4)
+        << "the blue map button";
+    EXPECT_GT(p.Share(0.38, 0.7, 0.62, 0.745, [](int r, int g, int b) { return r > 170 && g < 120 && b > 200; }), 0.4)
+        << "the purple shop button";
+    EXPECT_GT(p.Share(0.69, 0.7, 0.93, 0.745, Green), 0.4) << "the green daily button";
+    ExpectWords({"LANE RUSH", "Level 7", "TAP TO START", "coins"});
 }
 
-// The map and the shop over the start screen: the title, rows with legible words, the current
-// level's row in the start button's orange, and the map, shop and daily buttons on the start
-// screen below them.
+// The map and the shop over the start screen: the title, rows with legible words, and the
+// current level's row in the start button's orange.
 TEST_F(ScreenPictures, TheMapAndTheShopShowTheirRowsLegibly) {
     Returning();
     Picture map = Shoot("map.png", 3, "--taps /dev/null --menu map");
@@ -143,18 +151,6 @@ TEST_F(ScreenPictures, TheMapAndTheShopShowTheirRowsLegibly) {
     ASSERT_GT(shop.width, 0);
     EXPECT_GT(shop.Share(0.3, 0.05, 0.7, 0.12, Gold), 0.1) << "the gold title";
     ExpectWords({"SHOP", "Tap a look to buy it or wear it", "Night suit", "150 coins"});
-    Picture start = Shoot("start.png", 2, "--taps /dev/null");
-    ASSERT_GT(start.width, 0);
-    // Boxes are fractions of the picture, y from the top.
-    EXPECT_GT(start.Share(0.07, 0.7, 0.31, 0.745,
-                          [](int r, int g, int b) { return r < 100 && g > 110 && g < 170 && b > 220; }),
-              0.4)
-        << "the blue map button";
-    EXPECT_GT(start.Share(0.38, 0.7, 0.62, 0.745, [](int r, int g, int b) { return r > 170 && g < 120 && b > 200; }),
-              0.4)
-        << "the purple shop button";
-    EXPECT_GT(start.Share(0.69, 0.7, 0.93, 0.745, Green), 0.4) << "the green daily button";
-    ExpectWords({"coins"});
 }
 
 // The settings panel over the start screen: the switches on and off in their colours, the long

@@ -16,11 +16,8 @@
 namespace {
 
 using testsupport::CliResult;
+using testsupport::JsonLines;
 using testsupport::RunLanerush;
-
-std::vector<nlohmann::json> Races(const CliResult& r) {
-    return testsupport::JsonLines(r);
-}
 
 class SentRaceTest : public ::testing::Test {
 protected:
@@ -32,7 +29,7 @@ protected:
     void ExpectReplaysExactly(const nlohmann::json& race) {
         CliResult replay = Replay(race["code"]);
         ASSERT_EQ(replay.exitCode, 0) << replay.err;
-        const auto again = Races(replay);
+        const auto again = JsonLines(replay);
         ASSERT_EQ(again.size(), 1u);
         for (const char* field : {"level", "chunks", "result", "place", "opponents", "thrown", "taps", "frames",
                                   "seconds", "stars", "code"})
@@ -50,8 +47,8 @@ TEST_F(SentRaceTest, EveryRaceOfASessionReplaysFromItsCodeAlone) {
     std::ofstream(taps) << "40\n77\n114\n151\n188\n600\n640\n900\n";
     CliResult tapped = Sim("--races 3 --taps " + taps.string());
     ASSERT_EQ(tapped.exitCode, 0) << tapped.err;
-    std::vector<nlohmann::json> races = Races(bot);
-    for (const auto& race : Races(tapped)) races.push_back(race);
+    std::vector<nlohmann::json> races = JsonLines(bot);
+    for (const auto& race : JsonLines(tapped)) races.push_back(race);
     ASSERT_EQ(races.size(), 7u);
     bool crashed = false;
     for (const auto& race : races) {
@@ -68,14 +65,14 @@ TEST_F(SentRaceTest, EveryRaceOfASessionReplaysFromItsCodeAlone) {
 TEST_F(SentRaceTest, TheDailyRaceIsTheDatesAloneAndLeavesProgressWhereItWas) {
     CliResult first = Sim("--daily 2027-01-03 --races 2");
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const auto races = Races(first);
+    const auto races = JsonLines(first);
     ASSERT_EQ(races.size(), 2u);
     // Another player, with progress of their own and another seed, races the same track.
     std::filesystem::path other = testsupport::MakeTempDir("lanerush-daily");
     ASSERT_EQ(RunLanerush("sim --races 3", other).exitCode, 0);
     CliResult theirs = RunLanerush("sim --json --seed 5 --daily 2027-01-03", other);
     ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
-    const auto their = Races(theirs);
+    const auto their = JsonLines(theirs);
     ASSERT_EQ(their.size(), 1u);
     EXPECT_EQ(their[0]["level"], races[0]["level"]);
     EXPECT_EQ(their[0]["chunks"], races[0]["chunks"]);
@@ -84,7 +81,7 @@ TEST_F(SentRaceTest, TheDailyRaceIsTheDatesAloneAndLeavesProgressWhereItWas) {
     // Another day, most likely another track.
     CliResult tomorrow = RunLanerush("sim --json --daily 2027-01-04");
     ASSERT_EQ(tomorrow.exitCode, 0);
-    EXPECT_NE(Races(tomorrow)[0]["chunks"], races[0]["chunks"]);
+    EXPECT_NE(JsonLines(tomorrow)[0]["chunks"], races[0]["chunks"]);
 
     // The first race was the day's; the player's own first level came after it.
     EXPECT_EQ(races[1]["level"], 0);
@@ -99,7 +96,7 @@ TEST_F(SentRaceTest, TheDailyRaceIsTheDatesAloneAndLeavesProgressWhereItWas) {
 TEST_F(SentRaceTest, ACodeThatIsNotASoundRaceOfThisGameIsRefusedWithOneLine) {
     CliResult made = Sim("--races 1");
     ASSERT_EQ(made.exitCode, 0);
-    const std::string code = Races(made)[0]["code"];
+    const std::string code = JsonLines(made)[0]["code"];
     std::string flipped = code;
     flipped[code.size() / 2] = flipped[code.size() / 2] == '7' ? '8' : '7';
     SharedRace foreign;

@@ -6,20 +6,17 @@
 // alive throughout, taps, opponents thrown and places changing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
-#include <string>
 
 #include "app/Autopilot.h"
-#include "app/Boot.h"
 #include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
-#include "platform/store/KeyValueStore.h"
 #include "race/GameManager.h"
 #include "racers/GameStates.h"
 #include "racers/Runner.h"
 #include "support/AllocationCounter.h"
+#include "support/ScratchDir.h"
+#include "support/SeasonedGame.h"
 
 namespace {
 
@@ -45,17 +42,7 @@ struct Heard {
 class SteadyRace : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        m_data = std::filesystem::temp_directory_path() / ("lanerush-steady-race-" + std::to_string(rd()));
-        lanerush::CommonOptions options;
-        options.contentDir = LANERUSH_TEST_CONTENT_DIR;
-        options.dataDir = m_data;
-        auto prepare = [](engine::Engine& e) {
-            e.GetStore().SetInt("CurrentLevel", LEVEL);
-            // A seasoned player: the tutorial prompts would hold the race.
-            for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) e.GetStore().SetInt(key, 1);
-        };
-        m_game = lanerush::BootGame(options, true, prepare, nullptr);
+        m_game = testsupport::BootSeasonedGame(m_data.Path(), LEVEL);
         m_bot = std::make_unique<lanerush::Autopilot>(*m_game, lanerush::Autopilot::Settings{});
         m_manager = GameManager::Instance();
         ASSERT_NE(m_manager, nullptr);
@@ -65,7 +52,6 @@ protected:
     void TearDown() override {
         m_bot.reset();
         m_game.reset();
-        std::filesystem::remove_all(m_data);
     }
 
     bool Frame() {
@@ -95,7 +81,7 @@ protected:
         return testsupport::Allocations() - before;
     }
 
-    std::filesystem::path m_data;
+    testsupport::ScratchDir m_data{"lanerush-steady-race"};
     std::unique_ptr<engine::Engine> m_game;
     std::unique_ptr<lanerush::Autopilot> m_bot;
     GameManager* m_manager = nullptr;

@@ -160,6 +160,10 @@ class Browser:
             time.sleep(step)
         return what()
 
+    def loaded(self, seconds=WAIT):
+        """The game's status once it has run its first frame; None if it never does in time."""
+        return self.wait(self.status, seconds)
+
     def frames_pass(self, count):
         """Waits until the game has run `count` more frames: time for input to have arrived."""
         start = self.status()["frames"]
@@ -275,10 +279,6 @@ def picture_is_drawn(png):
         len(counts), 100.0 * max(counts.values()) / total)
 
 
-def ready(browser):
-    return browser.status()
-
-
 def bool_check(name, condition, detail=""):
     return bool(check(name, condition, detail))
 
@@ -331,7 +331,7 @@ def check_loading_bar(scratch):
     browser.cdp("Network.emulateNetworkConditions", offline=False, latency=40, downloadThroughput=1_500_000,
                 uploadThroughput=500_000)
     browser.open(SERVER_URL[0])
-    started = browser.wait(lambda: ready(browser), 3 * WAIT)
+    started = browser.loaded(3 * WAIT)
     seen = browser.js("return window.barSeen")
     final = browser.js("return Number(document.getElementById('bar').getAttribute('aria-valuenow'))")
     browser.close()
@@ -358,7 +358,7 @@ def check_portal_saves(portal_dir, scratch):
                                     " return d.map(function (x) { return x.name; }); });")
         check("portal saves: nothing in the browser's own storage", databases == [], databases)
         browser.open(server.url)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         check("portal saves: progress survives a reload", status and status["level"] >= 1, status)
         check("portal saves: console has no errors", not browser.errors(), browser.errors()[:5])
         browser.close()
@@ -395,7 +395,7 @@ def check_phone_shapes(scratch):
     for name, metrics in PHONE_SHAPES:
         browser = Browser(os.path.join(scratch, "shape-%d" % len(passed)), metrics=metrics)
         browser.open(SERVER_URL[0])
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         ok = bool(check("%s: loads" % name, status, status))
         if ok:
             rect = browser.js("var r = document.getElementById('canvas').getBoundingClientRect();"
@@ -424,7 +424,7 @@ def check_phone_shapes(scratch):
     browser = Browser(os.path.join(scratch, "shape-notch"), metrics=metrics)
     browser.cdp("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
     browser.open(SERVER_URL[0])
-    on_start = browser.wait(lambda: ready(browser) and browser.status()["button"] and browser.status(), WAIT)
+    on_start = browser.wait(lambda: browser.status() and browser.status()["button"] and browser.status(), WAIT)
     ok = bool(check("%s: loads" % name, on_start, browser.status()))
     if on_start:
         rect = browser.js("var r = document.getElementById('canvas').getBoundingClientRect();"
@@ -439,7 +439,7 @@ def check_phone_shapes(scratch):
 
     browser = Browser(os.path.join(scratch, "shape-landscape"), metrics=LANDSCAPE)
     browser.open(SERVER_URL[0])
-    ok = bool(check("844x390 on its side: loads", browser.wait(lambda: ready(browser), WAIT), browser.status()))
+    ok = bool(check("844x390 on its side: loads", browser.loaded(), browser.status()))
     ok &= bool_check("844x390 on its side: the turn card shows", "Turn your phone" in (browser.wait(
         lambda: browser.visible_text("turn"), WAIT) or ""), browser.visible_text("turn"))
     ok &= bool_check("844x390 on its side: the game waits, paused", browser.wait(lambda: browser.status()["paused"], WAIT),
@@ -455,7 +455,7 @@ def check_phone_shapes(scratch):
 
     browser = Browser(os.path.join(scratch, "shape-wide"), metrics=WIDE_SCREEN)
     browser.open(SERVER_URL[0])
-    on_start = browser.wait(lambda: ready(browser) and browser.status()["button"] and browser.status(), WAIT)
+    on_start = browser.wait(lambda: browser.status() and browser.status()["button"] and browser.status(), WAIT)
     ok = bool(check("wide screen: loads", on_start, browser.status()))
     if on_start:
         left = browser.js("return document.getElementById('canvas').getBoundingClientRect().left")
@@ -489,7 +489,7 @@ def check_offline_and_deploy(page_dir, scratch):
     profile = os.path.join(scratch, "offline")
     browser = Browser(profile)
     browser.open(server.url)
-    first = browser.wait(lambda: ready(browser), WAIT) and browser.js("return window.lanerushVersion")
+    first = browser.loaded() and browser.js("return window.lanerushVersion")
     check("offline: the first load runs", first, browser.status())
     controlled = browser.wait(lambda: browser.js("return !!navigator.serviceWorker.controller"), WAIT)
     check("install: a service worker controls the page", controlled)
@@ -506,7 +506,7 @@ def check_offline_and_deploy(page_dir, scratch):
     server.close()
     browser.offline(True)
     browser.open(server.url + "?autoplay")
-    check("offline: the page starts with no network", browser.wait(lambda: ready(browser), WAIT), browser.status())
+    check("offline: the page starts with no network", browser.loaded(), browser.status())
     check("offline: the bot plays a whole race", browser.wait(
         lambda: (browser.status() or {}).get("level", 0) >= 1, RACE_WAIT, step=0.5), browser.status())
     browser.offline(False)
@@ -518,7 +518,7 @@ def check_offline_and_deploy(page_dir, scratch):
     server = Server(site, port=server.port)
     try:
         browser.open(server.url)
-        check("deploy: the next load runs the new build", browser.wait(lambda: ready(browser), WAIT) and
+        check("deploy: the next load runs the new build", browser.loaded() and
               browser.js("return window.lanerushVersion") == second, browser.js("return window.lanerushVersion"))
         check("deploy: the old build's cache goes once the new one is whole", browser.wait(
             lambda: cached_versions(browser) == ["lanerush-" + second], WAIT), cached_versions(browser))
@@ -526,7 +526,7 @@ def check_offline_and_deploy(page_dir, scratch):
         server.close()
     browser.offline(True)
     browser.open(server.url)
-    check("deploy: offline, the new build starts", browser.wait(lambda: ready(browser), WAIT) and
+    check("deploy: offline, the new build starts", browser.loaded() and
           browser.js("return window.lanerushVersion") == second, browser.js("return window.lanerushVersion"))
     browser.close()
 
@@ -543,7 +543,7 @@ def check_slow_phone(scratch):
     time instead of slowing down with the frames."""
     browser = Browser(os.path.join(scratch, "slow-phone"), metrics=PHONE_SHAPES[1][1])
     browser.open(SERVER_URL[0] + "?autoplay")
-    browser.wait(lambda: ready(browser), WAIT)
+    browser.loaded()
     browser.cdp("Emulation.setCPUThrottlingRate", rate=8)
     fewer = browser.wait(lambda: browser.status()["pixelBudget"] < MOST_PIXELS and browser.status(), WAIT)
     check("slow phone: frames too slow get fewer pixels", fewer, browser.status())
@@ -590,7 +590,7 @@ def check_reduced_motion(scratch):
     browser = Browser(os.path.join(scratch, "reduced-motion"))
     browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
     browser.open(SERVER_URL[0])
-    status = browser.wait(lambda: ready(browser), WAIT) or {}
+    status = browser.loaded() or {}
     check("reduce motion: on by default where the system asks for less motion", status.get("reduceMotion") is True,
           status)
     browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "no-preference"}])
@@ -656,11 +656,11 @@ def native_sim(scratch, *args):
     return [json.loads(line) for line in out.splitlines() if line.strip()]
 
 
-def native_refusal(code):
+def native_refusal(scratch, code):
     """What the desktop build says of a code it will not replay."""
     import subprocess
-    done = subprocess.run([NATIVE, "sim", "--code", code, "--data-dir", tempfile.mkdtemp()], capture_output=True,
-                          text=True)
+    done = subprocess.run([NATIVE, "sim", "--code", code, "--data-dir", tempfile.mkdtemp(dir=scratch)],
+                          capture_output=True, text=True)
     return done.returncode, done.stderr.strip().split("--code: ", 1)[-1]
 
 
@@ -707,7 +707,7 @@ def check_sent_races(scratch):
     browser.close()
     browser = Browser(profile)
     browser.open(SERVER_URL[0])
-    browser.wait(lambda: ready(browser), WAIT)
+    browser.loaded()
     saves = browser.promise(SAVED_FILES)
     browser.close()
     check("sent races: the player's saves are in IndexedDB", isinstance(saves, dict) and saves, saves)
@@ -725,7 +725,7 @@ def check_sent_races(scratch):
         browser.close()  # leaving the page is a save point too
         browser = Browser(profile)
         browser.open(SERVER_URL[0])
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         after = browser.promise(SAVED_FILES)
         check("sent race, %s: the player's saves are untouched" % name, after == saves, (saves, after))
         check("sent race, %s: the player's own game afterwards" % name, status and status["level"] >= 1
@@ -736,10 +736,10 @@ def check_sent_races(scratch):
     code = cases[0][1]["code"]
     damaged = code[:10] + ("A" if code[10] != "A" else "B") + code[11:]
     for name, text in (("a changed letter", damaged), ("letters no code has", "HELLO-WORLD!")):
-        status_code, message = native_refusal(text)
+        status_code, message = native_refusal(scratch, text)
         browser = Browser(profile)
         browser.open(SERVER_URL[0] + "#race=" + text)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         notice = browser.wait(lambda: browser.visible_text("notice"), WAIT)
         check("refused link, %s: the decoder's message on screen" % name,
               status_code == 2 and message and notice == message, (notice, message))
@@ -756,9 +756,9 @@ def check_race_it(profile, code, scratch):
     Share gives a link to this page that replays it."""
     browser = Browser(profile)
     browser.open(SERVER_URL[0] + "#race=" + code)
-    browser.wait(lambda: ready(browser) and browser.visible_text("sent"), WAIT)
+    browser.wait(lambda: browser.status() and browser.visible_text("sent"), WAIT)
     browser.js("document.getElementById('race-it').click()")
-    racing = browser.wait(lambda: quietly(lambda: browser.js("return location.search") == "" and ready(browser)
+    racing = browser.wait(lambda: quietly(lambda: browser.js("return location.search") == "" and browser.status()
                                           and (browser.status()["sent"] or {}).get("mode") == "racing"
                                           and browser.status()), WAIT)
     check("race it: the page starts on the sent race, raced", racing, browser.status())
@@ -802,7 +802,7 @@ def main(page_dir, portal_dir=None):
         # The buzzes the game asks of the browser's motor are kept, to see that the race is felt.
         browser = Browser(profile, before_load=BUZZ_RECORDER + PORTAL_RECORDER)
         browser.open(server.url)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         ready_at = browser.driver.execute_script("return window.lanerushReadyAt || 0") / 1000.0
         check("loads and runs its first frame", status, "no status")
         if not status:
@@ -890,14 +890,14 @@ def main(page_dir, portal_dir=None):
               browser.js("return window.portalEvents"))
         check("the saves are written back", browser.saves_written())
         browser.open(server.url)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         check("progress survives a reload", status and status["level"] >= 1, status)
         errors = browser.errors()
         check("console has no errors while racing and reloading", not errors, errors[:5])
         browser.close()
         browser = Browser(profile)
         browser.open(server.url)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         check("progress survives a browser restart", status and status["level"] >= 1, status)
         browser.close()
 
@@ -908,7 +908,7 @@ def main(page_dir, portal_dir=None):
                   "delete Navigator.prototype.vibrate;")
         browser = Browser(os.path.join(scratch, "no-storage"), before_load=refuse)
         browser.open(server.url)
-        status = browser.wait(lambda: ready(browser), WAIT)
+        status = browser.loaded()
         notice = browser.wait(lambda: browser.visible_text("notice"), WAIT)
         check("without storage the page plays", status and browser.wait(
             lambda: browser.status()["frames"] > status["frames"], WAIT), status)
@@ -944,7 +944,7 @@ def main(page_dir, portal_dir=None):
         server.refuse_data = False
         if has_retry:
             browser.driver.execute_script("document.getElementById('retry').click()")
-            check("retry loads the game", browser.wait(lambda: ready(browser), WAIT), browser.status())
+            check("retry loads the game", browser.loaded(), browser.status())
         browser.close()
 
         check_sent_races(scratch)

@@ -1,10 +1,10 @@
 #include "app/OneOffStart.h"
 
-#include "core/StoredKeys.h"
 #include "core/Tessary.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "race/GameManager.h"
+#include "race/RaceRecorder.h"
 #include "track/ScenarioManager.h"
 #include "ui/GameScreenManager.h"
 #include "ui/ScreenManager.h"
@@ -12,9 +12,7 @@
 namespace lanerush {
 
 void StoreReplayLessons(const SharedRace& replay) {
-    VNCore::Varnel::SetBool(StoredKeys::CHANGED_LANES, replay.lessons & SharedRace::CHANGED_LANES);
-    VNCore::Varnel::SetBool(StoredKeys::AVOIDED_OBSTACLES, replay.lessons & SharedRace::AVOIDED_OBSTACLES);
-    VNCore::Varnel::SetBool(StoredKeys::BUMPED_AI, replay.lessons & SharedRace::BUMPED_AI);
+    RaceRecorder::StoreLessons(replay.lessons);
 }
 
 engine::SceneManager::BeforeAwake StartOneOff(const OneOffStart& start, std::function<void(GameManager&)> withManager) {

@@ -57,7 +57,7 @@ void GhostRunner::GameplayEvents_RaceStartedEvent() {
     const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
     if (!m_race || !game || !game->PlayerRunner || !recorder) return;
     // Only the sent race's track has its ghost: once the player is back on their own, it goes.
-    if (!game->OneOff() || game->OneOff()->kind != GameManager::OneOffRace::Kind::Sent) {
+    if (!game->IsOneOff(GameManager::OneOffRace::Kind::Sent)) {
         Stop();
         return;
     }

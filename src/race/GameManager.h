@@ -70,6 +70,8 @@ public:
     // Leaves a one-off race that has not been run for the player's own level.
     void PlayOwnLevel();
     const std::optional<OneOffRace>& OneOff() const { return m_oneOff; }
+    // Whether the race that stands is a one-off of this kind.
+    bool IsOneOff(OneOffRace::Kind kind) const { return m_oneOff && m_oneOff->kind == kind; }
     // The level index the race being built or run is on: the player's own, or the one-off's.
     int LevelBeingRaced() const;
     // How many levels the difficulty table has.

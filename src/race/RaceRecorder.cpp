@@ -18,6 +18,27 @@ void RaceRecorder::OnDestroy() {
     MonoSingleton<RaceRecorder>::OnDestroy();
 }
 
+namespace {
+struct LessonKey {
+    uint8_t bit;
+    const char* key;
+};
+constexpr LessonKey LESSON_KEYS[] = {{SharedRace::CHANGED_LANES, StoredKeys::CHANGED_LANES},
+                                     {SharedRace::AVOIDED_OBSTACLES, StoredKeys::AVOIDED_OBSTACLES},
+                                     {SharedRace::BUMPED_AI, StoredKeys::BUMPED_AI}};
+}  // namespace
+
+uint8_t RaceRecorder::StoredLessons() {
+    uint8_t lessons = 0;
+    for (const LessonKey& lesson : LESSON_KEYS)
+        if (VNCore::Varnel::GetBool(lesson.key)) lessons |= lesson.bit;
+    return lessons;
+}
+
+void RaceRecorder::StoreLessons(uint8_t lessons) {
+    for (const LessonKey& lesson : LESSON_KEYS) VNCore::Varnel::SetBool(lesson.key, (lessons & lesson.bit) != 0);
+}
+
 void RaceRecorder::BuildBegan() {
     engine::Random& random = engine::Rng();
     m_building = SharedRace{};
@@ -37,11 +58,7 @@ void RaceRecorder::LevelBuilt(bool fromStartScreen) {
     // free of allocations.
     m_race.taps.reserve(512);
     if (const GameManager* game = GameManager::InstanceIfAny()) m_race.level = game->LevelBeingRaced();
-    uint8_t lessons = 0;
-    if (VNCore::Varnel::GetBool(StoredKeys::CHANGED_LANES)) lessons |= SharedRace::CHANGED_LANES;
-    if (VNCore::Varnel::GetBool(StoredKeys::AVOIDED_OBSTACLES)) lessons |= SharedRace::AVOIDED_OBSTACLES;
-    if (VNCore::Varnel::GetBool(StoredKeys::BUMPED_AI)) lessons |= SharedRace::BUMPED_AI;
-    m_race.lessons = lessons;
+    m_race.lessons = StoredLessons();
     m_builtFrame = GetEngine().GetTime().FrameCount();
     m_fromStartScreen = fromStartScreen;
     m_over = false;

@@ -26,6 +26,9 @@ public:
     bool IsOver() const { return m_over; }
     // The race's code; empty before a level was built.
     std::string Code() const;
+    // The tutorial lessons the store holds, as a code's bits; and a code's bits put back.
+    static uint8_t StoredLessons();
+    static void StoreLessons(uint8_t lessons);
     // Frames since the race's level was built (what the code's frames count).
     int FramesSinceBuild() const { return FrameInRace(); }
 

@@ -40,7 +40,7 @@ std::string CoinsLine() {
     const auto* bank = VNGameplay::SimpleBank::InstanceIfAny();
     const std::string coins = std::to_string(bank ? bank->Money() : 0) + " coins   \u00b7   ";
     const GameManager* game = GameManager::InstanceIfAny();
-    if (game && game->OneOff() && game->OneOff()->kind == GameManager::OneOffRace::Kind::Daily) {
+    if (game && game->IsOneOff(GameManager::OneOffRace::Kind::Daily)) {
         const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
         return coins + (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
     }
@@ -78,9 +78,8 @@ void StartScreen::OpenShop() {
 void StartScreen::PlayDaily() {
     GameManager* game = GameManager::InstanceIfAny();
     if (!game) return;
-    const auto& oneOff = game->OneOff();
     // A second press while the day's race stands ready starts nothing new.
-    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily) return;
+    if (game->IsOneOff(GameManager::OneOffRace::Kind::Daily)) return;
     if (game->PlayOneOff(GameManager::DailyRace(DailyTrack::Today()))) LockButtons(GetGameObject());
 }
 
@@ -204,11 +203,10 @@ void LevelCompleteScreen::Awake() {
 
 void LevelCompleteScreen::RecordFinish(const GameManager& game) {
     const int place = game.LastFinish().place;
-    const auto& oneOff = game.OneOff();
-    if (oneOff && oneOff->kind == GameManager::OneOffRace::Kind::Daily)
-        LevelStars::RecordDaily(DailyTrack::DateOf(oneOff->day), place);
+    if (game.IsOneOff(GameManager::OneOffRace::Kind::Daily))
+        LevelStars::RecordDaily(DailyTrack::DateOf(game.OneOff()->day), place);
     // A sent race is someone else's: it keeps nothing.
-    if (!oneOff || oneOff->kind == GameManager::OneOffRace::Kind::Replay)
+    if (!game.OneOff() || game.IsOneOff(GameManager::OneOffRace::Kind::Replay))
         LevelStars::Record(game.LevelBeingRaced(), place);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "presentation/CameraShake.h"
 #include "presentation/GhostRunner.h"
 #include "presentation/Palettes.h"
 #include "presentation/RunnerLooks.h"
@@ -62,6 +63,7 @@ void RegisterGameTypes() {
     registry.Register<CameraController>("CameraController");
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
+    registry.Register<CameraShake>("CameraShake");
     registry.Register<PlayerLook>("PlayerLook");
     registry.Register<GhostRunner>("GhostRunner");
     registry.Register<RaceRecorder>("RaceRecorder");

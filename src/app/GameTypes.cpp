@@ -37,6 +37,7 @@
 #include "ui/FTUEController.h"
 #include "ui/GameScreenManager.h"
 #include "ui/MenuScreens.h"
+#include "ui/NearMissFlash.h"
 #include "ui/PlaceReveal.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceProgressBar.h"
@@ -97,6 +98,7 @@ void RegisterGameTypes() {
     registry.Register<RaceClock>("RaceClock");
     registry.Register<RaceProgressBar>("RaceProgressBar");
     registry.Register<PlaceReveal>("PlaceReveal");
+    registry.Register<NearMissFlash>("NearMissFlash");
     // Places, scores, coins and experience, and their widgets.
     registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
     registry.Register<VNGameplay::Ranking>("Ranking");

@@ -13,6 +13,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "race/RaceRecorder.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/PlaceReveal.h"
@@ -264,6 +265,24 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
     EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
     GameplayEvents::SendLevelCompleteScreenDueEvent();
     EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
+}
+
+// The first start screen comes up before its level is built: a press on it then is the
+// player's start all the same, taken as soon as the race can start and recorded in its frames.
+TEST_F(RaceScreensTest, APressWhileTheFirstLevelIsBuiltStartsTheRaceOnceItIsBuilt) {
+    Game().GetStore().SetInt("CurrentLevel", 3);
+    ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
+    Frames(1);
+    m_game = GameManager::Instance();
+    ASSERT_NE(m_game, nullptr);
+    ASSERT_FALSE(m_game->IsLevelReady()) << "the level was built at once: nothing here to press early";
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    for (int i = 0; i < 30 && !Gameplay(); ++i) Frames(1);
+    EXPECT_TRUE(m_game->IsLevelReady());
+    ASSERT_NE(Gameplay(), nullptr) << "the early press was lost";
+    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_GT(recorder->Race().startPress, 0) << "a sent race of it would never start";
 }
 
 TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {

@@ -53,6 +53,7 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     engineOptions.dataDir = options.dataDir;
+    engineOptions.storeInMemory = options.storeInMemory;
     engineOptions.headless = headless;
     engineOptions.audio = options.audio;
     std::error_code ec;

@@ -110,6 +110,8 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
     BuiltLevel built;
     CommonOptions isolated = common;
     isolated.dataDir = built.scratch->dir.Path();
+    // Nothing a level build stores is kept, so none of it waits for a disk.
+    isolated.storeInMemory = true;
     auto seedLevel = [&](engine::Engine&) { VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, options.level); };
     auto overrideMode = [&](const std::vector<engine::GameObject*>& roots) {
         if (!options.mode) return;

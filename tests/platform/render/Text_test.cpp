@@ -399,6 +399,34 @@ TEST(UIAssets, APictureOverTheLimitsIsRefusedFromItsHeader) {
     EXPECT_EQ(image.rgba, pixels);
 }
 
+// A written picture reads back texel for texel, whatever its size and contents: flat runs,
+// a gradient and noise, on sizes that are not a multiple of anything.
+TEST(UIAssets, AWrittenPictureReadsBackExactly) {
+    testsupport::ScratchDir dir;
+    for (const glm::ivec2 size : {glm::ivec2(1, 1), glm::ivec2(37, 23), glm::ivec2(540, 96)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        std::vector<uint8_t> pixels(size_t(size.x) * size.y * 4);
+        uint32_t noise = 12345;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * size.x + x) * 4];
+                noise = noise * 1664525u + 1013904223u;
+                p[0] = x < size.x / 3 ? 40 : static_cast<uint8_t>(x * 255 / size.x);
+                p[1] = static_cast<uint8_t>(y * 7);
+                p[2] = static_cast<uint8_t>(noise >> 24);
+                p[3] = y % 2 ? 255 : static_cast<uint8_t>(x);
+            }
+        const std::string file = (dir / "picture.png").string();
+        ASSERT_TRUE(engine::WritePng(file, size.x, size.y, pixels));
+        engine::DecodedImage image;
+        std::string problem;
+        ASSERT_TRUE(engine::DecodePngFile(file, engine::ImageLimits{}, image, problem)) << problem;
+        EXPECT_EQ(image.width, size.x);
+        EXPECT_EQ(image.height, size.y);
+        EXPECT_TRUE(image.rgba == pixels);
+    }
+}
+
 TEST(UIAssets, MissingAndBrokenFilesAreReportedOnceByName) {
     testsupport::ScratchDir dir;
     dir.Write("content/Sprites/broken.png", "\x89PNG but nothing after it");

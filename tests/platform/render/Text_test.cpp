@@ -272,6 +272,66 @@ TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
     EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L')) << "a space has nothing to draw";
 }
 
+// Fields drawn ahead on threads of their own land in the atlas exactly where, and as, fields
+// drawn one by one on first use do: the same glyphs, pages and pixels, fallbacks included.
+TEST(Font, PreparedGlyphsFillTheAtlasAsGlyphsDrawnOneByOne) {
+    testsupport::ScratchDir dir;
+    std::string huge = ReadBytes(MAIN_FONT);
+    size_t head = Table(huge, "head").first;
+    huge[head + 18] = 0;
+    huge[head + 19] = 16;
+    const std::filesystem::path hugeFont = dir.Write("huge.ttf", huge);
+    // Characters the names font draws and the bold font lacks.
+    std::u32string names;
+    Font probe({MAIN_FONT, CJK_FONT}, 32.0f, nullptr);
+    for (char32_t c = 0x3000; c < 0xA000 && names.size() < 3; ++c)
+        if (probe.FaceOf(c) == 1) names += c;
+    ASSERT_EQ(names.size(), 3u);
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> files;
+        std::u32string text;
+        char32_t fromFallback;  // a character the second file draws
+    };
+    const std::vector<Case> cases{
+        {"main and fallback",
+         {MAIN_FONT, CJK_FONT},
+         U"LEVEL 12 " + names + U" Tap to race! LEVEL \U0010FFFD",
+         names[0]},
+        {"a main file too large to draw", {hugeFont, MAIN_FONT}, U"Lane Rush 3", U'L'},
+        {"one new glyph", {MAIN_FONT}, U"WWW", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Font oneByOne(c.files, 48.0f, nullptr);
+        Font prepared(c.files, 48.0f, nullptr);
+        prepared.Prepare(c.text);
+        prepared.Prepare(c.text);  // twice: nothing is drawn twice or lost
+        for (char32_t ch : c.text) {
+            const engine::GlyphInfo& a = oneByOne.Glyph(ch);
+            const engine::GlyphInfo& b = prepared.Glyph(ch);
+            EXPECT_EQ(a.page, b.page) << static_cast<uint32_t>(ch);
+            EXPECT_EQ(a.face, b.face);
+            EXPECT_EQ(a.index, b.index);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.quadMin, b.quadMin);
+            EXPECT_EQ(a.quadMax, b.quadMax);
+            EXPECT_EQ(a.uvMin, b.uvMin);
+            EXPECT_EQ(a.uvMax, b.uvMax);
+        }
+        if (c.fromFallback) {
+            EXPECT_EQ(prepared.Glyph(c.fromFallback).face, 1);
+        }
+        EXPECT_EQ(oneByOne.Undrawable(), prepared.Undrawable());
+        ASSERT_EQ(oneByOne.Pages().size(), prepared.Pages().size());
+        ASSERT_FALSE(oneByOne.Pages().empty());
+        for (size_t i = 0; i < oneByOne.Pages().size(); ++i) {
+            EXPECT_EQ(oneByOne.Pages()[i].version, prepared.Pages()[i].version);
+            EXPECT_TRUE(oneByOne.Pages()[i].pixels == prepared.Pages()[i].pixels) << "page " << i;
+        }
+    }
+}
+
 engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,
                        TextAlignment alignment = TextAlignment::MiddleCenter, float outline = 0.0f) {
     engine::TextStyle style;

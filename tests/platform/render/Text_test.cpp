@@ -201,6 +201,16 @@ std::pair<size_t, size_t> Table(const std::string& ttf, const std::string& tag) 
     return {0, 0};
 }
 
+// The bold font with a legal em of 16 units under outlines drawn for 2048: every glyph is a
+// hundred ems tall.
+std::string WithTinyEm() {
+    std::string font = ReadBytes(MAIN_FONT);
+    size_t head = Table(font, "head").first;
+    font[head + 18] = 0;
+    font[head + 19] = 16;
+    return font;
+}
+
 TEST(Font, DamagedTablesAreRefusedOrDrawnWithinBounds) {
     testsupport::ScratchDir dir;
     const std::string original = ReadBytes(MAIN_FONT);
@@ -237,11 +247,7 @@ TEST(Font, AGlyphMuchLargerThanItsEmIsMeasuredButNotDrawn) {
     // A legal em of 16 units under outlines drawn for 2048: every glyph is a hundred ems tall.
     // Its field would take minutes; it is skipped before any is computed.
     testsupport::ScratchDir dir;
-    std::string font = ReadBytes(MAIN_FONT);
-    size_t head = Table(font, "head").first;
-    font[head + 18] = 0;
-    font[head + 19] = 16;
-    Font tiny({dir.Write("tiny-em.ttf", font)}, 48.0f, nullptr);
+    Font tiny({dir.Write("tiny-em.ttf", WithTinyEm())}, 48.0f, nullptr);
     const engine::GlyphInfo& glyph = tiny.Glyph(U'L');
     EXPECT_FALSE(glyph.HasQuad());
     EXPECT_GT(glyph.advance, 48.0f * 10.0f) << "still measured, in its own huge units";
@@ -259,11 +265,7 @@ TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
     EXPECT_GT(fallbackOnly.LineHeight(), 0.0f);
 
     // Every outline of the main file is far too large to draw: the fallback's are drawn.
-    std::string huge = ReadBytes(MAIN_FONT);
-    size_t head = Table(huge, "head").first;
-    huge[head + 18] = 0;
-    huge[head + 19] = 16;
-    Font font({dir.Write("huge.ttf", huge), MAIN_FONT}, 32.0f, nullptr);
+    Font font({dir.Write("huge.ttf", WithTinyEm()), MAIN_FONT}, 32.0f, nullptr);
     const engine::GlyphInfo& l = font.Glyph(U'L');
     EXPECT_TRUE(l.HasQuad());
     EXPECT_EQ(l.face, 1);
@@ -276,11 +278,7 @@ TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
 // drawn one by one on first use do: the same glyphs, pages and pixels, fallbacks included.
 TEST(Font, PreparedGlyphsFillTheAtlasAsGlyphsDrawnOneByOne) {
     testsupport::ScratchDir dir;
-    std::string huge = ReadBytes(MAIN_FONT);
-    size_t head = Table(huge, "head").first;
-    huge[head + 18] = 0;
-    huge[head + 19] = 16;
-    const std::filesystem::path hugeFont = dir.Write("huge.ttf", huge);
+    const std::filesystem::path hugeFont = dir.Write("huge.ttf", WithTinyEm());
     // Characters the names font draws and the bold font lacks.
     std::u32string names;
     Font probe({MAIN_FONT, CJK_FONT}, 32.0f, nullptr);

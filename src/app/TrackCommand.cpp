@@ -124,6 +124,7 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
     if (!manager) throw std::runtime_error("the game scene has no GameManager");
     bool done = false;
     manager->OnLevelBuilt = [&] { done = true; };
+    manager->BuildTrackOnly(options.chunksOnly);
     for (int frame = 0; frame < MAX_FRAMES_TO_BUILD && !done; ++frame) built.engine->Tick();
     manager->OnLevelBuilt = nullptr;
     if (!done) throw std::runtime_error("level " + std::to_string(options.level) + " was never built");
@@ -131,7 +132,9 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
 }
 
 int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out) {
-    BuiltLevel built = BuildLevel(common, options);
+    TrackOptions build = options;
+    build.chunksOnly = !options.json;  // the listing names the chunks and nothing else
+    BuiltLevel built = BuildLevel(common, build);
     GameManager* manager = GameManager::InstanceIfAny();
 
     auto* scenario = VNGameplay::ScenarioManager::Instance();

@@ -253,6 +253,10 @@ void GameManager::FinishedLoading_callback() {
     m_currentRaceChunks->clear();
     m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
     RejigChunks();
+    if (m_trackOnly) {
+        if (OnLevelBuilt) OnLevelBuilt();
+        return;
+    }
     GenerateRunners();
     GenerateObstacles();
     // The screens show the new race's first screen.

@@ -16,10 +16,10 @@
 
 #include "app/Autopilot.h"
 #include "app/Cli.h"
+#include "app/ContentCheckMemo.h"
 #include "app/OneOffStart.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
-#include "app/ValidateCommand.h"
 #include "audio/SettingsPanel.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -229,8 +229,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     // driver's start-up). Broken content still stops the run, with every problem named,
     // before the window shows or the game starts.
     const std::filesystem::path contentDir = common.contentDir.empty() ? DefaultContentDir() : common.contentDir;
-    std::future<void> contentCheck =
-        std::async(std::launch::async, [contentDir] { ValidateContentOrThrow(contentDir); });
+    std::future<void> contentCheck = std::async(std::launch::async, [contentDir] { CheckContentOnce(contentDir); });
     CommonOptions checked = common;
     checked.contentChecked = true;
 

@@ -65,7 +65,9 @@ std::optional<std::vector<unsigned char>> ProgramBuildId() {
             for (int h = 0; h < info->dlpi_phnum && found.empty(); ++h) {
                 const ElfW(Phdr)& header = info->dlpi_phdr[h];
                 if (header.p_type != PT_NOTE) continue;
-                const auto* note = reinterpret_cast<const unsigned char*>(info->dlpi_addr + header.p_vaddr);
+                // The loader gives where the program lies as a number.
+                const auto* note = reinterpret_cast<const unsigned char*>(  // NOLINT(performance-no-int-to-ptr)
+                    info->dlpi_addr + header.p_vaddr);
                 size_t at = 0;
                 while (at + sizeof(ElfW(Nhdr)) <= header.p_memsz) {
                     ElfW(Nhdr) n;
@@ -156,7 +158,7 @@ void ContentCheckMemo::NotePass(uint64_t fingerprint) {
     fs::create_directories(m_folder, ec);
     if (ec) return;
     const fs::path noted = m_folder / NameOf(fingerprint);
-    std::ofstream(noted, std::ios::trunc);
+    { std::ofstream created(noted, std::ios::trunc); }
     // The others, oldest first (files written within one tick of the clock in any order).
     std::vector<std::pair<fs::file_time_type, fs::path>> others;
     for (const auto& entry : fs::directory_iterator(m_folder, ec))

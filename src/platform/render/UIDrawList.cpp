@@ -88,6 +88,7 @@ void UIDrawList::WantGlyphs(GlyphsWanted& wanted, const LayoutCache& cache, cons
 void UIDrawList::PrepareGlyphs(const std::vector<Canvas*>& canvases) {
     GlyphsWanted wanted;
     std::vector<const GameObject*> open;
+    open.reserve(canvases.size());
     for (const Canvas* canvas : canvases) open.push_back(&canvas->GetGameObject());
     while (!open.empty()) {
         const GameObject& object = *open.back();

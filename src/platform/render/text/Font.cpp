@@ -34,9 +34,6 @@ constexpr int GAP = 1;
 // its cost never reaches the frame.
 constexpr float MAX_GLYPH_EMS = 4.0f;
 constexpr int MAX_OUTLINE_POINTS = 4096;
-// A field takes FreeType milliseconds; more threads than this buy little for the few dozen new
-// glyphs a screen shows at once.
-constexpr unsigned MAX_FIELD_THREADS = 8;
 
 uint64_t FieldKey(int face, int index) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(face)) << 32) | static_cast<uint32_t>(index);
@@ -204,6 +201,9 @@ unsigned FieldThreads(size_t jobs) {
     (void)jobs;
     return 1;
 #else
+    // A field takes FreeType milliseconds; more threads than this buy little for the few dozen
+    // new glyphs a screen shows at once.
+    constexpr unsigned MAX_FIELD_THREADS = 8;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<size_t>({jobs, cores, MAX_FIELD_THREADS}));
 #endif

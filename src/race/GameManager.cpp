@@ -254,6 +254,10 @@ void GameManager::FinishedLoading_callback() {
     m_currentRaceChunks->clear();
     m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
     RejigChunks();
+    if (m_trackOnly) {
+        if (OnLevelBuilt) OnLevelBuilt();
+        return;
+    }
     GenerateRunners();
     GenerateObstacles();
     m_levelReady = true;

@@ -279,6 +279,38 @@ TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
     EXPECT_FLOAT_EQ(bar->Shown(), 1.0f);
 }
 
+// The place label and the live ranking beside it are read by the same eye in the same frame:
+// "6th" against a ranking row "5 YOU" is a lie in one of them. Level 5 without a tap: the player
+// runs up to the pack and is level within a metre with a runner before it passes it.
+TEST_F(RaceScreensTest, ThePlaceLabelAndTheRankingStandThePlayerAtOnePlaceInEveryFrame) {
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto find = [&](const std::string& path) -> engine::GameObject* {
+        engine::Transform* t = Gameplay()->GetGameObject().GetTransform().Find(path);
+        return t ? &t->GetGameObject() : nullptr;
+    };
+    auto text = [&](const std::string& path) { return find(path)->GetComponent<engine::Text>()->text; };
+    const std::string ranking = "Hud/GameHud/Ranking/RealTimeRanking/";
+    ASSERT_NE(find(ranking + "Extra/Place"), nullptr);
+    // The place the ranking shows for the player: a top row's number, or the extra row's.
+    auto rankedPlace = [&]() -> std::string {
+        for (const char* row : {"Row1", "Row2", "Row3"})
+            if (find(ranking + row)->ActiveSelf() && text(ranking + row + "/Name") == "YOU")
+                return text(ranking + row + "/Place");
+        return find(ranking + "Extra")->ActiveSelf() ? text(ranking + "Extra/Place") : "none";
+    };
+    std::set<std::string> labelsSeen;
+    int frames = 0;
+    for (; frames < 60 * 90 && !Player().HasFinishedRace() && !Player().Killed(); ++frames) {
+        Frames(1);
+        const std::string label = text("Position");
+        labelsSeen.insert(label);
+        ASSERT_EQ(label, "Place: " + Helpers::GetOrdinalPosition(std::stoi(rankedPlace()), "", ""))
+            << "frame " << frames << " of the race";
+    }
+    EXPECT_GE(labelsSeen.size(), 2u) << "the player passed a runner";
+    EXPECT_GT(frames, 300);
+}
+
 TEST(PlaceRevealCurve, ItPopsPastFullSizeSettlesAndFadesAtTheEnd) {
     EXPECT_EQ(PlaceReveal::ScaleAt(0.0f), 0.0f);
     EXPECT_GT(PlaceReveal::ScaleAt(PlaceReveal::POP_SECONDS * 0.66f), 1.1f);

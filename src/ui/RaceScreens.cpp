@@ -85,7 +85,29 @@ void StartScreen::LevelBuilt() {
 
 void StartScreen::Update() {
     if (m_animator) m_animator->SetStill(ReducedMotion::IsOn());
-    if (m_startWhenReady && RaceCanStart()) StartGame();
+    if (m_startWhenReady && RaceCanStart()) {
+        StartGame();
+        return;
+    }
+    StartOnATapOffTheButtons();
+}
+
+// Only a press that went down here counts: a finger still down from the screen before, or one
+// that went down on a button or on the settings panel over this screen, starts nothing.
+void StartScreen::StartOnATapOffTheButtons() {
+    const engine::Controls& controls = GetEngine().GetControls();
+    // Down, up and still held: the release of an earlier press came first, then a new press.
+    const bool releaseFirst = controls.GetPointerDown() && controls.GetPointerUp() && controls.IsPointerHeld();
+    if (controls.GetPointerDown() && !releaseFirst) m_pressedOffTheUI = !controls.pressOnUI;
+    if (controls.GetPointerUp()) {
+        const bool start = m_pressedOffTheUI && !controls.IsButtonTap() && m_startButton && m_startButton->CanBeUsed();
+        m_pressedOffTheUI = false;
+        if (start) {
+            StartGame();
+            return;
+        }
+    }
+    if (releaseFirst) m_pressedOffTheUI = !controls.pressOnUI;
 }
 
 void StartScreen::StartGame() {
@@ -115,6 +137,7 @@ void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
     ReflectScreen(r);
     r.Field("m_levelNumber", &StartScreen::m_levelNumber)
         .Field("m_coins", &StartScreen::m_coins)
+        .Field("m_startButton", &StartScreen::m_startButton)
         .Operation("StartGame", &StartScreen::StartGame)
         .Operation("OpenMap", &StartScreen::OpenMap)
         .Operation("OpenShop", &StartScreen::OpenShop)

@@ -13,6 +13,8 @@
 
 class GameManager;
 
+// A tap anywhere off the screen's buttons and panels starts the race as the start button does
+// (and only while that button could be pressed), so a newcomer who taps the road starts.
 class StartScreen : public UI::Screen {
 public:
     void Awake() override;
@@ -33,10 +35,15 @@ public:
     static void Reflect(engine::Reflector<StartScreen>& r);
 
 private:
+    void StartOnATapOffTheButtons();
+
     engine::Ref<engine::Text> m_levelNumber;
     engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
+    engine::Ref<engine::Button> m_startButton;
     engine::Ref<engine::UIAnimator> m_animator;
     bool m_startWhenReady = false;
+    // The pointer went down on this screen off its UI: its release is a tap for the start.
+    bool m_pressedOffTheUI = false;
 
     void ShowLabels();
 };

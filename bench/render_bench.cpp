@@ -30,6 +30,7 @@ namespace {
 
 // Mid-race on the first level: runners, obstacles, shadows and the screen's text in view.
 constexpr int RACE_FRAME = 300;
+constexpr int WARM_UP_FRAMES = 5;
 
 constexpr char QUAD_VERT[] = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
@@ -127,6 +128,13 @@ void BM_DrawRaceFrame(benchmark::State& state) {
             return;
         }
         renderer.SetRenderScale(scale);
+        // Software GL compiles a program's variant for each state it meets on first use: those
+        // first frames measure the compiler, not the drawing.
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+            Seconds([&] { renderer.Draw(game->GetWorld(), size); });
+            Seconds([&] { Floors::Clear(size); });
+            Seconds([&] { floors.Quad(size); });
+        }
         double race = 0.0, clear = 0.0, quad = 0.0;
         for (auto _ : state) {
             double frame = Seconds([&] { renderer.Draw(game->GetWorld(), size); });

@@ -61,6 +61,9 @@ const glm::vec3 AMBIENT_SKY{0.50f, 0.58f, 0.70f};
 const glm::vec3 AMBIENT_GROUND{0.30f, 0.28f, 0.25f};
 const glm::vec4 GROUND_COLOUR{0.40f, 0.66f, 0.34f, 1.0f};
 const glm::vec3 ZENITH{0.20f, 0.42f, 0.78f};
+// The light's clip space (-1..1 each way) to the shadow map's texture space (0..1).
+const glm::mat4 SHADOW_TEXTURE_SPACE{0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
 
 const gl::VertexAttribute MESH_ATTRIBUTES[] = {{0, 3, 0}, {1, 3, 3}};
 const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}};
@@ -70,7 +73,7 @@ const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 // A material this matte has a highlight of a few hundredths at most: drawn without one.
 constexpr float MATTE_GLOSS = 0.1f;
 
-// The lit program's source with MATTE defined after its version line.
+// A lit program's stage with MATTE defined after its version line.
 std::string MatteSource(std::string_view source) {
     std::string text(source);
     const size_t line = text.find('\n');
@@ -298,7 +301,7 @@ bool Renderer::Initialise() {
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
     bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
-              s.litMatte.Build("lit matte", shaders::LIT_VERT, MatteSource(shaders::LIT_FRAG)) &&
+              s.litMatte.Build("lit matte", MatteSource(shaders::LIT_VERT), MatteSource(shaders::LIT_FRAG)) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&
@@ -540,12 +543,16 @@ void Renderer::DrawShadowMap(const Frame& frame) {
     gl::SetScissor(false);
     gl::SetDepth(true, true);
     gl::Clear(0, 0, 0, 0, false, true);
+    // The outermost texels keep the cleared depth: a lookup past the map's edge clamps to
+    // them and finds nothing in the way.
+    gl::SetScissor(true, 1, 1, SHADOW_SIZE - 2, SHADOW_SIZE - 2);
     gl::SetCull(gl::CullMode::Off);
     gl::SetPolygonOffset(true, 1.5f, 2.0f);
     s.depth.Use();
     s.depth.Set("uLightViewProjection", frame.lightViewProjection);
     s.DrawRuns(s.casters, true, s.depth);
     gl::SetPolygonOffset(false);
+    gl::SetScissor(false);
     gl::BindDefaultTarget();
 }
 
@@ -570,7 +577,7 @@ void Renderer::DrawOpaque(const Frame& frame) {
     for (gl::GlShader* shader : {&s.litMatte, &s.lit}) {
         shader->Use();
         shader->Set("uViewProjection", frame.viewProjection);
-        shader->Set("uLightViewProjection", frame.lightViewProjection);
+        shader->Set("uShadowMatrix", SHADOW_TEXTURE_SPACE * frame.lightViewProjection);
         shader->Set("uLightTowards", LIGHT_TOWARDS);
         shader->Set("uLightColor", LIGHT_COLOUR);
         shader->Set("uAmbientSky", AMBIENT_SKY);

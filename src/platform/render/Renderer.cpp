@@ -116,6 +116,24 @@ void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::
     mesh.SetIndices(indices);
 }
 
+// A transform that turns space inside out, and with it the winding of every face.
+bool Mirrors(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0.0f;
+}
+
+// Which faces of a closed mesh face away from the eye: the outside of every primitive is
+// wound counter-clockwise, and the view, and each mirroring model, may turn that round on the
+// screen.
+struct FaceCulling {
+    bool viewTurns;
+    explicit FaceCulling(const glm::mat4& viewProjection) : viewTurns(glm::determinant(viewProjection) > 0.0f) {}
+    // For a run of `count` meshes of which `mirrored` mirror: a run of both kinds is drawn whole.
+    gl::CullMode For(int mirrored, int count) const {
+        if (mirrored > 0 && mirrored < count) return gl::CullMode::Off;
+        return viewTurns != (mirrored > 0) ? gl::CullMode::Front : gl::CullMode::Back;
+    }
+};
+
 void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
     const float* f = &m[0][0];
     out.insert(out.end(), f, f + 16);
@@ -132,6 +150,8 @@ struct Renderer::State {
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         // The same shape cut coarser, for the shadow map; null: this one.
         const Mesh* shadow = nullptr;
+        // A closed surface: from outside its inner faces are always hidden behind its outer ones.
+        bool closed = false;
     };
     struct RoadMesh {
         Mesh mesh;
@@ -188,17 +208,28 @@ struct Renderer::State {
 
     // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
     // shadow pass skips what casts no shadow and sets no material. Given `matte`, the runs
-    // of matte materials use that program instead, in the same order.
-    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* matte = nullptr) {
+    // of matte materials use that program instead, in the same order. Given the view's
+    // `culling`, the inner faces of closed meshes are not drawn: the depth test would hide
+    // them anyway, but only after they cost their pixels.
+    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* matte = nullptr,
+                  const FaceCulling* culling = nullptr) {
         gl::GlShader* current = &shader;
         size_t i = 0;
         while (i < items.size()) {
             size_t j = i;
             instances.clear();
+            int mirrored = 0;
             while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
                    items[j].slot == items[i].slot) {
-                if (!shadowPass || items[j].castsShadow) AppendMatrix(instances, items[j].model);
+                if (!shadowPass || items[j].castsShadow) {
+                    AppendMatrix(instances, items[j].model);
+                    if (Mirrors(items[j].model)) ++mirrored;
+                }
                 ++j;
+            }
+            if (culling) {
+                const int count = static_cast<int>(instances.size() / INSTANCE_FLOATS);
+                gl::SetCull(items[i].mesh->closed ? culling->For(mirrored, count) : gl::CullMode::Off);
             }
             if (!instances.empty()) {
                 const Item& first = items[i];
@@ -322,6 +353,7 @@ bool Renderer::Initialise() {
         State::Mesh& coarse = s.coarsePrimitives[name];
         Upload(data, coarse.mesh, gl::BufferUsage::Static, coarse.slotStarts, coarse.slotCounts);
         m.shadow = &coarse;
+        m.closed = coarse.closed = std::string_view(name) != "quad";
     }
     BuildGroundTile(data);
     Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);
@@ -588,7 +620,9 @@ void Renderer::DrawOpaque(const Frame& frame) {
         shader->Set("uShadow", 0);
     }
     if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
-    s.DrawRuns(s.opaque, false, s.lit, &s.litMatte);
+    const FaceCulling culling(frame.viewProjection);
+    s.DrawRuns(s.opaque, false, s.lit, &s.litMatte, &culling);
+    gl::SetCull(gl::CullMode::Off);
 }
 
 void Renderer::DrawSky(const Frame& frame) {

@@ -1,7 +1,8 @@
 // The 3D renderer on a small world of its own in a real (software) context: unlit colours
 // land where the camera sees them, lines face the camera, see-through surfaces blend over
-// what is behind them, the ground lies under the horizon, and meshes sharing a material and
-// a mesh cost one draw call however many there are.
+// what is behind them, the ground lies under the horizon, a closed mesh hides what is inside
+// it however it is turned, and meshes sharing a material and a mesh cost one draw call however
+// many there are.
 #include "platform/render/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
@@ -111,6 +114,37 @@ TEST_F(RendererTest, ASeeThroughSurfaceBlendsOverWhatIsBehindIt) {
     EXPECT_NEAR(c[0], 128, 3);
     EXPECT_EQ(c[1], 0);
     EXPECT_NEAR(c[2], 128, 3);
+}
+
+// The opaque pass leaves out the faces of a closed mesh that face away from the eye. Were it
+// to leave out the wrong ones, the box's far inner walls would be drawn instead of its near
+// outer ones, and the small box inside it would show through.
+TEST_F(RendererTest, AClosedBoxHidesWhatIsInsideItHoweverItIsTurned) {
+    struct Case {
+        const char* what;
+        glm::vec3 scale;
+        bool mirroredTwin;  // a second box of the same mesh and material, mirrored, in the same run
+    };
+    const Case cases[] = {
+        {"as built", {3, 3, 3}, false},
+        {"mirrored in x", {-3, 3, 3}, false},
+        {"mirrored in y and z (a turn, not a mirror)", {3, -3, -3}, false},
+        {"beside a mirrored twin", {3, 3, 3}, true},
+        {"mirrored, beside a plain twin", {-3, 3, 3}, true},
+    };
+    auto red = Flat({1, 0, 0, 1});
+    auto green = Flat({0, 1, 0, 1});
+    for (const Case& c : cases) {
+        for (const char* kind : {"cube", "sphere", "cylinder", "capsule"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind);
+            std::vector<GameObject*> made{&Cube({0, 1, 8}, green, glm::vec3(0.5f)),
+                                          &Cube({0, 1, 8}, red, c.scale, kind)};
+            if (c.mirroredTwin) made.push_back(&Cube({0, 1, 30}, red, c.scale * glm::vec3(-1, 1, 1), kind));
+            auto p = Draw();
+            EXPECT_EQ(At(p, W / 2, H / 2), (std::array<int, 3>{255, 0, 0})) << "the box's near side, not its inside";
+            for (GameObject* o : made) o->SetActive(false);
+        }
+    }
 }
 
 TEST_F(RendererTest, MeshesSharingMaterialAndMeshAreOneDrawCall) {

@@ -73,11 +73,11 @@ const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 // A material this matte has a highlight of a few hundredths at most: drawn without one.
 constexpr float MATTE_GLOSS = 0.1f;
 
-// A lit program's stage with MATTE defined after its version line.
-std::string MatteSource(std::string_view source) {
+// A lit program's stage with CORNER_LIGHT defined after its version line.
+std::string CornerLightSource(std::string_view source) {
     std::string text(source);
     const size_t line = text.find('\n');
-    text.insert(line == std::string::npos ? text.size() : line + 1, "#define MATTE 1\n");
+    text.insert(line == std::string::npos ? text.size() : line + 1, "#define CORNER_LIGHT 1\n");
     return text;
 }
 
@@ -152,6 +152,10 @@ struct Renderer::State {
         const Mesh* shadow = nullptr;
         // A closed surface: from outside its inner faces are always hidden behind its outer ones.
         bool closed = false;
+        // Long strips and wide faces, gently curved at most (the road, its kerbs, the ground),
+        // seen from near their plane: their highlight, if any, is wide and faint and changes
+        // slowly enough to be worked out at their corners.
+        bool broad = false;
     };
     struct RoadMesh {
         Mesh mesh;
@@ -177,7 +181,7 @@ struct Renderer::State {
     bool failed = false;
     bool fogEnabled = true;
     std::string error;
-    gl::GlShader lit, litMatte, depth, sky, flat, present;
+    gl::GlShader lit, litCorners, depth, sky, flat, present;
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
@@ -207,11 +211,12 @@ struct Renderer::State {
 #endif
 
     // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
-    // shadow pass skips what casts no shadow and sets no material. Given `matte`, the runs
-    // of matte materials use that program instead, in the same order. Given the view's
+    // shadow pass skips what casts no shadow and sets no material. Given `corners`, the runs
+    // whose light changes slowly across a face use that program instead, in the same order:
+    // matte materials, and broad surfaces in any material. Given the view's
     // `culling`, the inner faces of closed meshes are not drawn: the depth test would hide
     // them anyway, but only after they cost their pixels.
-    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* matte = nullptr,
+    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* corners = nullptr,
                   const FaceCulling* culling = nullptr) {
         gl::GlShader* current = &shader;
         size_t i = 0;
@@ -235,13 +240,15 @@ struct Renderer::State {
                 const Item& first = items[i];
                 if (!shadowPass) {
                     const Material& m = *first.material;
-                    gl::GlShader* wanted = matte && m.gloss <= MATTE_GLOSS ? matte : &shader;
+                    const bool matteOne = m.gloss <= MATTE_GLOSS;
+                    gl::GlShader* wanted = corners && (matteOne || first.mesh->broad) ? corners : &shader;
                     if (wanted != current) {
                         current = wanted;
                         current->Use();
                     }
                     current->Set("uColor", m.color.ToVec4());
                     current->Set("uGloss", m.gloss);
+                    if (current == corners) current->Set("uShine", matteOne ? 0.0f : m.gloss * 0.6f);
                     current->Set("uUnlit", m.unlit ? 1 : 0);
                 }
                 const Mesh& drawn = shadowPass && first.mesh->shadow ? *first.mesh->shadow : *first.mesh;
@@ -260,6 +267,7 @@ struct Renderer::State {
     RoadMesh& UploadRoad(const VolumeMeshBuilder& builder) {
         RoadMesh& road = roads[&builder];
         road.seen = true;
+        road.mesh.broad = road.skirt.broad = true;
         const MeshData& data = builder.Mesh();
         if (road.revision != builder.Revision() || road.vertices != data.VertexCount()) {
             Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
@@ -332,13 +340,14 @@ bool Renderer::Initialise() {
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
     bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
-              s.litMatte.Build("lit matte", MatteSource(shaders::LIT_VERT), MatteSource(shaders::LIT_FRAG)) &&
+              s.litCorners.Build("lit at the corners", CornerLightSource(shaders::LIT_VERT),
+                                 CornerLightSource(shaders::LIT_FRAG)) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&
               s.present.Build("present", shaders::PRESENT_VERT, shaders::PRESENT_FRAG);
     if (!ok) {
-        for (const gl::GlShader* sh : {&s.lit, &s.litMatte, &s.depth, &s.sky, &s.flat, &s.present})
+        for (const gl::GlShader* sh : {&s.lit, &s.litCorners, &s.depth, &s.sky, &s.flat, &s.present})
             if (!sh->Error().empty()) s.error = sh->Error();
         s.failed = true;
         return false;
@@ -357,6 +366,7 @@ bool Renderer::Initialise() {
     }
     BuildGroundTile(data);
     Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);
+    s.ground.broad = true;
     const float skyTriangle[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     s.skyMesh.Create(3, SKY_ATTRIBUTES);
     s.skyMesh.SetVertices(skyTriangle);
@@ -606,7 +616,7 @@ void Renderer::DrawOpaque(const Frame& frame) {
     State& s = *m_state;
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
-    for (gl::GlShader* shader : {&s.litMatte, &s.lit}) {
+    for (gl::GlShader* shader : {&s.litCorners, &s.lit}) {
         shader->Use();
         shader->Set("uViewProjection", frame.viewProjection);
         shader->Set("uShadowMatrix", SHADOW_TEXTURE_SPACE * frame.lightViewProjection);
@@ -621,7 +631,7 @@ void Renderer::DrawOpaque(const Frame& frame) {
     }
     if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
     const FaceCulling culling(frame.viewProjection);
-    s.DrawRuns(s.opaque, false, s.lit, &s.litMatte, &culling);
+    s.DrawRuns(s.opaque, false, s.lit, &s.litCorners, &culling);
     gl::SetCull(gl::CullMode::Off);
 }
 

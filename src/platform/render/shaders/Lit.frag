@@ -1,12 +1,12 @@
 #version 300 es
-// Built twice: as it stands, and with MATTE defined for materials whose highlight would be too
-// faint to see (the ground, the embankments, the road), which then take their light from the
-// vertices (Lit.vert) and keep only the shadow and the fog per pixel.
+// Built twice: as it stands, and with CORNER_LIGHT defined for surfaces whose light changes
+// slowly across a face, which then take their light from the corners (Lit.vert) and keep only
+// the shadow and the fog per pixel.
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vEyeward;
 in vec3 vShadow;
-#ifdef MATTE
+#ifdef CORNER_LIGHT
 in vec3 vShaded;
 in vec3 vDirect;
 #else
@@ -33,7 +33,7 @@ float Light() {
 }
 
 void main() {
-#ifdef MATTE
+#ifdef CORNER_LIGHT
     vec3 colour = vShaded + vDirect * Light();
 #else
     vec3 colour = uColor.rgb;

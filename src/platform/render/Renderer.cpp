@@ -185,7 +185,9 @@ struct Renderer::State {
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
-    gl::GlMesh skyMesh, flatMesh;
+    gl::GlMesh skyMesh, skyRegion, flatMesh;
+    std::vector<glm::vec2> skyFan;
+    std::vector<float> skyVertices;
     gl::GlRenderTarget shadowMap;
     // The scene at fewer pixels than the screen, when the render scale asks for it.
     gl::GlRenderTarget sceneTarget;
@@ -370,6 +372,7 @@ bool Renderer::Initialise() {
     const float skyTriangle[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     s.skyMesh.Create(3, SKY_ATTRIBUTES);
     s.skyMesh.SetVertices(skyTriangle);
+    s.skyRegion.Create(3, SKY_ATTRIBUTES, gl::BufferUsage::Dynamic);
     s.flatMesh.Create(7, FLAT_ATTRIBUTES, gl::BufferUsage::Dynamic);
     if (!s.shadowMap.CreateDepth(SHADOW_SIZE, SHADOW_SIZE, true))
         spdlog::warn("no shadow map: the driver refused a depth render target");
@@ -637,13 +640,23 @@ void Renderer::DrawOpaque(const Frame& frame) {
 
 void Renderer::DrawSky(const Frame& frame) {
     State& s = *m_state;
-    // The sky after the opaque meshes, at the far plane: it only fills what they left empty.
+    // The sky after the opaque meshes, at the far plane: it only fills what they left empty,
+    // and only above the horizon, since below it the sky is the colour the screen was
+    // cleared to.
+    const glm::mat4 inverse = glm::inverse(frame.viewProjection);
+    SkyRegion(inverse, frame.eye, s.skyFan);
+    if (s.skyFan.empty()) return;
+    s.skyVertices.clear();
+    for (size_t i = 1; i + 1 < s.skyFan.size(); ++i)
+        for (const glm::vec2& p : {s.skyFan[0], s.skyFan[i], s.skyFan[i + 1]})
+            s.skyVertices.insert(s.skyVertices.end(), {p.x, p.y, 0.0f});
     gl::SetDepth(true, false);
     s.sky.Use();
-    s.sky.Set("uInverseViewProjection", glm::inverse(frame.viewProjection));
+    s.sky.Set("uInverseViewProjection", inverse);
     s.sky.Set("uHorizon", frame.fogColour);
     s.sky.Set("uZenith", ZENITH);
-    s.skyMesh.Draw();
+    s.skyRegion.SetVertices(s.skyVertices);
+    s.skyRegion.Draw();
     gl::SetDepth(true, true);
 }
 

@@ -72,14 +72,8 @@ const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 
 // A material this matte has a highlight of a few hundredths at most: drawn without one.
 constexpr float MATTE_GLOSS = 0.1f;
-
-// A lit program's stage with CORNER_LIGHT defined after its version line.
-std::string CornerLightSource(std::string_view source) {
-    std::string text(source);
-    const size_t line = text.find('\n');
-    text.insert(line == std::string::npos ? text.size() : line + 1, "#define CORNER_LIGHT 1\n");
-    return text;
-}
+// The lit program's variant for surfaces whose light changes slowly across a face.
+constexpr char CORNER_LIGHT[] = "#define CORNER_LIGHT 1\n";
 
 void MeasureBounds(const MeshData& data, glm::vec3& lo, glm::vec3& hi) {
     lo = glm::vec3(1e9f);
@@ -342,8 +336,8 @@ bool Renderer::Initialise() {
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
     bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
-              s.litCorners.Build("lit at the corners", CornerLightSource(shaders::LIT_VERT),
-                                 CornerLightSource(shaders::LIT_FRAG)) &&
+              s.litCorners.Build("lit at the corners", gl::WithDefines(shaders::LIT_VERT, CORNER_LIGHT),
+                                 gl::WithDefines(shaders::LIT_FRAG, CORNER_LIGHT)) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&

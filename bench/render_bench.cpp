@@ -97,7 +97,8 @@ double Seconds(F&& draw) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Arguments: width, height, the 3D scene's render scale in percent (0: automatic).
+// Arguments: width, height, the 3D scene's render scale in percent (0: automatic), and whether
+// shadow edges are soft (1) or hard (0).
 void BM_DrawRaceFrame(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const float scale = static_cast<float>(state.range(2)) / 100.0f;
@@ -128,6 +129,7 @@ void BM_DrawRaceFrame(benchmark::State& state) {
             return;
         }
         renderer.SetRenderScale(scale);
+        renderer.SetSoftShadows(state.range(3) != 0);
         // Software GL compiles a program's variant for each state it meets on first use: those
         // first frames measure the compiler, not the drawing.
         for (int i = 0; i < WARM_UP_FRAMES; ++i) {
@@ -155,9 +157,11 @@ void BM_DrawRaceFrame(benchmark::State& state) {
     std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_DrawRaceFrame)
-    ->Args({540, 960, 100})
-    ->Args({1080, 1920, 100})
-    ->Args({1080, 1920, 50})
+    ->Args({540, 960, 100, 1})
+    ->Args({540, 960, 100, 0})
+    ->Args({1080, 1920, 100, 1})
+    ->Args({1080, 1920, 100, 0})
+    ->Args({1080, 1920, 50, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -74,6 +74,7 @@ const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 constexpr float MATTE_GLOSS = 0.1f;
 // The lit program's variant for surfaces whose light changes slowly across a face.
 constexpr char CORNER_LIGHT[] = "#define CORNER_LIGHT 1\n";
+constexpr char SOFT_SHADOWS[] = "#define SOFT_SHADOWS 1\n";
 
 void MeasureBounds(const MeshData& data, glm::vec3& lo, glm::vec3& hi) {
     lo = glm::vec3(1e9f);
@@ -175,7 +176,22 @@ struct Renderer::State {
     bool failed = false;
     bool fogEnabled = true;
     std::string error;
-    gl::GlShader lit, litCorners, depth, sky, flat, present;
+    // The lit programs, per pixel and at the corners, with hard and with soft shadow edges.
+    struct LitPrograms {
+        gl::GlShader perPixel, corners;
+        bool Build(bool soft) {
+            const std::string defines = soft ? SOFT_SHADOWS : "";
+            return perPixel.Build(soft ? "lit, soft shadows" : "lit", shaders::LIT_VERT,
+                                  gl::WithDefines(shaders::LIT_FRAG, defines)) &&
+                   corners.Build(soft ? "lit at the corners, soft shadows" : "lit at the corners",
+                                 gl::WithDefines(shaders::LIT_VERT, CORNER_LIGHT),
+                                 gl::WithDefines(shaders::LIT_FRAG, defines + CORNER_LIGHT));
+        }
+    };
+    LitPrograms hardLit, softLit;
+    bool softShadows = true;
+    gl::GlShader depth, sky, flat, present;
+    LitPrograms& Lit() { return softShadows ? softLit : hardLit; }
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
@@ -314,6 +330,9 @@ const RenderStats& Renderer::Stats() const {
 void Renderer::SetFog(bool enabled) {
     m_state->fogEnabled = enabled;
 }
+void Renderer::SetSoftShadows(bool soft) {
+    m_state->softShadows = soft;
+}
 void Renderer::SetRenderScale(float scale) {
     m_state->scale.Set(scale);
 }
@@ -335,15 +354,14 @@ bool Renderer::Initialise() {
     if (s.initialised) return !s.failed;
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
-    bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
-              s.litCorners.Build("lit at the corners", gl::WithDefines(shaders::LIT_VERT, CORNER_LIGHT),
-                                 gl::WithDefines(shaders::LIT_FRAG, CORNER_LIGHT)) &&
+    bool ok = s.hardLit.Build(false) && s.softLit.Build(true) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&
               s.present.Build("present", shaders::PRESENT_VERT, shaders::PRESENT_FRAG);
     if (!ok) {
-        for (const gl::GlShader* sh : {&s.lit, &s.litCorners, &s.depth, &s.sky, &s.flat, &s.present})
+        for (const gl::GlShader* sh : {&s.hardLit.perPixel, &s.hardLit.corners, &s.softLit.perPixel, &s.softLit.corners,
+                                       &s.depth, &s.sky, &s.flat, &s.present})
             if (!sh->Error().empty()) s.error = sh->Error();
         s.failed = true;
         return false;
@@ -613,7 +631,8 @@ void Renderer::DrawOpaque(const Frame& frame) {
     State& s = *m_state;
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
-    for (gl::GlShader* shader : {&s.litCorners, &s.lit}) {
+    State::LitPrograms& lit = s.Lit();
+    for (gl::GlShader* shader : {&lit.corners, &lit.perPixel}) {
         shader->Use();
         shader->Set("uViewProjection", frame.viewProjection);
         shader->Set("uShadowMatrix", SHADOW_TEXTURE_SPACE * frame.lightViewProjection);
@@ -625,10 +644,11 @@ void Renderer::DrawOpaque(const Frame& frame) {
         shader->Set("uFogColor", frame.fogColour);
         shader->Set("uFog", frame.fog);
         shader->Set("uShadow", 0);
+        shader->Set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(SHADOW_SIZE)));
     }
     if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
     const FaceCulling culling(frame.viewProjection);
-    s.DrawRuns(s.opaque, false, s.lit, &s.litCorners, &culling);
+    s.DrawRuns(s.opaque, false, lit.perPixel, &lit.corners, &culling);
     gl::SetCull(gl::CullMode::Off);
 }
 
@@ -660,9 +680,10 @@ void Renderer::DrawTransparent() {
     gl::SetBlend(gl::BlendMode::Alpha);
     gl::SetDepth(true, false);
     // The lit program keeps the uniforms the opaque pass gave it.
-    s.lit.Use();
+    gl::GlShader& lit = s.Lit().perPixel;
+    lit.Use();
     // Back to front, one at a time: instancing would break the order.
-    for (const State::Item& item : s.transparent) s.DrawRuns({&item, 1}, false, s.lit);
+    for (const State::Item& item : s.transparent) s.DrawRuns({&item, 1}, false, lit);
 }
 
 void Renderer::DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame) {

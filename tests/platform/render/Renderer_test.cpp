@@ -1,12 +1,13 @@
 // The 3D renderer on a small world of its own in a real (software) context: unlit colours
 // land where the camera sees them, lines face the camera, see-through surfaces blend over
 // what is behind them, the ground lies under the horizon, a closed mesh hides what is inside
-// it however it is turned, and meshes sharing a material and a mesh cost one draw call however
-// many there are.
+// it however it is turned, shadow edges fade wider when soft, and meshes sharing a material and
+// a mesh cost one draw call however many there are.
 #include "platform/render/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -145,6 +146,45 @@ TEST_F(RendererTest, AClosedBoxHidesWhatIsInsideItHoweverItIsTurned) {
             for (GameObject* o : made) o->SetActive(false);
         }
     }
+}
+
+// A box's shadow on the ground, seen from just above: its edges fade over about two texels
+// of the shadow map when soft, one when hard.
+TEST_F(RendererTest, ShadowEdgesFadeWiderWhenSoft) {
+    Cube({0, 0.5f, 5}, Flat({0.8f, 0.2f, 0.2f, 1}, false), glm::vec3(0.4f));
+    Transform& eye = m_engine->GetWorld().FindFirstComponent<Camera>()->GetTransform();
+    eye.SetPosition({0.6f, 1.2f, 5.4f});
+    eye.SetRotation(glm::angleAxis(glm::radians(89.0f), glm::vec3(1, 0, 0)));
+    // Pixels of the ground (green over red: not the box) between the shadow's green and the
+    // light's, each side kept clear of the two by a tenth of the gap.
+    auto fading = [&](const std::vector<uint8_t>& p, int& dark, int& light) {
+        dark = 255;
+        light = 0;
+        auto ground = [&](int x, int y) { return At(p, x, y)[1] > At(p, x, y)[0]; };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (ground(x, y)) {
+                    dark = std::min(dark, At(p, x, y)[1]);
+                    light = std::max(light, At(p, x, y)[1]);
+                }
+        const int margin = (light - dark) / 10;
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int g = At(p, x, y)[1];
+                n += ground(x, y) && g > dark + margin && g < light - margin;
+            }
+        return n;
+    };
+    int dark = 0, light = 0;
+    m_renderer->SetSoftShadows(false);
+    const int hard = fading(Draw(), dark, light);
+    EXPECT_LT(dark * 10, light * 7) << "a shadow on the ground";
+    m_renderer->SetSoftShadows(true);
+    const int soft = fading(Draw(), dark, light);
+    EXPECT_LT(dark * 10, light * 7) << "still a shadow";
+    EXPECT_GT(hard, 100) << "the hard edge fades too, over a texel";
+    EXPECT_GT(soft * 2, hard * 3) << "soft " << soft << " pixels fading, hard " << hard;
 }
 
 TEST_F(RendererTest, MeshesSharingMaterialAndMeshAreOneDrawCall) {

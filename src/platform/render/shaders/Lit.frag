@@ -26,10 +26,20 @@ uniform vec2 uFog;
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
 
-// 1 in the light, 0 in the shadow. One compare-sampled tap: the linear filter blends the four
-// nearest texels already.
+// One texel of the shadow map, in its texture space.
+uniform vec2 uShadowTexel;
+
+// 1 in the light, 0 in the shadow. Each compare-sampled tap blends its four nearest texels.
+// With SOFT_SHADOWS defined, four taps half a texel off the point each way blend the nine round
+// it, so a shadow's edge fades over two texels instead of stepping from texel to texel.
 float Light() {
+#ifdef SOFT_SHADOWS
+    vec2 d = uShadowTexel * 0.5;
+    return 0.25 * (texture(uShadow, vShadow + vec3(-d.x, -d.y, 0.0)) + texture(uShadow, vShadow + vec3(d.x, -d.y, 0.0)) +
+                   texture(uShadow, vShadow + vec3(-d.x, d.y, 0.0)) + texture(uShadow, vShadow + vec3(d.x, d.y, 0.0)));
+#else
     return texture(uShadow, vShadow);
+#endif
 }
 
 void main() {

@@ -39,6 +39,8 @@ public:
     void SetCurrentRaceChunks(VNGameplay::ChunkListPtr chunks) { m_currentRaceChunks = std::move(chunks); }
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
     bool IsNewLevel() const { return m_isNewLevel; }
+    // Whether the level being raced is built: false from a build's start to its end.
+    bool IsLevelReady() const { return m_levelReady; }
     // The canvas the screens stand on; null when the designer set none.
     engine::Canvas* GetCanvas() const { return m_canvas.Get(); }
     engine::Ref<Runner> PlayerRunner;
@@ -156,6 +158,7 @@ private:
     engine::TemplateRef m_obstsacle;
     engine::TemplateRef m_cameraController;
     bool m_isNewLevel = true;
+    bool m_levelReady = false;
     const ScenarioDifficulty* m_scenarioDifficulty = nullptr;
     GameStates m_gameState = STATE_MENU;
     VNGameplay::ChunkListPtr m_currentRaceChunks = std::make_shared<VNGameplay::ChunkList>();

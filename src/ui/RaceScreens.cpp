@@ -44,25 +44,49 @@ std::string CoinsLine() {
         const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
         return coins + (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
     }
+    // The stored experience level counts from 0; the player reads it from 1, as the experience
+    // bar on the level-complete screen shows it.
     const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
-    return coins + "player LV " + std::to_string(experience ? experience->Level() : 0);
+    return coins + "player LV " + std::to_string((experience ? experience->Level() : 0) + 1);
 }
 }  // namespace
 
 // ---- start ------------------------------------------------------------------------------
 
+namespace {
+// The race can start once its level is built and a frame has passed since, so that the
+// recorder counts the press in the race's own frames.
+bool RaceCanStart() {
+    const GameManager* game = GameManager::InstanceIfAny();
+    if (game && !game->IsLevelReady()) return false;
+    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+    return !recorder || recorder->FramesSinceBuild() > 0;
+}
+}  // namespace
+
 void StartScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
     Update();  // still from the first frame, not one frame later
+    ShowLabels();
+}
+
+void StartScreen::ShowLabels() {
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
     if (m_coins) m_coins->text = CoinsLine();
 }
 
+void StartScreen::LevelBuilt() {
+    ShowLabels();
+}
+
 void StartScreen::Update() {
     if (m_animator) m_animator->SetStill(ReducedMotion::IsOn());
+    if (m_startWhenReady && RaceCanStart()) StartGame();
 }
 
 void StartScreen::StartGame() {
+    m_startWhenReady = !RaceCanStart();
+    if (m_startWhenReady) return;
     if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->StartPressed();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }

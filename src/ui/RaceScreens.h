@@ -19,7 +19,12 @@ public:
     // The start button's pulse follows the reduce-motion switch, also while the settings
     // panel over this screen changes it.
     void Update() override;
+    // A press while the level is still being built (the first start screen comes up before
+    // it) is kept and acted on as soon as the race can be started, instead of being lost.
     void StartGame();
+    // The level this screen stood over while it was built is ready: the labels read it again.
+    void LevelBuilt();
+    bool StartIsWaiting() const { return m_startWhenReady; }
     // The ways to a race other than the next level: the map of levels, the shop, the day's race.
     void OpenMap();
     void OpenShop();
@@ -30,6 +35,9 @@ private:
     engine::Ref<engine::Text> m_levelNumber;
     engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
     engine::Ref<engine::UIAnimator> m_animator;
+    bool m_startWhenReady = false;
+
+    void ShowLabels();
 };
 
 class GameScreen : public UI::Screen {

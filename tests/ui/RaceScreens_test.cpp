@@ -13,6 +13,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "race/RaceRecorder.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/PlaceReveal.h"
@@ -71,6 +72,30 @@ TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
     };
     EXPECT_EQ(text("LevelNumber"), "Level 9");
     EXPECT_EQ(text("Position"), "Place: " + std::to_string(m_game->Racers() + 1) + "th");
+}
+
+// The player's level under the coins counts from 1, as the experience bar does, whatever the
+// stored experience level (which counts from 0) holds.
+TEST_F(RaceScreensTest, TheStartScreenShowsThePlayersLevelCountedFromOne) {
+    struct Case {
+        int storedLevel;  // -1: nothing stored, a new player
+        const char* shown;
+    };
+    for (const Case& c : {Case{-1, "player LV 1"}, Case{0, "player LV 1"}, Case{2, "player LV 3"}}) {
+        SCOPED_TRACE(c.storedLevel);
+        Restart();  // a launch reads the stored level once
+        if (c.storedLevel >= 0) Game().GetStore().SetInt("current_level", c.storedLevel);
+        BootLevel(5);
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        const std::string coins = start->GetGameObject()
+                                      .GetTransform()
+                                      .Find("CoinsBar/Coins")
+                                      ->GetGameObject()
+                                      .GetComponent<engine::Text>()
+                                      ->text;
+        EXPECT_EQ(coins.substr(coins.rfind("player")), c.shown) << coins;
+    }
 }
 
 TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
@@ -240,6 +265,24 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
     EXPECT_NE(dynamic_cast<GameOverScreen*>(Current()), nullptr);
     GameplayEvents::SendLevelCompleteScreenDueEvent();
     EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
+}
+
+// The first start screen comes up before its level is built: a press on it then is the
+// player's start all the same, taken as soon as the race can start and recorded in its frames.
+TEST_F(RaceScreensTest, APressWhileTheFirstLevelIsBuiltStartsTheRaceOnceItIsBuilt) {
+    Game().GetStore().SetInt("CurrentLevel", 3);
+    ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
+    Frames(1);
+    m_game = GameManager::Instance();
+    ASSERT_NE(m_game, nullptr);
+    ASSERT_FALSE(m_game->IsLevelReady()) << "the level was built at once: nothing here to press early";
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    for (int i = 0; i < 30 && !Gameplay(); ++i) Frames(1);
+    EXPECT_TRUE(m_game->IsLevelReady());
+    ASSERT_NE(Gameplay(), nullptr) << "the early press was lost";
+    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_GT(recorder->Race().startPress, 0) << "a sent race of it would never start";
 }
 
 TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {

@@ -161,6 +161,8 @@ BENCHMARK(BM_DrawRaceFrame)
     ->Args({540, 960, 100, 0})
     ->Args({1080, 1920, 100, 1})
     ->Args({1080, 1920, 100, 0})
+    // Where the automatic scale starts on this screen (RenderScale::PIXEL_BUDGET), and the least.
+    ->Args({1080, 1920, 60, 1})
     ->Args({1080, 1920, 50, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

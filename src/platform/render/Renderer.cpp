@@ -485,6 +485,7 @@ Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& backgroun
     f.fogColour = {background.r, background.g, background.b};
     const float fogEnd = std::min(camera.FarClip(), 140.0f);
     f.fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
+    s.scale.SetScreen(f.vw, f.vh);
     const float scale = s.scale.Current();
     if (scale < 0.999f && !s.sceneTargetFailed) {
         f.sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vw) * scale)));

@@ -75,6 +75,10 @@ void StartScreen::ShowLabels() {
     if (m_coins) m_coins->text = CoinsLine();
 }
 
+bool StartScreen::HoldsAPress() const {
+    return m_startWhenReady || GetEngine().GetControls().IsPointerHeld();
+}
+
 void StartScreen::LevelBuilt() {
     ShowLabels();
 }

@@ -24,7 +24,8 @@ public:
     void StartGame();
     // The level this screen stood over while it was built is ready: the labels read it again.
     void LevelBuilt();
-    bool StartIsWaiting() const { return m_startWhenReady; }
+    // A start is waiting for the level, or a press on the screen is still down.
+    bool HoldsAPress() const;
     // The ways to a race other than the next level: the map of levels, the shop, the day's race.
     void OpenMap();
     void OpenShop();

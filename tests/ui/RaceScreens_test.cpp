@@ -268,21 +268,41 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
 }
 
 // The first start screen comes up before its level is built: a press on it then is the
-// player's start all the same, taken as soon as the race can start and recorded in its frames.
+// player's start all the same, taken as soon as the race can start and recorded in its frames,
+// whether the tap ended during the build or the finger was still down when it ended.
 TEST_F(RaceScreensTest, APressWhileTheFirstLevelIsBuiltStartsTheRaceOnceItIsBuilt) {
-    Game().GetStore().SetInt("CurrentLevel", 3);
-    ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
-    Frames(1);
-    m_game = GameManager::Instance();
-    ASSERT_NE(m_game, nullptr);
-    ASSERT_FALSE(m_game->IsLevelReady()) << "the level was built at once: nothing here to press early";
-    ASSERT_NO_FATAL_FAILURE(PressStart());
-    for (int i = 0; i < 30 && !Gameplay(); ++i) Frames(1);
-    EXPECT_TRUE(m_game->IsLevelReady());
-    ASSERT_NE(Gameplay(), nullptr) << "the early press was lost";
-    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
-    ASSERT_NE(recorder, nullptr);
-    EXPECT_GT(recorder->Race().startPress, 0) << "a sent race of it would never start";
+    for (const bool heldThroughTheBuild : {false, true}) {
+        SCOPED_TRACE(heldThroughTheBuild ? "held through the build" : "a tap during the build");
+        Restart();
+        Game().GetStore().SetInt("CurrentLevel", 3);
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        Frames(1);
+        m_game = GameManager::Instance();
+        ASSERT_NE(m_game, nullptr);
+        ASSERT_FALSE(m_game->IsLevelReady()) << "the level was built at once: nothing here to press early";
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        const glm::vec2 button = start->GetGameObject()
+                                     .GetComponentInChildren<engine::Button>()
+                                     ->GetComponent<engine::RectTransform>()
+                                     ->ScreenRect()
+                                     .Center();
+        if (heldThroughTheBuild) {
+            Game().GetInput().QueuePress(button);
+            for (int i = 0; i < 30 && !m_game->IsLevelReady(); ++i) Frames(1);
+            ASSERT_TRUE(m_game->IsLevelReady());
+            Frames(1);
+            Game().GetInput().QueueRelease(button);
+        } else {
+            Game().GetInput().QueueTap(button);
+        }
+        for (int i = 0; i < 30 && !Gameplay(); ++i) Frames(1);
+        EXPECT_TRUE(m_game->IsLevelReady());
+        ASSERT_NE(Gameplay(), nullptr) << "the early press was lost";
+        const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_GT(recorder->Race().startPress, 0) << "a sent race of it would never start";
+    }
 }
 
 TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {

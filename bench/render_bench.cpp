@@ -30,6 +30,7 @@ namespace {
 
 // Mid-race on the first level: runners, obstacles, shadows and the screen's text in view.
 constexpr int RACE_FRAME = 300;
+constexpr int WARM_UP_FRAMES = 5;
 
 constexpr char QUAD_VERT[] = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
@@ -96,7 +97,8 @@ double Seconds(F&& draw) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Arguments: width, height, the 3D scene's render scale in percent (0: automatic).
+// Arguments: width, height, the 3D scene's render scale in percent (0: automatic), and whether
+// shadow edges are soft (1) or hard (0).
 void BM_DrawRaceFrame(benchmark::State& state) {
     const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const float scale = static_cast<float>(state.range(2)) / 100.0f;
@@ -127,6 +129,14 @@ void BM_DrawRaceFrame(benchmark::State& state) {
             return;
         }
         renderer.SetRenderScale(scale);
+        renderer.SetSoftShadows(state.range(3) != 0);
+        // Software GL compiles a program's variant for each state it meets on first use: those
+        // first frames measure the compiler, not the drawing.
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+            Seconds([&] { renderer.Draw(game->GetWorld(), size); });
+            Seconds([&] { Floors::Clear(size); });
+            Seconds([&] { floors.Quad(size); });
+        }
         double race = 0.0, clear = 0.0, quad = 0.0;
         for (auto _ : state) {
             double frame = Seconds([&] { renderer.Draw(game->GetWorld(), size); });
@@ -147,9 +157,13 @@ void BM_DrawRaceFrame(benchmark::State& state) {
     std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_DrawRaceFrame)
-    ->Args({540, 960, 100})
-    ->Args({1080, 1920, 100})
-    ->Args({1080, 1920, 50})
+    ->Args({540, 960, 100, 1})
+    ->Args({540, 960, 100, 0})
+    ->Args({1080, 1920, 100, 1})
+    ->Args({1080, 1920, 100, 0})
+    // Where the automatic scale starts on this screen (RenderScale::PIXEL_BUDGET), and the least.
+    ->Args({1080, 1920, 60, 1})
+    ->Args({1080, 1920, 50, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

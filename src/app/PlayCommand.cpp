@@ -184,7 +184,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
                                            "expected auto or a number from 0.5 to 1, got '" + text + "'");
             o.renderScale = scale;
         },
-        "The 3D scene's pixels per screen pixel, each way: auto (from the frame time; the default when playing) "
+        "The 3D scene's pixels per screen pixel, each way: auto (from the screen's size, then the frame time; the "
+        "default when playing) "
         "or 0.5 to 1 (1 for --screenshot and --benchmark-frames unless given); the UI is always drawn at 1");
     taps->excludes(play->get_option("--autoplay"));
     auto* daily = AddDailyOption(*play, o.daily);

@@ -28,9 +28,9 @@ struct PlayOptions {
     std::string tapFile;
     std::string recordFile;
     std::optional<int> benchmarkFrames;
-    // The 3D scene's render scale: automatic (chosen from the frame time) unless given;
-    // screenshots and benchmarks draw at 1 unless given, so that their pictures and figures
-    // do not hang on the machine's speed.
+    // The 3D scene's render scale: automatic (chosen from the screen's size and the frame
+    // time) unless given; screenshots and benchmarks draw at 1 unless given, so that their
+    // pictures and figures do not hang on the machine's speed.
     std::optional<float> renderScale;
     std::string daily;    // --daily YYYY-MM-DD: the first race is that day's
     std::string code;     // --code CODE: that race, replayed exactly

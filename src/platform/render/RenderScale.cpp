@@ -31,6 +31,19 @@ float RenderScale::Current() const {
     return IsAutomatic() ? LEVELS[static_cast<size_t>(m_level)] : m_fixed;
 }
 
+void RenderScale::SetScreen(int width, int height) {
+    const double pixels = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
+    if (pixels == m_screenPixels) return;
+    m_screenPixels = pixels;
+    m_level = 0;
+    while (m_level + 1 < static_cast<int>(LEVELS.size()) &&
+           pixels * LEVELS[static_cast<size_t>(m_level)] * LEVELS[static_cast<size_t>(m_level)] > PIXEL_BUDGET)
+        ++m_level;
+    m_sum = 0.0;
+    m_frames = 0;
+    m_goodWindows = 0;
+}
+
 void RenderScale::OnFrame(double seconds) {
     if (!IsAutomatic() || !std::isfinite(seconds) || seconds < 0.0 || seconds > m_budget * GAP) return;
     m_sum += seconds;

@@ -5,10 +5,12 @@
 // high-density screen a scene at three quarters or half the pixels looks nearly the same and
 // costs a half or a quarter of the shading.
 //
-// Fixed, or automatic: the frame time chooses. Frames that keep missing the frame budget step
-// the scale down one level; frames that keep it for a long while try the next level up again,
-// and a level that failed waits twice as long before its next try, so a machine that cannot
-// hold it does not flicker between two scales.
+// Fixed, or automatic: the screen's size and then the frame time choose. A screen of more
+// pixels than PIXEL_BUDGET starts at the largest level that brings the scene within it (a
+// phone's 1080x1920 at 0.6, about 650x1150), a smaller one at 1. Frames that keep missing the
+// frame budget step the scale down one level; frames that keep it for a long while try the
+// next level up again, and a level that failed waits twice as long before its next try, so a
+// machine that cannot hold it does not flicker between two scales.
 #include <array>
 
 namespace engine {
@@ -24,6 +26,9 @@ public:
     // level up (at first; doubled with each failure there).
     static constexpr int WINDOW_FRAMES = 45;
     static constexpr int PATIENCE_WINDOWS = 8;
+    // The scene's pixels an automatic scale starts within: a phone's picture at a sharpness a
+    // phone's eye cannot tell from more (as the web page's budget).
+    static constexpr double PIXEL_BUDGET = 720.0 * 1280.0;
 
     // AUTOMATIC, or a fixed scale, clamped to [MINIMUM, 1]; anything not a number is automatic.
     void Set(float scale);
@@ -33,6 +38,9 @@ public:
 
     // The scale to draw the coming frame at.
     float Current() const;
+    // The size of what the scene fills, in pixels, before each frame: a new size starts the
+    // automatic choice again from the level that fits PIXEL_BUDGET.
+    void SetScreen(int width, int height);
     // One frame's time from the previous frame's start to its own. Gaps much longer than a
     // frame (a pause, a hidden page) are no evidence of the drawing's cost and are ignored.
     void OnFrame(double seconds);
@@ -46,6 +54,7 @@ private:
     double m_sum = 0.0;
     int m_frames = 0;
     int m_goodWindows = 0;
+    double m_screenPixels = 0.0;
     std::array<int, LEVELS.size()> m_patience{};
 };
 

@@ -61,6 +61,9 @@ const glm::vec3 AMBIENT_SKY{0.50f, 0.58f, 0.70f};
 const glm::vec3 AMBIENT_GROUND{0.30f, 0.28f, 0.25f};
 const glm::vec4 GROUND_COLOUR{0.40f, 0.66f, 0.34f, 1.0f};
 const glm::vec3 ZENITH{0.20f, 0.42f, 0.78f};
+// The light's clip space (-1..1 each way) to the shadow map's texture space (0..1).
+const glm::mat4 SHADOW_TEXTURE_SPACE{0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
 
 const gl::VertexAttribute MESH_ATTRIBUTES[] = {{0, 3, 0}, {1, 3, 3}};
 const gl::VertexAttribute INSTANCE_ATTRIBUTES[] = {{2, 4, 0}, {3, 4, 4}, {4, 4, 8}, {5, 4, 12}};
@@ -69,14 +72,9 @@ const gl::VertexAttribute SKY_ATTRIBUTES[] = {{0, 3, 0}};
 
 // A material this matte has a highlight of a few hundredths at most: drawn without one.
 constexpr float MATTE_GLOSS = 0.1f;
-
-// The lit program's source with MATTE defined after its version line.
-std::string MatteSource(std::string_view source) {
-    std::string text(source);
-    const size_t line = text.find('\n');
-    text.insert(line == std::string::npos ? text.size() : line + 1, "#define MATTE 1\n");
-    return text;
-}
+// The lit program's variant for surfaces whose light changes slowly across a face.
+constexpr char CORNER_LIGHT[] = "#define CORNER_LIGHT 1\n";
+constexpr char SOFT_SHADOWS[] = "#define SOFT_SHADOWS 1\n";
 
 void MeasureBounds(const MeshData& data, glm::vec3& lo, glm::vec3& hi) {
     lo = glm::vec3(1e9f);
@@ -113,6 +111,24 @@ void Upload(const MeshData& data, gl::GlMesh& mesh, gl::BufferUsage usage, std::
     mesh.SetIndices(indices);
 }
 
+// A transform that turns space inside out, and with it the winding of every face.
+bool Mirrors(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0.0f;
+}
+
+// Which faces of a closed mesh face away from the eye: the outside of every primitive is
+// wound counter-clockwise, and the view, and each mirroring model, may turn that round on the
+// screen.
+struct FaceCulling {
+    bool viewTurns;
+    explicit FaceCulling(const glm::mat4& viewProjection) : viewTurns(glm::determinant(viewProjection) > 0.0f) {}
+    // For a run of `count` meshes of which `mirrored` mirror: a run of both kinds is drawn whole.
+    gl::CullMode For(int mirrored, int count) const {
+        if (mirrored > 0 && mirrored < count) return gl::CullMode::Off;
+        return viewTurns != (mirrored > 0) ? gl::CullMode::Front : gl::CullMode::Back;
+    }
+};
+
 void AppendMatrix(std::vector<float>& out, const glm::mat4& m) {
     const float* f = &m[0][0];
     out.insert(out.end(), f, f + 16);
@@ -129,6 +145,12 @@ struct Renderer::State {
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         // The same shape cut coarser, for the shadow map; null: this one.
         const Mesh* shadow = nullptr;
+        // A closed surface: from outside its inner faces are always hidden behind its outer ones.
+        bool closed = false;
+        // Long strips and wide faces, gently curved at most (the road, its kerbs, the ground),
+        // seen from near their plane: their highlight, if any, is wide and faint and changes
+        // slowly enough to be worked out at their corners.
+        bool broad = false;
     };
     struct RoadMesh {
         Mesh mesh;
@@ -154,11 +176,28 @@ struct Renderer::State {
     bool failed = false;
     bool fogEnabled = true;
     std::string error;
-    gl::GlShader lit, litMatte, depth, sky, flat, present;
+    // The lit programs, per pixel and at the corners, with hard and with soft shadow edges.
+    struct LitPrograms {
+        gl::GlShader perPixel, corners;
+        bool Build(bool soft) {
+            const std::string defines = soft ? SOFT_SHADOWS : "";
+            return perPixel.Build(soft ? "lit, soft shadows" : "lit", shaders::LIT_VERT,
+                                  gl::WithDefines(shaders::LIT_FRAG, defines)) &&
+                   corners.Build(soft ? "lit at the corners, soft shadows" : "lit at the corners",
+                                 gl::WithDefines(shaders::LIT_VERT, CORNER_LIGHT),
+                                 gl::WithDefines(shaders::LIT_FRAG, defines + CORNER_LIGHT));
+        }
+    };
+    LitPrograms hardLit, softLit;
+    bool softShadows = true;
+    gl::GlShader depth, sky, flat, present;
+    LitPrograms& Lit() { return softShadows ? softLit : hardLit; }
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;
-    gl::GlMesh skyMesh, flatMesh;
+    gl::GlMesh skyMesh, skyRegion, flatMesh;
+    std::vector<glm::vec2> skyFan;
+    std::vector<float> skyVertices;
     gl::GlRenderTarget shadowMap;
     // The scene at fewer pixels than the screen, when the render scale asks for it.
     gl::GlRenderTarget sceneTarget;
@@ -184,30 +223,44 @@ struct Renderer::State {
 #endif
 
     // Draws `items` in runs of one material, mesh and slot, one instanced draw a run. The
-    // shadow pass skips what casts no shadow and sets no material. Given `matte`, the runs
-    // of matte materials use that program instead, in the same order.
-    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* matte = nullptr) {
+    // shadow pass skips what casts no shadow and sets no material. Given `corners`, the runs
+    // whose light changes slowly across a face use that program instead, in the same order:
+    // matte materials, and broad surfaces in any material. Given the view's
+    // `culling`, the inner faces of closed meshes are not drawn: the depth test would hide
+    // them anyway, but only after they cost their pixels.
+    void DrawRuns(std::span<const Item> items, bool shadowPass, gl::GlShader& shader, gl::GlShader* corners = nullptr,
+                  const FaceCulling* culling = nullptr) {
         gl::GlShader* current = &shader;
         size_t i = 0;
         while (i < items.size()) {
             size_t j = i;
             instances.clear();
+            int mirrored = 0;
             while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
                    items[j].slot == items[i].slot) {
-                if (!shadowPass || items[j].castsShadow) AppendMatrix(instances, items[j].model);
+                if (!shadowPass || items[j].castsShadow) {
+                    AppendMatrix(instances, items[j].model);
+                    if (Mirrors(items[j].model)) ++mirrored;
+                }
                 ++j;
+            }
+            if (culling) {
+                const int count = static_cast<int>(instances.size() / INSTANCE_FLOATS);
+                gl::SetCull(items[i].mesh->closed ? culling->For(mirrored, count) : gl::CullMode::Off);
             }
             if (!instances.empty()) {
                 const Item& first = items[i];
                 if (!shadowPass) {
                     const Material& m = *first.material;
-                    gl::GlShader* wanted = matte && m.gloss <= MATTE_GLOSS ? matte : &shader;
+                    const bool matteOne = m.gloss <= MATTE_GLOSS;
+                    gl::GlShader* wanted = corners && (matteOne || first.mesh->broad) ? corners : &shader;
                     if (wanted != current) {
                         current = wanted;
                         current->Use();
                     }
                     current->Set("uColor", m.color.ToVec4());
                     current->Set("uGloss", m.gloss);
+                    if (current == corners) current->Set("uShine", matteOne ? 0.0f : m.gloss * 0.6f);
                     current->Set("uUnlit", m.unlit ? 1 : 0);
                 }
                 const Mesh& drawn = shadowPass && first.mesh->shadow ? *first.mesh->shadow : *first.mesh;
@@ -226,6 +279,7 @@ struct Renderer::State {
     RoadMesh& UploadRoad(const VolumeMeshBuilder& builder) {
         RoadMesh& road = roads[&builder];
         road.seen = true;
+        road.mesh.broad = road.skirt.broad = true;
         const MeshData& data = builder.Mesh();
         if (road.revision != builder.Revision() || road.vertices != data.VertexCount()) {
             Upload(data, road.mesh.mesh, gl::BufferUsage::Static, road.mesh.slotStarts, road.mesh.slotCounts);
@@ -276,6 +330,9 @@ const RenderStats& Renderer::Stats() const {
 void Renderer::SetFog(bool enabled) {
     m_state->fogEnabled = enabled;
 }
+void Renderer::SetSoftShadows(bool soft) {
+    m_state->softShadows = soft;
+}
 void Renderer::SetRenderScale(float scale) {
     m_state->scale.Set(scale);
 }
@@ -297,14 +354,14 @@ bool Renderer::Initialise() {
     if (s.initialised) return !s.failed;
     s.initialised = true;
     // Flat: particles and lines, world-space vertices with their own colours, unlit, fogged.
-    bool ok = s.lit.Build("lit", shaders::LIT_VERT, shaders::LIT_FRAG) &&
-              s.litMatte.Build("lit matte", shaders::LIT_VERT, MatteSource(shaders::LIT_FRAG)) &&
+    bool ok = s.hardLit.Build(false) && s.softLit.Build(true) &&
               s.depth.Build("shadow depth", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) &&
               s.sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) &&
               s.flat.Build("flat", shaders::FLAT_VERT, shaders::FLAT_FRAG) &&
               s.present.Build("present", shaders::PRESENT_VERT, shaders::PRESENT_FRAG);
     if (!ok) {
-        for (const gl::GlShader* sh : {&s.lit, &s.litMatte, &s.depth, &s.sky, &s.flat, &s.present})
+        for (const gl::GlShader* sh : {&s.hardLit.perPixel, &s.hardLit.corners, &s.softLit.perPixel, &s.softLit.corners,
+                                       &s.depth, &s.sky, &s.flat, &s.present})
             if (!sh->Error().empty()) s.error = sh->Error();
         s.failed = true;
         return false;
@@ -319,12 +376,15 @@ bool Renderer::Initialise() {
         State::Mesh& coarse = s.coarsePrimitives[name];
         Upload(data, coarse.mesh, gl::BufferUsage::Static, coarse.slotStarts, coarse.slotCounts);
         m.shadow = &coarse;
+        m.closed = coarse.closed = std::string_view(name) != "quad";
     }
     BuildGroundTile(data);
     Upload(data, s.ground.mesh, gl::BufferUsage::Static, s.ground.slotStarts, s.ground.slotCounts);
+    s.ground.broad = true;
     const float skyTriangle[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     s.skyMesh.Create(3, SKY_ATTRIBUTES);
     s.skyMesh.SetVertices(skyTriangle);
+    s.skyRegion.Create(3, SKY_ATTRIBUTES, gl::BufferUsage::Dynamic);
     s.flatMesh.Create(7, FLAT_ATTRIBUTES, gl::BufferUsage::Dynamic);
     if (!s.shadowMap.CreateDepth(SHADOW_SIZE, SHADOW_SIZE, true))
         spdlog::warn("no shadow map: the driver refused a depth render target");
@@ -425,6 +485,7 @@ Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& backgroun
     f.fogColour = {background.r, background.g, background.b};
     const float fogEnd = std::min(camera.FarClip(), 140.0f);
     f.fog = s.fogEnabled ? glm::vec2(fogEnd * 0.35f, fogEnd) : glm::vec2(1e6f, 2e6f);
+    s.scale.SetScreen(f.vw, f.vh);
     const float scale = s.scale.Current();
     if (scale < 0.999f && !s.sceneTargetFailed) {
         f.sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.vw) * scale)));
@@ -540,12 +601,16 @@ void Renderer::DrawShadowMap(const Frame& frame) {
     gl::SetScissor(false);
     gl::SetDepth(true, true);
     gl::Clear(0, 0, 0, 0, false, true);
+    // The outermost texels keep the cleared depth: a lookup past the map's edge clamps to
+    // them and finds nothing in the way.
+    gl::SetScissor(true, 1, 1, SHADOW_SIZE - 2, SHADOW_SIZE - 2);
     gl::SetCull(gl::CullMode::Off);
     gl::SetPolygonOffset(true, 1.5f, 2.0f);
     s.depth.Use();
     s.depth.Set("uLightViewProjection", frame.lightViewProjection);
     s.DrawRuns(s.casters, true, s.depth);
     gl::SetPolygonOffset(false);
+    gl::SetScissor(false);
     gl::BindDefaultTarget();
 }
 
@@ -567,10 +632,11 @@ void Renderer::DrawOpaque(const Frame& frame) {
     State& s = *m_state;
     gl::SetBlend(gl::BlendMode::Off);
     gl::SetDepth(true, true);
-    for (gl::GlShader* shader : {&s.litMatte, &s.lit}) {
+    State::LitPrograms& lit = s.Lit();
+    for (gl::GlShader* shader : {&lit.corners, &lit.perPixel}) {
         shader->Use();
         shader->Set("uViewProjection", frame.viewProjection);
-        shader->Set("uLightViewProjection", frame.lightViewProjection);
+        shader->Set("uShadowMatrix", SHADOW_TEXTURE_SPACE * frame.lightViewProjection);
         shader->Set("uLightTowards", LIGHT_TOWARDS);
         shader->Set("uLightColor", LIGHT_COLOUR);
         shader->Set("uAmbientSky", AMBIENT_SKY);
@@ -579,20 +645,33 @@ void Renderer::DrawOpaque(const Frame& frame) {
         shader->Set("uFogColor", frame.fogColour);
         shader->Set("uFog", frame.fog);
         shader->Set("uShadow", 0);
+        shader->Set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(SHADOW_SIZE)));
     }
     if (s.shadowMap.IsValid()) s.shadowMap.BindDepthTexture(0);
-    s.DrawRuns(s.opaque, false, s.lit, &s.litMatte);
+    const FaceCulling culling(frame.viewProjection);
+    s.DrawRuns(s.opaque, false, lit.perPixel, &lit.corners, &culling);
+    gl::SetCull(gl::CullMode::Off);
 }
 
 void Renderer::DrawSky(const Frame& frame) {
     State& s = *m_state;
-    // The sky after the opaque meshes, at the far plane: it only fills what they left empty.
+    // The sky after the opaque meshes, at the far plane: it only fills what they left empty,
+    // and only above the horizon, since below it the sky is the colour the screen was
+    // cleared to.
+    const glm::mat4 inverse = glm::inverse(frame.viewProjection);
+    SkyRegion(inverse, frame.eye, s.skyFan);
+    if (s.skyFan.empty()) return;
+    s.skyVertices.clear();
+    for (size_t i = 1; i + 1 < s.skyFan.size(); ++i)
+        for (const glm::vec2& p : {s.skyFan[0], s.skyFan[i], s.skyFan[i + 1]})
+            s.skyVertices.insert(s.skyVertices.end(), {p.x, p.y, 0.0f});
     gl::SetDepth(true, false);
     s.sky.Use();
-    s.sky.Set("uInverseViewProjection", glm::inverse(frame.viewProjection));
+    s.sky.Set("uInverseViewProjection", inverse);
     s.sky.Set("uHorizon", frame.fogColour);
     s.sky.Set("uZenith", ZENITH);
-    s.skyMesh.Draw();
+    s.skyRegion.SetVertices(s.skyVertices);
+    s.skyRegion.Draw();
     gl::SetDepth(true, true);
 }
 
@@ -602,9 +681,10 @@ void Renderer::DrawTransparent() {
     gl::SetBlend(gl::BlendMode::Alpha);
     gl::SetDepth(true, false);
     // The lit program keeps the uniforms the opaque pass gave it.
-    s.lit.Use();
+    gl::GlShader& lit = s.Lit().perPixel;
+    lit.Use();
     // Back to front, one at a time: instancing would break the order.
-    for (const State::Item& item : s.transparent) s.DrawRuns({&item, 1}, false, s.lit);
+    for (const State::Item& item : s.transparent) s.DrawRuns({&item, 1}, false, lit);
 }
 
 void Renderer::DrawParticlesAndLines(World& world, const Camera& camera, const Frame& frame) {

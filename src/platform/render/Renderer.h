@@ -41,6 +41,9 @@ public:
     const RenderStats& Stats() const;
     // Distance fog on (the game) or off (a map seen from far above).
     void SetFog(bool enabled);
+    // Shadow edges faded over two texels of the shadow map (the default), or over one: four
+    // lookups of the map a pixel instead of one, which software GL feels.
+    void SetSoftShadows(bool soft);
 
     // The 3D scene's render scale: engine::RenderScale::AUTOMATIC (0, the default) lets the frame
     // time choose, a number in [0.5, 1] fixes it (clamped). The time between Draw calls is

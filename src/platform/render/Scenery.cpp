@@ -66,4 +66,24 @@ glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom
     return glm::scale(model, glm::vec3(side, 1.0f, side));
 }
 
+void SkyRegion(const glm::mat4& inverseViewProjection, glm::vec3 eye, std::vector<glm::vec2>& fan) {
+    fan.clear();
+    // The point of the far plane behind a pixel, in homogeneous form, is affine in the pixel's
+    // position, so its height over the eye times its w is too: a plane's rise, whose sign is
+    // the ray's (w is positive on the far plane of a perspective).
+    auto rise = [&](glm::vec2 p) {
+        const glm::vec4 far = inverseViewProjection * glm::vec4(p, 1.0f, 1.0f);
+        return far.y - eye.y * far.w;
+    };
+    const glm::vec2 screen[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    // The screen's square cut by the line where the rise is 0 (one step of Sutherland-Hodgman).
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 a = screen[i], b = screen[(i + 1) % 4];
+        const float ra = rise(a), rb = rise(b);
+        if (ra > 0.0f) fan.push_back(a);
+        if ((ra > 0.0f) != (rb > 0.0f)) fan.push_back(a + (b - a) * (ra / (ra - rb)));
+    }
+    if (fan.size() < 3) fan.clear();
+}
+
 }  // namespace engine

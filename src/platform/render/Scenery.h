@@ -5,6 +5,7 @@
 // and nothing z-fights.
 #include <glm/glm.hpp>
 #include <limits>
+#include <vector>
 
 #include "platform/spline/MeshData.h"
 
@@ -40,5 +41,12 @@ void BuildGroundTile(MeshData& out);
 // pixels beyond are left to the cheaper sky.
 glm::mat4 GroundTilePlacement(glm::vec3 eye, glm::vec3 forward, float roadBottom,
                               float reach = std::numeric_limits<float>::infinity());
+
+// Where on the screen the sky can show: the part, in normalised device coordinates (-1..1
+// each way), where the view ray through a pixel rises, for a perspective camera at `eye`. Below
+// the horizon the sky is the fog's colour, which the screen is cleared to already. Written to
+// `fan` as a convex polygon, counter-clockwise, of 3 to 5 corners, ready to be drawn as a fan;
+// empty when the camera looks down so steeply that no ray rises.
+void SkyRegion(const glm::mat4& inverseViewProjection, glm::vec3 eye, std::vector<glm::vec2>& fan);
 
 }  // namespace engine

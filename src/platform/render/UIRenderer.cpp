@@ -2,9 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/UIAssets.h"
@@ -15,6 +18,7 @@
 #include "platform/render/shaders/UI.frag.h"
 #include "platform/render/shaders/UI.vert.h"
 #include "platform/render/text/Font.h"
+#include "platform/ui/Graphics.h"
 
 namespace engine {
 
@@ -24,6 +28,13 @@ constexpr int STRIDE = 23;
 constexpr gl::VertexAttribute ATTRIBUTES[] = {{0, 3, 0},  {1, 2, 3},  {2, 4, 5}, {3, 4, 9},
                                               {4, 2, 13}, {5, 4, 15}, {6, 4, 19}};
 const glm::vec2 LOCAL_CORNERS[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// The UI program's features (UI.frag), as bits of a variant's number.
+constexpr unsigned SPRITE = 1, GLYPH = 2, ROUND = 4, ANGULAR = 8, ALL_FEATURES = 15;
+constexpr std::pair<unsigned, const char*> FEATURE_DEFINES[] = {{SPRITE, "#define SPRITE 1\n"},
+                                                                {GLYPH, "#define GLYPH 1\n"},
+                                                                {ROUND, "#define ROUND 1\n"},
+                                                                {ANGULAR, "#define ANGULAR 1\n"}};
 
 }  // namespace
 
@@ -37,12 +48,14 @@ struct UIRenderer::Impl {
 
     bool Ready() {
         if (failed) return false;
-        if (shader.IsValid()) return true;
+        if (programs[ALL_FEATURES].IsValid()) return true;
         // One program for every UI quad, so a batch breaks only when a texture changes. The
         // kind (shape.w) picks colour, sprite or distance-field glyph; corners are rounded with
-        // the distance to a rounded box, and fills cut by position or angle.
-        if (!shader.Build("ui", shaders::UI_VERT, shaders::UI_FRAG)) {
-            spdlog::error("UI drawing is off: {}", shader.Error());
+        // the distance to a rounded box, and fills cut by position or angle. The program with
+        // every feature is built first: the others are made as batches need them, and a batch
+        // whose variant will not build is drawn with this one.
+        if (!Program(ALL_FEATURES).IsValid()) {
+            spdlog::error("UI drawing is off: {}", programs[ALL_FEATURES].Error());
             failed = true;
             return false;
         }
@@ -52,6 +65,32 @@ struct UIRenderer::Impl {
         const uint8_t zero = 0;
         blankAtlas.Create(1, 1, gl::TextureFormat::R8, &zero);
         return true;
+    }
+
+    // The variant of the UI program for a set of features; built on first use.
+    gl::GlShader& Program(unsigned features) {
+        gl::GlShader& program = programs[features];
+        if (program.IsValid() || tried[features]) return program;
+        tried[features] = true;
+        std::string defines;
+        for (const auto& [bit, line] : FEATURE_DEFINES)
+            if (features & bit) defines += line;
+        program.Build("ui", shaders::UI_VERT, gl::WithDefines(shaders::UI_FRAG, defines));
+        return program;
+    }
+
+    // What the quads of `batch` need of the UI program.
+    unsigned FeaturesOf(const UIBatch& batch) const {
+        unsigned features = 0;
+        const std::vector<UIQuad>& quads = list.Quads();
+        for (int i = batch.first; i < batch.first + batch.count; ++i) {
+            const UIQuad& q = quads[static_cast<size_t>(i)];
+            if (q.kind == UIQuadKind::Sprite) features |= SPRITE;
+            if (q.kind == UIQuadKind::Glyph) features |= GLYPH;
+            if (q.cornerRadius > 0.0f) features |= ROUND;
+            if (q.fillMethod > 1 + static_cast<int>(FillMethod::Vertical)) features |= ANGULAR;
+        }
+        return features;
     }
 
     gl::GlTexture& SpriteTexture(const SpriteImage* sprite) {
@@ -132,14 +171,16 @@ struct UIRenderer::Impl {
             mesh.SetIndices(indices);
         }
         mesh.SetVertices(vertices);
-        shader.Use();
-        shader.Set("uMatrix", matrix);
-        shader.Set("uSprite", 0);
-        shader.Set("uAtlas", 1);
         gl::SetBlend(gl::BlendMode::Alpha);
         gl::SetCull(gl::CullMode::Off);
         int calls = 0;
         for (const UIBatch& batch : list.Batches()) {
+            gl::GlShader* program = &Program(FeaturesOf(batch));
+            if (!program->IsValid()) program = &programs[ALL_FEATURES];
+            program->Use();
+            program->Set("uMatrix", matrix);
+            program->Set("uSprite", 0);
+            program->Set("uAtlas", 1);
             // Creating or updating a texture binds it to the active unit, so both are made
             // ready before either is bound.
             gl::GlTexture& sprite = SpriteTexture(batch.sprite);
@@ -154,7 +195,8 @@ struct UIRenderer::Impl {
 
     UIAssets assets;
     UIDrawList list;
-    gl::GlShader shader;
+    std::array<gl::GlShader, ALL_FEATURES + 1> programs;
+    std::array<bool, ALL_FEATURES + 1> tried{};
     gl::GlMesh mesh;
     gl::GlTexture blankSprite, blankAtlas;
     std::map<const SpriteImage*, gl::GlTexture> sprites;

@@ -1,6 +1,7 @@
-// The render scale's choice from frame times: fixed scales are kept (clamped), frames that
-// miss the budget step the scale down, frames that keep it step it back up after a while, a
-// level that failed waits longer for its next try, and pauses count for nothing.
+// The render scale's choice from the screen's size and frame times: fixed scales are kept
+// (clamped), an automatic one starts within the pixel budget, frames that miss the budget step
+// the scale down, frames that keep it step it back up after a while, a level that failed waits
+// longer for its next try, and pauses count for nothing.
 #include "platform/render/RenderScale.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,36 @@ TEST(RenderScale, SlowFramesStepDownALevelAWindowToTheLeast) {
     RenderScale near;
     Windows(near, 2, BUDGET * 1.1);
     EXPECT_EQ(near.Current(), 1.0f);
+}
+
+TEST(RenderScale, AnAutomaticScaleStartsWithinThePixelBudgetForTheScreensSize) {
+    struct Case {
+        int width, height;
+        float start;
+    };
+    // 540x960 and 720x1280 fit whole; 1080x1920 fits at 0.6 (0.7 would be 1.02 million pixels);
+    // a screen too large for the least level starts at it.
+    for (const Case& c : {Case{540, 960, 1.0f}, Case{720, 1280, 1.0f}, Case{800, 1400, 0.85f}, Case{1080, 1920, 0.6f},
+                          Case{1440, 2560, 0.5f}, Case{4000, 4000, 0.5f}, Case{0, 0, 1.0f}}) {
+        RenderScale scale;
+        scale.SetScreen(c.width, c.height);
+        EXPECT_EQ(scale.Current(), c.start) << c.width << "x" << c.height;
+        if (c.start > RenderScale::MINIMUM) {
+            EXPECT_LE(c.width * c.height * scale.Current() * scale.Current(), RenderScale::PIXEL_BUDGET + 1.0)
+                << c.width << "x" << c.height;
+        }
+    }
+    RenderScale scale;
+    scale.SetScreen(1080, 1920);
+    Windows(scale, 1, BUDGET * 3);
+    EXPECT_EQ(scale.Current(), 0.5f) << "slow frames step down from where the size put it";
+    scale.SetScreen(1080, 1920);
+    EXPECT_EQ(scale.Current(), 0.5f) << "the same size again changes nothing";
+    scale.SetScreen(540, 960);
+    EXPECT_EQ(scale.Current(), 1.0f) << "a new size starts again";
+    scale.Set(0.7f);
+    scale.SetScreen(1080, 1920);
+    EXPECT_EQ(scale.Current(), 0.7f) << "a fixed scale stays fixed";
 }
 
 TEST(RenderScale, PausesAndNonsenseAreNoEvidence) {

@@ -1,15 +1,19 @@
 // The 3D renderer on a small world of its own in a real (software) context: unlit colours
 // land where the camera sees them, lines face the camera, see-through surfaces blend over
-// what is behind them, the ground lies under the horizon, and meshes sharing a material and
+// what is behind them, the ground lies under the horizon, a closed mesh hides what is inside
+// it however it is turned, shadow edges fade wider when soft, and meshes sharing a material and
 // a mesh cost one draw call however many there are.
 #include "platform/render/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
@@ -131,6 +135,76 @@ TEST_F(RendererTest, ASeeThroughSurfaceBlendsOverWhatIsBehindIt) {
     EXPECT_NEAR(c[0], 128, 3);
     EXPECT_EQ(c[1], 0);
     EXPECT_NEAR(c[2], 128, 3);
+}
+
+// The opaque pass leaves out the faces of a closed mesh that face away from the eye. Were it
+// to leave out the wrong ones, the box's far inner walls would be drawn instead of its near
+// outer ones, and the small box inside it would show through.
+TEST_F(RendererTest, AClosedBoxHidesWhatIsInsideItHoweverItIsTurned) {
+    struct Case {
+        const char* what;
+        glm::vec3 scale;
+        bool mirroredTwin;  // a second box of the same mesh and material, mirrored, in the same run
+    };
+    const Case cases[] = {
+        {"as built", {3, 3, 3}, false},
+        {"mirrored in x", {-3, 3, 3}, false},
+        {"mirrored in y and z (a turn, not a mirror)", {3, -3, -3}, false},
+        {"beside a mirrored twin", {3, 3, 3}, true},
+        {"mirrored, beside a plain twin", {-3, 3, 3}, true},
+    };
+    auto red = Flat({1, 0, 0, 1});
+    auto green = Flat({0, 1, 0, 1});
+    for (const Case& c : cases) {
+        for (const char* kind : {"cube", "sphere", "cylinder", "capsule"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind);
+            std::vector<GameObject*> made{&Cube({0, 1, 8}, green, glm::vec3(0.5f)),
+                                          &Cube({0, 1, 8}, red, c.scale, kind)};
+            if (c.mirroredTwin) made.push_back(&Cube({0, 1, 30}, red, c.scale * glm::vec3(-1, 1, 1), kind));
+            auto p = Draw();
+            EXPECT_EQ(At(p, W / 2, H / 2), (std::array<int, 3>{255, 0, 0})) << "the box's near side, not its inside";
+            for (GameObject* o : made) o->SetActive(false);
+        }
+    }
+}
+
+// A box's shadow on the ground, seen from just above: its edges fade over about two texels
+// of the shadow map when soft, one when hard.
+TEST_F(RendererTest, ShadowEdgesFadeWiderWhenSoft) {
+    Cube({0, 0.5f, 5}, Flat({0.8f, 0.2f, 0.2f, 1}, false), glm::vec3(0.4f));
+    Transform& eye = m_engine->GetWorld().FindFirstComponent<Camera>()->GetTransform();
+    eye.SetPosition({0.6f, 1.2f, 5.4f});
+    eye.SetRotation(glm::angleAxis(glm::radians(89.0f), glm::vec3(1, 0, 0)));
+    // Pixels of the ground (green over red: not the box) between the shadow's green and the
+    // light's, each side kept clear of the two by a tenth of the gap.
+    auto fading = [&](const std::vector<uint8_t>& p, int& dark, int& light) {
+        dark = 255;
+        light = 0;
+        auto ground = [&](int x, int y) { return At(p, x, y)[1] > At(p, x, y)[0]; };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (ground(x, y)) {
+                    dark = std::min(dark, At(p, x, y)[1]);
+                    light = std::max(light, At(p, x, y)[1]);
+                }
+        const int margin = (light - dark) / 10;
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int g = At(p, x, y)[1];
+                n += ground(x, y) && g > dark + margin && g < light - margin;
+            }
+        return n;
+    };
+    int dark = 0, light = 0;
+    m_renderer->SetSoftShadows(false);
+    const int hard = fading(Draw(), dark, light);
+    EXPECT_LT(dark * 10, light * 7) << "a shadow on the ground";
+    m_renderer->SetSoftShadows(true);
+    const int soft = fading(Draw(), dark, light);
+    EXPECT_LT(dark * 10, light * 7) << "still a shadow";
+    EXPECT_GT(hard, 100) << "the hard edge fades too, over a texel";
+    EXPECT_GT(soft * 2, hard * 3) << "soft " << soft << " pixels fading, hard " << hard;
 }
 
 TEST_F(RendererTest, MeshesSharingMaterialAndMeshAreOneDrawCall) {

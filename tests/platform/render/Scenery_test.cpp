@@ -1,11 +1,14 @@
 // The scenery the renderer adds on its own, as geometry: the ground tile and where it stands,
-// and the embankments beside a road, built in the road builder's local space from its spline.
+// the part of the screen the sky can show in, and the embankments beside a road, built in the
+// road builder's local space from its spline.
 #include "platform/render/Scenery.h"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <numbers>
+#include <vector>
 
 #include "platform/spline/SplineTestSupport.h"
 
@@ -97,6 +100,60 @@ TEST(GroundTile, ShrinksToTheReachRoundTheEyeButNeverGrowsPastItsSize) {
                 EXPECT_LE(std::abs(local.x), 0.5f);
                 EXPECT_LE(std::abs(local.z), 0.5f);
             }
+    }
+}
+
+// Inside a convex polygon wound counter-clockwise (on its edge counts as inside).
+bool InsideFan(const std::vector<glm::vec2>& fan, glm::vec2 p) {
+    for (size_t i = 0; i < fan.size(); ++i) {
+        const glm::vec2 a = fan[i], b = fan[(i + 1) % fan.size()];
+        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < -1e-5f) return false;
+    }
+    return !fan.empty();
+}
+
+TEST(SkyRegion, HoldsEveryPixelWhoseRayRisesAndNoneWhoseRayFalls) {
+    struct Case {
+        const char* what;
+        glm::vec3 forward;
+        glm::vec3 up;
+        bool whole, none;  // the whole screen, or none of it
+    };
+    const Case cases[] = {
+        {"level", {0, 0, 1}, {0, 1, 0}, false, false},
+        {"a little down, as the race's camera", glm::normalize(glm::vec3(0, -0.3f, 1)), {0, 1, 0}, false, false},
+        {"rolled", glm::normalize(glm::vec3(0.2f, -0.2f, 1)), glm::normalize(glm::vec3(0.4f, 1, 0)), false, false},
+        {"steeply up", {0, 1, 0.01f}, {0, 0, -1}, true, false},
+        {"steeply down", {0, -1, 0.01f}, {0, 0, 1}, false, true},
+    };
+    const glm::vec3 eye(3, 2.5f, -40);
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(60.0f), 9.0f / 16.0f, 0.1f, 300.0f);
+    std::vector<glm::vec2> fan{{9, 9}};  // left over from an earlier use: must go
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::mat4 view = glm::lookAtLH(eye, eye + c.forward, c.up);
+        const glm::mat4 inverse = glm::inverse(projection * view);
+        engine::SkyRegion(inverse, eye, fan);
+        EXPECT_EQ(fan.empty(), c.none);
+        EXPECT_LE(fan.size(), 5u);
+        int rising = 0, samples = 0;
+        for (float y = -0.99f; y < 1.0f; y += 0.06f) {
+            for (float x = -0.99f; x < 1.0f; x += 0.06f) {
+                const glm::vec4 nearPoint = inverse * glm::vec4(x, y, -1, 1),
+                                farPoint = inverse * glm::vec4(x, y, 1, 1);
+                const glm::vec3 ray =
+                    glm::normalize(glm::vec3(farPoint) / farPoint.w - glm::vec3(nearPoint) / nearPoint.w);
+                ++samples;
+                if (std::abs(ray.y) < 1e-3f) continue;  // on the horizon itself: either will do
+                rising += ray.y > 0.0f;
+                EXPECT_EQ(InsideFan(fan, {x, y}), ray.y > 0.0f) << x << "," << y << " ray " << ray.y;
+            }
+        }
+        if (c.whole) {
+            EXPECT_EQ(rising, samples);
+        } else if (!c.none) {
+            EXPECT_GT(rising, 0) << "the case has a horizon on the screen";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// UIRenderer against a real (software) context: what its one program draws for colour quads,
-// fills, rounded corners, missing sprites and outlined text lands where the layout says.
+// UIRenderer against a real (software) context: what its program draws for colour quads,
+// fills, rounded corners, sprites, missing sprites and outlined text lands where the layout
+// says, whichever of the program's variants a batch is drawn with.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -98,6 +99,46 @@ TEST_F(UIRendererGl, ColourFillsCornersAndMissingSprites) {
     EXPECT_EQ(At(175, 75), (RGB{0, 0, 0}));
     EXPECT_GE(m_renderer->DrawCalls(), 1);
     EXPECT_LE(m_renderer->DrawCalls(), 2) << "colour quads and the stand-in share a batch";
+}
+
+// A batch is drawn by the program's variant for just the features its quads use: each
+// feature alone on the canvas still looks as it does beside the others.
+TEST_F(UIRendererGl, EachFeatureAloneInItsBatchStillDraws) {
+    enum class Thing { Pill, Dial, Glow };
+    auto make = [this](Thing thing) {
+        if (thing == Thing::Pill) Fill(Box("Pill", 10, 60, 100, 40), {0, 1, 0, 1}).cornerRadius = 20;
+        if (thing == Thing::Dial) {
+            Image& dial = Fill(Box("Dial", 130, 60, 60, 60), {0, 0, 1, 1});
+            dial.fillMethod = FillMethod::Radial360;
+            dial.SetFillAmount(0.25f);
+        }
+        if (thing == Thing::Glow) Fill(Box("Glow", 20, 20, 128, 128), {1, 1, 1, 1}).sprite = "glow";
+    };
+    struct Case {
+        const char* what;
+        Thing thing;
+        int x, y;
+        RGB expected;
+    };
+    const Case cases[] = {
+        {"a pill's rounded corner", Thing::Pill, 11, 61, {0, 0, 0}},
+        {"a pill's middle", Thing::Pill, 60, 80, {0, 255, 0}},
+        {"a dial's empty three quarters", Thing::Dial, 145, 105, {0, 0, 0}},
+        {"a dial's filled quarter", Thing::Dial, 175, 105, {0, 0, 255}},
+        {"a soft sprite's clear corner", Thing::Glow, 21, 21, {0, 0, 0}},
+        {"a soft sprite's bright middle", Thing::Glow, 84, 84, {249, 249, 249}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Transform*> children = m_canvas->GetTransform().Children();
+        for (Transform* child : children) m_world.Destroy(child->GetGameObject());
+        m_world.ProcessDestructions();
+        gl::Clear(0, 0, 0, 1);
+        make(c.thing);
+        Draw();
+        const RGB got = At(c.x, c.y);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.expected[i], 2) << "channel " << i;
+    }
 }
 
 TEST_F(UIRendererGl, TextIsDrawnInItsColourInsideItsOutline) {

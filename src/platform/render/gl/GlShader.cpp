@@ -43,6 +43,13 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
 
 }  // namespace
 
+std::string WithDefines(std::string_view source, std::string_view lines) {
+    std::string text(source);
+    const size_t line = text.find('\n');
+    text.insert(line == std::string::npos ? text.size() : line + 1, lines);
+    return text;
+}
+
 std::string GlShader::Translate(std::string_view source) {
     std::string text(source);
     if (!s_desktop) return text;

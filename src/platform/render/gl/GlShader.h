@@ -9,6 +9,10 @@
 
 namespace engine::gl {
 
+// `source` with `lines` (#define lines, each ending in a newline) put after its version line,
+// for the variants of one program.
+std::string WithDefines(std::string_view source, std::string_view lines);
+
 class GlShader {
 public:
     GlShader() = default;

@@ -28,17 +28,20 @@ void RenderScale::SetFrameBudget(double seconds) {
 }
 
 float RenderScale::Current() const {
-    return IsAutomatic() ? LEVELS[static_cast<size_t>(m_level)] : m_fixed;
+    return IsAutomatic() ? STEPS[static_cast<size_t>(m_step)].scale : m_fixed;
+}
+
+bool RenderScale::SoftShadows() const {
+    return !IsAutomatic() || STEPS[static_cast<size_t>(m_step)].softShadows;
 }
 
 void RenderScale::SetScreen(int width, int height) {
     const double pixels = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
     if (pixels == m_screenPixels) return;
     m_screenPixels = pixels;
-    m_level = 0;
-    while (m_level + 1 < static_cast<int>(LEVELS.size()) &&
-           pixels * LEVELS[static_cast<size_t>(m_level)] * LEVELS[static_cast<size_t>(m_level)] > PIXEL_BUDGET)
-        ++m_level;
+    m_step = 0;
+    const auto scaleOf = [this] { return static_cast<double>(STEPS[static_cast<size_t>(m_step)].scale); };
+    while (m_step + 1 < static_cast<int>(STEPS.size()) && pixels * scaleOf() * scaleOf() > PIXEL_BUDGET) ++m_step;
     m_sum = 0.0;
     m_frames = 0;
     m_goodWindows = 0;
@@ -54,26 +57,26 @@ void RenderScale::OnFrame(double seconds) {
 }
 
 void RenderScale::Judge(double meanSeconds) {
-    const int last = static_cast<int>(LEVELS.size()) - 1;
-    auto& patience = m_patience[static_cast<size_t>(m_level)];
+    const int last = static_cast<int>(STEPS.size()) - 1;
+    auto& patience = m_patience[static_cast<size_t>(m_step)];
     if (patience == 0) patience = PATIENCE_WINDOWS;
     if (meanSeconds > m_budget * SLOW) {
         m_goodWindows = 0;
-        if (m_level < last) {
-            // This level failed: the next try at it waits longer.
+        if (m_step < last) {
+            // This step failed: the next try at it waits longer.
             patience = std::min(patience * 2, 1 << 12);
-            ++m_level;
+            ++m_step;
         }
         return;
     }
-    if (meanSeconds > m_budget * KEPT || m_level == 0) {
+    if (meanSeconds > m_budget * KEPT || m_step == 0) {
         m_goodWindows = 0;
         return;
     }
-    const int above = m_patience[static_cast<size_t>(m_level - 1)];
+    const int above = m_patience[static_cast<size_t>(m_step - 1)];
     if (++m_goodWindows >= std::max(above, PATIENCE_WINDOWS)) {
         m_goodWindows = 0;
-        --m_level;
+        --m_step;
     }
 }
 

@@ -7,7 +7,10 @@
 //
 // Fixed, or automatic: the screen's size and then the frame time choose. A screen of more
 // pixels than PIXEL_BUDGET starts at the largest level that brings the scene within it (a
-// phone's 1080x1920 at 0.6, about 650x1150), a smaller one at 1. Frames that keep missing the
+// phone's 1080x1920 at 0.6, about 650x1150), a smaller one at the top step: scale 1 with soft
+// shadow edges. The soft edges are the first thing given up (their taps cost about a
+// full-screen pass each where shading is slow, and a scaled scene blurs its edges anyway).
+// Frames that keep missing the
 // frame budget step the scale down one level; frames that keep it for a long while try the
 // next level up again, and a level that failed waits twice as long before its next try, so a
 // machine that cannot hold it does not flicker between two scales.
@@ -22,6 +25,14 @@ public:
     // fixed scale may be.
     static constexpr std::array<float, 5> LEVELS{1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
     static constexpr float MINIMUM = LEVELS.back();
+    // The steps the automatic choice moves between: the levels, with soft shadows above the top one.
+    struct Step {
+        float scale;
+        bool softShadows;
+    };
+    static constexpr std::array<Step, LEVELS.size() + 1> STEPS{Step{1.0f, true},       Step{LEVELS[0], false},
+                                                               Step{LEVELS[1], false}, Step{LEVELS[2], false},
+                                                               Step{LEVELS[3], false}, Step{LEVELS[4], false}};
     // Frames a judgement is made over, and how many good windows in a row it takes to try a
     // level up (at first; doubled with each failure there).
     static constexpr int WINDOW_FRAMES = 45;
@@ -38,6 +49,9 @@ public:
 
     // The scale to draw the coming frame at.
     float Current() const;
+    // Whether the coming frame may draw soft shadow edges: always at a fixed scale, at the top
+    // step only when automatic.
+    bool SoftShadows() const;
     // The size of what the scene fills, in pixels, before each frame: a new size starts the
     // automatic choice again from the level that fits PIXEL_BUDGET.
     void SetScreen(int width, int height);
@@ -50,12 +64,12 @@ private:
 
     float m_fixed = AUTOMATIC;
     double m_budget = 1.0 / 60.0;
-    int m_level = 0;
+    int m_step = 0;
     double m_sum = 0.0;
     int m_frames = 0;
     int m_goodWindows = 0;
     double m_screenPixels = 0.0;
-    std::array<int, LEVELS.size()> m_patience{};
+    std::array<int, STEPS.size()> m_patience{};
 };
 
 }  // namespace engine

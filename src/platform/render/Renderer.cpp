@@ -191,7 +191,8 @@ struct Renderer::State {
     LitPrograms hardLit, softLit;
     bool softShadows = true;
     gl::GlShader depth, sky, flat, present;
-    LitPrograms& Lit() { return softShadows ? softLit : hardLit; }
+    // Soft edges when asked for and the automatic scale has not given them up for the frame time.
+    LitPrograms& Lit() { return softShadows && scale.SoftShadows() ? softLit : hardLit; }
     std::map<std::string, Mesh, std::less<>> primitives, coarsePrimitives;
     std::unordered_map<const VolumeMeshBuilder*, RoadMesh> roads;
     Mesh ground;

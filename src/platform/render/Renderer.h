@@ -42,7 +42,8 @@ public:
     // Distance fog on (the game) or off (a map seen from far above).
     void SetFog(bool enabled);
     // Shadow edges faded over two texels of the shadow map (the default), or over one: four
-    // lookups of the map a pixel instead of one, which software GL feels.
+    // lookups of the map a pixel instead of one, which software GL feels. An automatic render
+    // scale gives the soft edges up first when frames miss their budget.
     void SetSoftShadows(bool soft);
 
     // The 3D scene's render scale: engine::RenderScale::AUTOMATIC (0, the default) lets the frame

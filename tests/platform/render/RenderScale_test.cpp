@@ -39,17 +39,28 @@ TEST(RenderScale, AFixedScaleIsKeptWithinItsBoundsWhateverTheFramesTake) {
     }
 }
 
-TEST(RenderScale, SlowFramesStepDownALevelAWindowToTheLeast) {
+// The soft shadow edges go first, at scale 1; then the scale steps down through every level.
+TEST(RenderScale, SlowFramesStepDownAStepAWindowToTheLeast) {
     RenderScale scale;
     EXPECT_EQ(scale.Current(), 1.0f);
+    EXPECT_TRUE(scale.SoftShadows());
     Windows(scale, 1, BUDGET);
     EXPECT_EQ(scale.Current(), 1.0f) << "frames on budget";
+    EXPECT_TRUE(scale.SoftShadows());
+    Windows(scale, 1, BUDGET * 2);
+    EXPECT_EQ(scale.Current(), 1.0f) << "the soft edges are given up before any pixels";
+    EXPECT_FALSE(scale.SoftShadows());
     for (size_t level = 1; level < RenderScale::LEVELS.size(); ++level) {
         Windows(scale, 1, BUDGET * 2);
         EXPECT_EQ(scale.Current(), RenderScale::LEVELS[level]);
+        EXPECT_FALSE(scale.SoftShadows());
     }
     Windows(scale, 3, BUDGET * 2);
     EXPECT_EQ(scale.Current(), RenderScale::MINIMUM);
+    RenderScale fixed;
+    fixed.Set(0.5f);
+    Windows(fixed, 3, BUDGET * 2);
+    EXPECT_TRUE(fixed.SoftShadows()) << "a fixed scale keeps what the renderer was asked for";
     // A window only just over the budget is no miss.
     RenderScale near;
     Windows(near, 2, BUDGET * 1.1);
@@ -68,6 +79,7 @@ TEST(RenderScale, AnAutomaticScaleStartsWithinThePixelBudgetForTheScreensSize) {
         RenderScale scale;
         scale.SetScreen(c.width, c.height);
         EXPECT_EQ(scale.Current(), c.start) << c.width << "x" << c.height;
+        EXPECT_EQ(scale.SoftShadows(), c.start == 1.0f) << c.width << "x" << c.height;
         if (c.start > RenderScale::MINIMUM) {
             EXPECT_LE(c.width * c.height * scale.Current() * scale.Current(), RenderScale::PIXEL_BUDGET + 1.0)
                 << c.width << "x" << c.height;
@@ -95,7 +107,11 @@ TEST(RenderScale, PausesAndNonsenseAreNoEvidence) {
 
 TEST(RenderScale, KeptFramesTryTheLevelAboveAndAFailedLevelWaitsTwiceAsLong) {
     RenderScale scale;
-    Windows(scale, 1, BUDGET * 2);  // 1 failed: down to the second level
+    Windows(scale, 1, BUDGET * 2);  // the soft edges failed: hard ones, still at 1
+    ASSERT_FALSE(scale.SoftShadows());
+    Windows(scale, RenderScale::PATIENCE_WINDOWS * 2, BUDGET);
+    ASSERT_TRUE(scale.SoftShadows()) << "kept frames try the soft edges again";
+    Windows(scale, 2, BUDGET * 2);  // soft, then hard at 1 failed: down to the second level
     ASSERT_EQ(scale.Current(), RenderScale::LEVELS[1]);
     // Level 1 failed once, so its next try waits twice the patience.
     Windows(scale, 2 * RenderScale::PATIENCE_WINDOWS - 1, BUDGET);

@@ -475,6 +475,7 @@ void PhysicsWorld::Impl::Flush(int depth) {
 }
 
 void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
+    Undefer(e);
     Detach(e);
     e.owner = nullptr;
     Unlink(e);
@@ -484,6 +485,7 @@ void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
 }
 
 void PhysicsWorld::Impl::RemoveBodyEntry(BodyEntry& b) {
+    Undefer(b);
     RemoveBodyFromWorld(b);
     Unlink(b);
     // Dropping a joint takes it off this body's list: walk the list as it empties, in its

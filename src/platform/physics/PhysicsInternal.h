@@ -86,6 +86,10 @@ struct Owner {
     uint64_t id;                    // registration order, never reused: pairs and reports are keyed by it
     Owner* nextOnObject = nullptr;  // the other entries of the same object
     Ref<GameObject> object;         // whose slot heads that list, while linked
+    // Moved, but not yet brought to Bullet: no query since could see it (Impl::deferred),
+    // on these layers.
+    bool deferred = false;
+    uint32_t deferredOn = 0;
 };
 
 // Triangles and the collision tree over them, shared by every mesh collider with the same

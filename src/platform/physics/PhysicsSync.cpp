@@ -1,6 +1,7 @@
 // Bullet brought to the transforms: what moved since the last sync (or, once a step, all),
 // the step itself, and the simulated bodies written back to their objects.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -145,7 +146,90 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
     }
 }
 
-bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed) {
+namespace {
+
+void Mark(std::vector<uint64_t>& marks, size_t index) {
+    marks[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+bool Marked(const std::vector<uint64_t>& marks, size_t index) {
+    return (marks[index / 64] >> (index % 64)) & 1u;
+}
+
+// Visits the marked indices from the highest down, clearing the marks.
+template <class F>
+void TakeMarks(std::vector<uint64_t>& marks, F&& visit) {
+    for (size_t w = marks.size(); w-- > 0;)
+        while (uint64_t bits = marks[w]) {
+            const int bit = 63 - std::countl_zero(bits);
+            marks[w] = bits & ~(uint64_t{1} << bit);
+            visit(w * 64 + static_cast<size_t>(bit));
+        }
+}
+
+}  // namespace
+
+uint32_t PhysicsWorld::Impl::QueryLayers(const Owner& o, const GameObject& object) const {
+    if (o.isBody) return static_cast<const BodyEntry&>(o).solidLayers;
+    const auto& e = static_cast<const ColliderEntry&>(o);
+    const int now = LayerOf(object);
+    if (e.role == ColliderEntry::Role::Solid && e.owner) return now == e.simLayer ? e.owner->solidLayers : 0;
+    return (1u << e.simLayer) | (1u << now);
+}
+
+void PhysicsWorld::Impl::Take(Owner& o) {
+    o.deferred = false;
+    if (o.isBody) {
+        Mark(bodyMarks, static_cast<BodyEntry&>(o).index);
+        return;
+    }
+    auto& e = static_cast<ColliderEntry&>(o);
+    Mark(colliderMarks, e.index);
+    // A solid and its body are brought over together: the body's pose and filter with the
+    // solid's place in it.
+    if (e.role == ColliderEntry::Role::Solid && e.owner) {
+        e.owner->deferred = false;
+        Mark(bodyMarks, e.owner->index);
+    }
+}
+
+void PhysicsWorld::Impl::Defer(Owner& o, uint32_t layers) {
+    if (!o.deferred) {
+        o.deferred = true;
+        o.deferredOn = 0;
+        deferred.push_back(&o);
+    }
+    o.deferredOn |= layers;
+    deferredLayers |= layers;
+}
+
+void PhysicsWorld::Impl::Undefer(Owner& o) {
+    o.deferred = false;
+    std::erase(deferred, &o);
+}
+
+void PhysicsWorld::Impl::TakeDeferred(uint32_t layers) {
+    if (!(deferredLayers & layers)) return;
+    uint32_t left = 0;
+    size_t kept = 0;
+    for (Owner* o : deferred) {
+        if (!o->deferred) continue;
+        if (o->deferredOn & layers) {
+            Take(*o);
+        } else {
+            deferred[kept++] = o;
+            left |= o->deferredOn;
+        }
+    }
+    // A solid taken with its body may have been kept before it: it is flagged down now.
+    size_t live = 0;
+    for (size_t i = 0; i < kept; ++i)
+        if (deferred[i]->deferred) deferred[live++] = deferred[i];
+    deferred.resize(live);
+    deferredLayers = left;
+}
+
+bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed, uint32_t layers) {
     std::vector<const Transform*>& logged = loggedScratch;
     logged.clear();
     for (const Ref<GameObject>& ref : changed) {
@@ -155,11 +239,10 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed)
     }
     std::sort(logged.begin(), logged.end());
     logged.erase(std::unique(logged.begin(), logged.end()), logged.end());
-    std::vector<ColliderEntry*>& cs = syncColliders;
-    std::vector<BodyEntry*>& bs = syncBodies;
     std::vector<const Transform*>& stack = stackScratch;
-    cs.clear();
-    bs.clear();
+    colliderMarks.assign((colliders.size() + 63) / 64, 0);
+    bodyMarks.assign((bodies.size() + 63) / 64, 0);
+    TakeDeferred(layers);
     for (const Transform* top : logged) {
         // A logged ancestor's walk covers this subtree already.
         bool covered = false;
@@ -170,24 +253,26 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed)
         while (!stack.empty()) {
             const Transform* t = stack.back();
             stack.pop_back();
-            for (Owner* o = EntriesOf(t->GetGameObject()); o; o = o->nextOnObject) {
-                if (o->isBody)
-                    bs.push_back(static_cast<BodyEntry*>(o));
+            const GameObject& object = t->GetGameObject();
+            for (Owner* o = EntriesOf(object); o; o = o->nextOnObject) {
+                const uint32_t own = QueryLayers(*o, object);
+                // Once taken (with its solid, say), an entry stays taken for this sync.
+                const bool taken = o->isBody ? Marked(bodyMarks, static_cast<BodyEntry*>(o)->index)
+                                             : Marked(colliderMarks, static_cast<ColliderEntry*>(o)->index);
+                if (taken || own == 0 || (own & layers))
+                    Take(*o);
                 else
-                    cs.push_back(static_cast<ColliderEntry*>(o));
+                    Defer(*o, own);
             }
             for (const Transform* child : t->Children()) stack.push_back(child);
         }
     }
-    auto later = [](const auto* x, const auto* y) { return x->index > y->index; };
-    std::sort(cs.begin(), cs.end(), later);
-    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::sort(bs.begin(), bs.end(), later);
-    bs.erase(std::unique(bs.begin(), bs.end()), bs.end());
-    for (ColliderEntry* e : cs)
-        if (Collider* c = e->collider.Get()) SyncCollider(*e, *c);
-    for (BodyEntry* b : bs)
-        if (RigidBody* rb = b->body.Get()) SyncBody(*b, *rb);
+    TakeMarks(colliderMarks, [&](size_t i) {
+        if (Collider* c = colliders[i]->collider.Get()) SyncCollider(*colliders[i], *c);
+    });
+    TakeMarks(bodyMarks, [&](size_t i) {
+        if (RigidBody* rb = bodies[i]->body.Get()) SyncBody(*bodies[i], *rb);
+    });
     return true;
 }
 
@@ -212,11 +297,13 @@ void PhysicsWorld::Impl::SyncAll() {
     }
 }
 
-void PhysicsWorld::Impl::Sync(bool forceFull) {
+void PhysicsWorld::Impl::Sync(int layerMask) {
     Flush();
-    // Nothing placed, moved or relayered since the last sync: every mirror is current.
-    if (!forceFull && !structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
-    bool full = forceFull || structureDirty || changeLog.overflowed || Transform::UntrackedChangeEpoch() > syncedEpoch;
+    const auto layers = static_cast<uint32_t>(layerMask);
+    // Nothing placed, moved or relayered since the last sync, and nothing left over that this
+    // query could see: every mirror it can meet is current.
+    if (!structureDirty && Transform::ChangeEpoch() == syncedEpoch && !(deferredLayers & layers)) return;
+    bool full = structureDirty || changeLog.overflowed || Transform::UntrackedChangeEpoch() > syncedEpoch;
     // The two buffers trade places and both keep their capacity.
     std::vector<Ref<GameObject>>& changed = changedScratch;
     changed.swap(changeLog.objects);
@@ -228,10 +315,17 @@ void PhysicsWorld::Impl::Sync(bool forceFull) {
     // each entry once.
     loggedScratch.reserve(changeLog.limit);
     stackScratch.reserve(world.ObjectCount());
-    syncColliders.reserve(colliders.size());
-    syncBodies.reserve(bodies.size());
+    colliderMarks.reserve(colliders.size() / 64 + 1);
+    bodyMarks.reserve(bodies.size() / 64 + 1);
+    // An entry is listed again only after it was taken, which a step's sync ends by taking all.
+    deferred.reserve(2 * (colliders.size() + bodies.size()));
     Transform::NextRound();
-    if (full || !SyncLogged(changed)) SyncAll();
+    if (full || !SyncLogged(changed, layers)) {
+        for (Owner* o : deferred) o->deferred = false;
+        deferred.clear();
+        deferredLayers = 0;
+        SyncAll();
+    }
     changed.clear();
     Flush();
     syncedEpoch = Transform::ChangeEpoch();

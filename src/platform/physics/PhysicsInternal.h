@@ -86,10 +86,6 @@ struct Owner {
     uint64_t id;                    // registration order, never reused: pairs and reports are keyed by it
     Owner* nextOnObject = nullptr;  // the other entries of the same object
     Ref<GameObject> object;         // whose slot heads that list, while linked
-    // Moved, but not yet brought to Bullet: no query since could see it (Impl::deferred),
-    // on these layers.
-    bool deferred = false;
-    uint32_t deferredOn = 0;
 };
 
 // Triangles and the collision tree over them, shared by every mesh collider with the same
@@ -118,7 +114,8 @@ struct ColliderEntry : Owner {
     BodyEntry* owner = nullptr;  // the body it moves with, if any
     Role role = Role::None;
     bool isMesh = false;
-    bool trigger = false;  // as last attached
+    bool trigger = false;        // as last attached
+    bool listedTrigger = false;  // in Impl::triggers
 
     std::unique_ptr<btCollisionShape> shape;  // built at `builtScale`
     std::unique_ptr<MeshShapeData> mesh;

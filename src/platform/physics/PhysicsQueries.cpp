@@ -89,7 +89,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     float length = glm::length(direction);
     if (!AllFinite(origin) || !AllFinite(direction) || !(length > 1e-12f) || !(maxDistance > 0.0f)) return false;
     float distance = std::min(maxDistance, MAX_RAY_LENGTH);  // also turns +inf into a finite length
-    m_impl->Sync(layerMask);
+    m_impl->Sync();
     glm::vec3 dir = direction / length;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
     ClosestRay callback(layerMask, hitTriggers);
@@ -111,7 +111,7 @@ std::vector<Collider*> PhysicsWorld::OverlapCapsule(const glm::vec3& point0, con
     std::vector<Collider*> out;
     ++m_impl->counters.overlaps;
     if (!AllFinite(point0) || !AllFinite(point1) || !std::isfinite(radius)) return out;
-    m_impl->Sync(layerMask);
+    m_impl->Sync();
     glm::vec3 axis = point1 - point0;
     float length = glm::length(axis);
     float r = std::max(std::abs(radius), MIN_EXTENT);

@@ -152,10 +152,6 @@ void Mark(std::vector<uint64_t>& marks, size_t index) {
     marks[index / 64] |= uint64_t{1} << (index % 64);
 }
 
-bool Marked(const std::vector<uint64_t>& marks, size_t index) {
-    return (marks[index / 64] >> (index % 64)) & 1u;
-}
-
 // Visits the marked indices from the highest down, clearing the marks.
 template <class F>
 void TakeMarks(std::vector<uint64_t>& marks, F&& visit) {
@@ -169,67 +165,7 @@ void TakeMarks(std::vector<uint64_t>& marks, F&& visit) {
 
 }  // namespace
 
-uint32_t PhysicsWorld::Impl::QueryLayers(const Owner& o, const GameObject& object) const {
-    if (o.isBody) return static_cast<const BodyEntry&>(o).solidLayers;
-    const auto& e = static_cast<const ColliderEntry&>(o);
-    const int now = LayerOf(object);
-    if (e.role == ColliderEntry::Role::Solid && e.owner) return now == e.simLayer ? e.owner->solidLayers : 0;
-    return (1u << e.simLayer) | (1u << now);
-}
-
-void PhysicsWorld::Impl::Take(Owner& o) {
-    o.deferred = false;
-    if (o.isBody) {
-        Mark(bodyMarks, static_cast<BodyEntry&>(o).index);
-        return;
-    }
-    auto& e = static_cast<ColliderEntry&>(o);
-    Mark(colliderMarks, e.index);
-    // A solid and its body are brought over together: the body's pose and filter with the
-    // solid's place in it.
-    if (e.role == ColliderEntry::Role::Solid && e.owner) {
-        e.owner->deferred = false;
-        Mark(bodyMarks, e.owner->index);
-    }
-}
-
-void PhysicsWorld::Impl::Defer(Owner& o, uint32_t layers) {
-    if (!o.deferred) {
-        o.deferred = true;
-        o.deferredOn = 0;
-        deferred.push_back(&o);
-    }
-    o.deferredOn |= layers;
-    deferredLayers |= layers;
-}
-
-void PhysicsWorld::Impl::Undefer(Owner& o) {
-    o.deferred = false;
-    std::erase(deferred, &o);
-}
-
-void PhysicsWorld::Impl::TakeDeferred(uint32_t layers) {
-    if (!(deferredLayers & layers)) return;
-    uint32_t left = 0;
-    size_t kept = 0;
-    for (Owner* o : deferred) {
-        if (!o->deferred) continue;
-        if (o->deferredOn & layers) {
-            Take(*o);
-        } else {
-            deferred[kept++] = o;
-            left |= o->deferredOn;
-        }
-    }
-    // A solid taken with its body may have been kept before it: it is flagged down now.
-    size_t live = 0;
-    for (size_t i = 0; i < kept; ++i)
-        if (deferred[i]->deferred) deferred[live++] = deferred[i];
-    deferred.resize(live);
-    deferredLayers = left;
-}
-
-bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed, uint32_t layers) {
+bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed) {
     std::vector<const Transform*>& logged = loggedScratch;
     logged.clear();
     for (const Ref<GameObject>& ref : changed) {
@@ -242,7 +178,6 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed,
     std::vector<const Transform*>& stack = stackScratch;
     colliderMarks.assign((colliders.size() + 63) / 64, 0);
     bodyMarks.assign((bodies.size() + 63) / 64, 0);
-    TakeDeferred(layers);
     for (const Transform* top : logged) {
         // A logged ancestor's walk covers this subtree already.
         bool covered = false;
@@ -253,16 +188,11 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed,
         while (!stack.empty()) {
             const Transform* t = stack.back();
             stack.pop_back();
-            const GameObject& object = t->GetGameObject();
-            for (Owner* o = EntriesOf(object); o; o = o->nextOnObject) {
-                const uint32_t own = QueryLayers(*o, object);
-                // Once taken (with its solid, say), an entry stays taken for this sync.
-                const bool taken = o->isBody ? Marked(bodyMarks, static_cast<BodyEntry*>(o)->index)
-                                             : Marked(colliderMarks, static_cast<ColliderEntry*>(o)->index);
-                if (taken || own == 0 || (own & layers))
-                    Take(*o);
+            for (const Owner* o = EntriesOf(t->GetGameObject()); o; o = o->nextOnObject) {
+                if (o->isBody)
+                    Mark(bodyMarks, static_cast<const BodyEntry*>(o)->index);
                 else
-                    Defer(*o, own);
+                    Mark(colliderMarks, static_cast<const ColliderEntry*>(o)->index);
             }
             for (const Transform* child : t->Children()) stack.push_back(child);
         }
@@ -297,13 +227,11 @@ void PhysicsWorld::Impl::SyncAll() {
     }
 }
 
-void PhysicsWorld::Impl::Sync(int layerMask) {
+void PhysicsWorld::Impl::Sync(bool forceFull) {
     Flush();
-    const auto layers = static_cast<uint32_t>(layerMask);
-    // Nothing placed, moved or relayered since the last sync, and nothing left over that this
-    // query could see: every mirror it can meet is current.
-    if (!structureDirty && Transform::ChangeEpoch() == syncedEpoch && !(deferredLayers & layers)) return;
-    bool full = structureDirty || changeLog.overflowed || Transform::UntrackedChangeEpoch() > syncedEpoch;
+    // Nothing placed, moved or relayered since the last sync: every mirror is current.
+    if (!forceFull && !structureDirty && Transform::ChangeEpoch() == syncedEpoch) return;
+    bool full = forceFull || structureDirty || changeLog.overflowed || Transform::UntrackedChangeEpoch() > syncedEpoch;
     // The two buffers trade places and both keep their capacity.
     std::vector<Ref<GameObject>>& changed = changedScratch;
     changed.swap(changeLog.objects);
@@ -317,15 +245,8 @@ void PhysicsWorld::Impl::Sync(int layerMask) {
     stackScratch.reserve(world.ObjectCount());
     colliderMarks.reserve(colliders.size() / 64 + 1);
     bodyMarks.reserve(bodies.size() / 64 + 1);
-    // An entry is listed again only after it was taken, which a step's sync ends by taking all.
-    deferred.reserve(2 * (colliders.size() + bodies.size()));
     Transform::NextRound();
-    if (full || !SyncLogged(changed, layers)) {
-        for (Owner* o : deferred) o->deferred = false;
-        deferred.clear();
-        deferredLayers = 0;
-        SyncAll();
-    }
+    if (full || !SyncLogged(changed)) SyncAll();
     changed.clear();
     Flush();
     syncedEpoch = Transform::ChangeEpoch();

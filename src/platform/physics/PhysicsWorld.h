@@ -3,9 +3,8 @@
 //
 // One per engine; reached through Engine::GetPhysics(). Layers are the object layers 0..31, with
 // a collision matrix that says which pairs of layers touch (all do by default). Every query
-// first brings the static and kinematic colliders on the layers of its mask to their
-// transforms' current world placement, and every step all of them, so objects moved earlier
-// in the same frame are seen where they now are by whatever can hit them.
+// and every step first brings static and kinematic colliders to their transforms' current
+// world placement, so objects moved earlier in the same frame are seen where they now are.
 // Steps are fixed (the frame's scaled delta, one substep), and a new world starts from the
 // same solver state, so the same inputs simulate the same way.
 #include <cstdint>

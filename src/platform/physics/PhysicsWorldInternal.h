@@ -267,37 +267,21 @@ struct PhysicsWorld::Impl {
     void SyncCollider(ColliderEntry& e, Collider& c);
     void SyncBody(BodyEntry& b, RigidBody& rb);
 
-    // Syncs the entries on the logged objects and below them, with the deferred ones, that a
-    // query on `layers` may hit (all, for ALL_LAYERS), in the order a full pass would visit
-    // them (Bullet's results depend on the order objects are updated in); defers the rest. False when
+    // Syncs the entries on the logged objects and below them, in the order a full pass would
+    // visit them (Bullet's results depend on the order objects are updated in). False when
     // only a full pass can do: a logged object is gone. Mesh colliders need no look here: a
     // new mesh (or a lost builder) marks every placement changed, which asks for a full pass.
-    bool SyncLogged(const std::vector<Ref<GameObject>>& changed, uint32_t layers);
+    bool SyncLogged(const std::vector<Ref<GameObject>>& changed);
     void SyncAll();
 
     // A flush keeps what it rebuilds current, so only the logged objects can be stale; a full
-    // pass (after an untracked change) also purges entries whose components vanished without
-    // their hooks. A query passes the layers it can hit: what moved on other layers is left
-    // for a later sync (a step always brings everything), so the look-ahead rays of a crowd
-    // no longer push every limb that moved to Bullet.
-    void Sync(int layerMask = ALL_LAYERS);
-    // Entries the walk met that the syncing query could not see, and the union of the layers
-    // they may be hit on. An entry taken since (its flag down) or listed twice is passed over.
-    std::vector<Owner*> deferred;
-    uint32_t deferredLayers = 0;
-    // The layers the walk's entry on `object` may be hit on, or 0 when it must be synced
-    // whatever the query (a solid that changed layers: its body's filter is about to change).
-    uint32_t QueryLayers(const Owner& o, const GameObject& object) const;
-    // Marks the deferred entries a query on `layers` can see for this sync.
-    void TakeDeferred(uint32_t layers);
-    void Take(Owner& o);
-    void Defer(Owner& o, uint32_t layers);
-    void Undefer(Owner& o);
-    // The entries of one sync by their index, so that they are met once each and in the order
-    // of a full pass without sorting pointers whose targets lie all over the heap.
+    // pass (after an untracked change, or on `forceFull`) also purges entries whose components
+    // vanished without their hooks.
+    void Sync(bool forceFull = false);
+    // The entries of one sync by their index, so that each is met once and in the order of a
+    // full pass without sorting pointers whose targets lie all over the heap.
     std::vector<uint64_t> colliderMarks;
     std::vector<uint64_t> bodyMarks;
-    void DropDeferred();
     // Drops the entries whose components are gone without having left (once a step, so the
     // simulation never carries one).
     void PurgeVanished();
@@ -336,6 +320,13 @@ struct PhysicsWorld::Impl {
     static Listeners ListenersOf(const Collider* c);
     void Deliver(const Listeners& targets, const Ref<Collider>& argument);
     void DetectTriggers();
+    // Every collider entry attached as a trigger since it was last sorted out, so that a step
+    // looks at the few triggers rather than at every collider. Put in the colliders' order
+    // again whenever that may have changed.
+    std::vector<ColliderEntry*> triggers;
+    bool triggersUnsorted = false;
+    void ListTrigger(ColliderEntry& e);
+    void SortTriggers();
     std::vector<Found> foundScratch;
     std::vector<PairKey> nowScratch;
     std::vector<PendingReport> enteredScratch;

@@ -117,11 +117,12 @@ TEST_F(QueryTest, RaycastSeesCollidersWhereTheirTransformsWereJustMoved) {
     }
 }
 
-// A query on some layers may leave what moved on the others for later: each way a collider
+// A query on some layers leaves nothing that moved on the others behind: each way a collider
 // can sit, a mover on layer 8 and one on layer 11 are moved, a ray on layer 11 alone asked,
 // and then every later look at layer 8 (a ray, a layer change, a step's triggers) has to find
-// the first mover where it is now, not where the first ray left it.
-TEST_F(QueryTest, WhatAQueryCannotSeeIsBroughtOverForTheNextOneThatCan) {
+// the first mover where it is now. A sync that let a query bring over only what it can hit
+// would have to carry the rest to these.
+TEST_F(QueryTest, AQueryOnSomeLayersLeavesNoMoverOnTheOthersBehind) {
     enum class Setup { Static, OnKinematicBody, BelowKinematicBody };
     const glm::vec3 right{1, 0, 0};
     auto distance = [&](const glm::vec3& from, int mask) {

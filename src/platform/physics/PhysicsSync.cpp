@@ -290,6 +290,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     simulated.clear();
     // Room for every body once: a runner thrown mid-race must not grow the list in its frame.
     simulated.reserve(bodies.size());
+    broadphase.ReserveResting(bodies.size() + colliders.size());
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;

@@ -208,7 +208,11 @@ void PhysicsWorld::Impl::DetectTriggers() {
         const btCollisionShape* shape = e->object->getCollisionShape();
         if (shape->isConvex()) {
             TriggerSweep sweep(callback, static_cast<const btConvexShape&>(*shape), e->object->getWorldTransform());
-            broadphase.aabbTest(sweep.min, sweep.max, sweep);
+            // A trigger that moves with no body reports only what moves with one.
+            if (BodyRelated(e))
+                broadphase.aabbTest(sweep.min, sweep.max, sweep);
+            else
+                broadphase.MovingAabbTest(sweep.min, sweep.max, sweep);
         } else {
             dynamics.contactTest(e->object.get(), callback);
         }

@@ -607,10 +607,13 @@ def tap_gesture(anchor, position=(0, 0)):
 
 def start_screen(extra_children=None):
     return screen("StartScreen", "START_SCREEN", {"m_levelNumber": "#LevelNumber:Text"}, [
+        # The level's scene, dimmed: the screen's gold and orange words stay the brightest
+        # things on it whatever colours the level's palette gives the road.
+        backdrop("Dim", NIGHT + "66"),
         backdrop("TopShade", NIGHT + "F0", sprite="fade", area=(0, 0.40, 1, 1)),
         backdrop("BottomShade", NIGHT + "C0", sprite="fade_up", area=(0, 0, 1, 0.34)),
         # A dark band keeps the title clear of whatever scenery stands behind it.
-        panel("TitleBand", (0.03, 0.765, 0.97, 0.895), NIGHT + "A0", radius=60),
+        panel("TitleBand", (0.03, 0.765, 0.97, 0.895), NIGHT + "E6", radius=60),
         label("Title", "LANE RUSH", (0.05, 0.77, 0.95, 0.89), 200, GOLD),
         label("Tagline", "ONE TAP. TWO LANES.", (0.1, 0.725, 0.9, 0.77), 56, SOFT_WHITE),
         panel("LevelBadge", (0.29, 0.625, 0.71, 0.695), radius=64),

@@ -20,6 +20,14 @@ PALETTES = [
     ("Lilac", "#7A6496"),
     ("Brick", "#8E4A49"),
 ]
+# The other lane of each palette: the floor's colour a fifth darker, so both lanes carry the
+# level's colour and still read as two. Darker, not lighter: a lighter road would outshine the
+# start screen's gold words (and the automatic reader of the screen's pictures lost them).
+ALT_LANE_SHADE = 0.8
+
+
+def alt_lane_colour(colour):
+    return "#" + "".join("%02X" % round(int(colour[i:i + 2], 16) * ALT_LANE_SHADE) for i in (1, 3, 5))
 
 
 def materials():
@@ -42,13 +50,15 @@ def materials():
     }
     for i, (name, colour) in enumerate(PALETTES):
         out["Floor" + name] = {"color": colour, "gloss": 0.1}
+        out["Floor" + name + "Alt"] = {"color": alt_lane_colour(colour), "gloss": 0.1}
     for i, colour in enumerate(["#8C5E3C", "#6B8E23", "#A23B72", "#264653"]):
         out["Crowd%d" % (i + 1)] = {"color": colour, "gloss": 0.3}
     return out
 
 
 def palettes():
-    return {name: {"floorMaterial": "Materials/Floor" + name} for name, _ in PALETTES}
+    return {name: {"floorMaterial": "Materials/Floor" + name, "altLaneMaterial": "Materials/Floor" + name + "Alt"}
+            for name, _ in PALETTES}
 
 
 def palette_manager():

@@ -15,6 +15,7 @@
 // Every other key is an item in a save bucket, chosen by the key's name (SaveDataManager::
 // BucketFor), and each bucket is one row "save-bucket/<name>" holding JSON (the engine's
 // SaveBuckets).
+#include <string>
 #include <string_view>
 
 namespace StoredKeys {
@@ -42,10 +43,16 @@ inline constexpr char BANK[] = "Bank";
 inline constexpr char RESOURCE[] = "Resource_";
 // int, default 0, one per placement: "bestScore" + the placement, the best score ever made there
 // (ScoreManager). The placements are DEFAULT_PLACEMENT, the keeper's own before any race, and
-// the race's, RaceScoreAwarder's m_placementPrefix ("Level" in the game scene) + the level index.
+// each level's, LevelPlacement below: what a race stores (RaceScoreAwarder) and the map reads.
 inline constexpr char BEST_SCORE[] = "bestScore";
 // Spelled this way on purpose: it is part of the stored key "bestScoreDetaulf".
 inline constexpr char DEFAULT_PLACEMENT[] = "Detaulf";
+// A level's placement: the prefix + the level index in decimal ("Level3", so "bestScoreLevel3").
+// The prefix is RaceScoreAwarder's m_placementPrefix, which the game scene leaves at this one.
+inline constexpr char LEVEL_PLACEMENT[] = "Level";
+inline std::string LevelPlacement(int levelIndex, std::string_view prefix = LEVEL_PLACEMENT) {
+    return std::string(prefix) + std::to_string(levelIndex);
+}
 // int, default 1: the vibration switch, on only when exactly 1 (SimpleHaptics).
 inline constexpr char HAPTICS[] = "HAPTICS";
 

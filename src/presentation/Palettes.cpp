@@ -22,6 +22,11 @@ const ProjectPalette& ProjectPaletteManager::GetPalette(int index) const {
     return *palette;
 }
 
+const engine::AssetRef<engine::Material>& ProjectPaletteManager::GetLaneForLevel(int index, int lane) const {
+    const ProjectPalette& palette = GetPalette(index);
+    return lane % 2 == 1 && palette.altLaneMaterial ? palette.altLaneMaterial : palette.floorMaterial;
+}
+
 void ProjectPaletteManager::Reflect(engine::Reflector<ProjectPaletteManager>& r) {
     r.Field("m_palettes", &ProjectPaletteManager::m_projectPalettes);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Palettes: designer-made colour sets chosen by level, so consecutive levels cycle through
-// them. The palette manager holds the ordered list; RecolourFloor gives a chunk's floor the
-// floor material of the current level's palette.
+// them. The palette manager holds the ordered list; RecolourFloor gives every lane of a chunk's
+// floor the current level's palette.
 #include <memory>
 #include <vector>
 
@@ -19,8 +19,12 @@ struct SimplePaletteScriptable {
 struct ProjectPalette : SimplePaletteScriptable {
     // The track floor's material on levels that use this palette.
     engine::AssetRef<engine::Material> floorMaterial;
+    // Every other lane's, a shade darker than the floor's so the two lanes read apart in the
+    // level's colour; without one every lane takes the floor's.
+    engine::AssetRef<engine::Material> altLaneMaterial;
     static void Reflect(engine::Reflector<ProjectPalette>& r) {
-        r.Field("floorMaterial", &ProjectPalette::floorMaterial);
+        r.Field("floorMaterial", &ProjectPalette::floorMaterial)
+            .Field("altLaneMaterial", &ProjectPalette::altLaneMaterial);
     }
     void Validate(engine::BindContext& ctx) const {
         if (!floorMaterial) ctx.Child("floorMaterial", [&] { ctx.Fail("expected the floor's material"); });
@@ -52,6 +56,8 @@ public:
     const engine::AssetRef<engine::Material>& GetFloorForLevel(int index) const {
         return GetPalette(index).floorMaterial;
     }
+    // Lane `lane` counted from the left: the floor's, or the alternate on every odd lane.
+    const engine::AssetRef<engine::Material>& GetLaneForLevel(int index, int lane) const;
 
     static void Reflect(engine::Reflector<ProjectPaletteManager>& r);
     void CheckContent(engine::BindContext& ctx) const;

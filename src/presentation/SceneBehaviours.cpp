@@ -27,8 +27,11 @@ void RecolourFloor::Awake() {
     auto* bvm = GetComponent<engine::VolumeMeshBuilder>();
     ProjectPaletteManager* palettes = ProjectPaletteManager::Instance();
     if (!bvm || !palettes || palettes->PaletteCount() == 0) return;
-    const auto& floor = palettes->GetFloorForLevel(LevelOfFloor());
-    if (floor) bvm->SetMaterial(0, floor.path);
+    const int level = LevelOfFloor();
+    for (int lane = 0; lane < bvm->LaneCount(); ++lane) {
+        const auto& material = palettes->GetLaneForLevel(level, lane);
+        if (material) bvm->SetMaterial(lane, material.path);
+    }
 }
 
 namespace {

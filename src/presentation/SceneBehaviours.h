@@ -16,7 +16,7 @@
 
 namespace VNGameplay {
 
-// On a chunk floor: slot 0 of the floor's builder takes the current level's floor material.
+// On a chunk floor: every lane of the floor's builder takes the current level's palette.
 // Without a palette manager (a chunk loaded on its own) the floor keeps its own.
 class RecolourFloor : public engine::Component {
 public:

@@ -20,7 +20,7 @@ void RaceScoreAwarder::Reflect(engine::Reflector<RaceScoreAwarder>& r) {
 void RaceScoreAwarder::OnRaceStarted(GameManager& game) {
     ScoreManager* keeper = ScoreManager::Instance();
     if (!keeper) return;
-    keeper->ChangePlacement(m_placementPrefix + std::to_string(game.LevelBeingRaced()));
+    keeper->ChangePlacement(StoredKeys::LevelPlacement(game.LevelBeingRaced(), m_placementPrefix));
     keeper->SetScore(0);
     m_startDistance = game.PlayerRunner ? game.GetRunnerDistanceOnTrack(*game.PlayerRunner) : 0.0f;
     m_distancePoints = 0;

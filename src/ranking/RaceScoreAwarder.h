@@ -1,10 +1,11 @@
 #pragma once
 // RaceScoreAwarder: feeds the score keeper from the race: points for distance covered and for
 // every opponent thrown while racing, and a bonus by finishing place. Each track keeps its own
-// best: the placement is m_placementPrefix + the level index.
+// best: the placement is StoredKeys::LevelPlacement of the level index, with m_placementPrefix.
 #include <string>
 #include <vector>
 
+#include "core/StoredKeys.h"
 #include "platform/content/Reflection.h"
 #include "race/RaceTally.h"
 
@@ -25,7 +26,7 @@ private:
     float m_pointsPerUnit = 1.0f;
     int m_pointsPerThrow = 100;
     std::vector<int> m_pointsForPlace{1000, 600, 400, 200};
-    std::string m_placementPrefix = "Level";
+    std::string m_placementPrefix = StoredKeys::LEVEL_PLACEMENT;
     float m_startDistance = 0.0f;
     int m_distancePoints = 0;
     int m_thrown = 0;

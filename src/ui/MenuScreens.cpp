@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/StoredKeys.h"
 #include "platform/input/Controls.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
@@ -161,7 +162,7 @@ void LevelSelectScreen::Build() {
                 engine::TextAlignment::MiddleLeft, ink);
         RowText(row, 0.40f, 0.68f, LevelStars::Text(LevelStars::Best(level)), m_font->font, 70.0f,
                 engine::TextAlignment::MiddleCenter, isCurrent ? INK : GOLD);
-        const std::string placement = "Level" + std::to_string(level);
+        const std::string placement = StoredKeys::LevelPlacement(level);
         const int best = scores ? scores->GetBestScore(&placement) : 0;
         RowText(row, 0.66f, 0.95f,
                 isCurrent  ? "PLAY"

@@ -44,8 +44,10 @@ std::string CoinsLine() {
         const int best = LevelStars::DailyBestPlace(DailyTrack::DateOf(game->OneOff()->day));
         return coins + (best > 0 ? "today's best " + Helpers::GetOrdinalPosition(best, "", "") : "first try today");
     }
+    // The stored experience level counts from 0; the player reads it from 1, as the experience
+    // bar on the level-complete screen shows it.
     const auto* experience = VNGameplay::ExperienceManager::InstanceIfAny();
-    return coins + "player LV " + std::to_string(experience ? experience->Level() : 0);
+    return coins + "player LV " + std::to_string((experience ? experience->Level() : 0) + 1);
 }
 }  // namespace
 

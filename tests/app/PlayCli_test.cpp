@@ -22,6 +22,7 @@ using testsupport::RunLanerush;
 bool Sky(int r, int g, int b) {
     return b > 170 && b > r + 40 && g > r;
 }
+// The road's blue-grey: both lanes of level 0 (the dusk palette), and a lane left plain.
 bool Road(int r, int g, int b) {
     return r > 45 && r < 160 && b > r && b - r < 60 && std::abs(r - g) < 30;
 }
@@ -252,7 +253,16 @@ TEST(PreviewCli, TheMapShowsTheRoadWithThePlayerAtTheStartAndObstaclesAlongIt) {
     Picture p;
     ASSERT_TRUE(p.Load(file));
     EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Ground), 0.6) << "ground round the track";
-    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, Road), 0.01) << "the road";
+    // Level 4 takes the brick palette on both lanes: the floor's red-brown on one, a fifth
+    // darker on the other (lit from above, with no fog), and no lane left in the plain grey.
+    auto brick = [](int r, int g, int b) {
+        return r > 90 && g > 45 && r - g > 50 && r - b > 45 && std::abs(g - b) < 15;
+    };
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, [&](int r, int g, int b) { return brick(r, g, b) && r >= 145; }), 0.005)
+        << "the floor's lane";
+    EXPECT_GT(p.Share(0.0, 0.0, 1.0, 1.0, [&](int r, int g, int b) { return brick(r, g, b) && r < 145; }), 0.005)
+        << "the other lane, a shade darker";
+    EXPECT_LT(p.Share(0.0, 0.0, 1.0, 1.0, Road), 0.002) << "no grey lane";
     EXPECT_EQ(p.Share(0.0, 0.0, 0.2, 0.1, Sky), 0.0) << "seen from above: ground in the corners, no sky";
     // The start is at the bottom: the player's white marker is there, not at the top (the
     // kerbs are white too, but only lines).

@@ -75,11 +75,11 @@ protected:
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
     }
-    // A returning player on display level 7 (level index 2) who has seen the tutorial.
-    void Returning() {
+    // A returning player on display level 7 (level index 2 unless asked) who has seen the tutorial.
+    void Returning(int levelIndex = 2) {
         engine::KeyValueStore store(m_dir.Path() / "data" / "store.sqlite");
         for (const char* key : {"ChangedLanes", "AvoidedObstacles", "BumpedAI"}) store.SetInt(key, 1);
-        store.SetInt("CurrentLevel", 2);
+        store.SetInt("CurrentLevel", levelIndex);
         store.SetInt("DisplayLevel", 7);
     }
     // Frame `frame` of a run with seed 1 (at the default window size unless `how` says).
@@ -107,17 +107,28 @@ protected:
         for (const std::string& w : words) EXPECT_NE(read.find(w), std::string::npos) << w << " in: " << read;
     }
 
+    void ExpectTheStartScreen(const Picture& p);
+
+    // The game scene's palettes: level indices 0 to 4 show each of them once.
+    static constexpr int PALETTES = 5;
     testsupport::ScratchDir m_dir{"lanerush-screens"};
     std::filesystem::path m_last;
     std::string m_skip;
 };
 
 // The start screen: the title, the level, the start button, the map, shop and daily buttons above
-// it, and the coins.
+// it, and the coins; over the road of every palette, since the road behind it takes the level's.
 TEST_F(ScreenPictures, TheStartScreenShowsTheTitleTheLevelAndTheStartButton) {
-    Returning();
-    Picture p = Shoot("start.png", 2, "--taps /dev/null");
-    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    for (int levelIndex = 0; levelIndex < PALETTES; ++levelIndex) {
+        SCOPED_TRACE("level index " + std::to_string(levelIndex));
+        Returning(levelIndex);
+        Picture p = Shoot("start" + std::to_string(levelIndex) + ".png", 2, "--taps /dev/null");
+        if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+        ExpectTheStartScreen(p);
+    }
+}
+
+void ScreenPictures::ExpectTheStartScreen(const Picture& p) {
     ASSERT_GT(p.width, 0);
     // Boxes are fractions of the picture, y from the top.
     EXPECT_GT(p.Share(0.08, 0.11, 0.92, 0.22, Gold), 0.15) << "the gold title";

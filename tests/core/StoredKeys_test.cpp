@@ -166,7 +166,7 @@ TEST_F(StoredKeysTest, EachKeyIsWrittenUnderItsOwnNameKindAndPlace) {
     Varnel::SetInt(EXPERIENCE_XP, 250);
     Varnel::SetLong(BANK, 9007199254740993LL);
     Varnel::SetLong(RESOURCE, -4, "Gems");
-    Varnel::SetInt(BEST_SCORE, 99, "Level3");
+    Varnel::SetInt(BEST_SCORE, 99, LevelPlacement(3));
     Varnel::SetInt(BEST_SCORE, 7, DEFAULT_PLACEMENT);
     Varnel::SetBool(HAPTICS, false);
     Varnel::SetBool(MUSIC_ENABLED, false);

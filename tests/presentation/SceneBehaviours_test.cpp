@@ -8,8 +8,10 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/spline/VolumeMeshBuilder.h"
 #include "presentation/Palettes.h"
 #include "support/ScratchContent.h"
+#include "track/GameProgressManager.h"
 
 using namespace VNGameplay;
 
@@ -70,6 +72,32 @@ TEST_F(SceneBehavioursTest, PaletteContentNeedsPalettesWithFloors) {
         } catch (const engine::ContentError& e) {
             EXPECT_EQ(e.JsonPath(), where) << e.what();
         }
+    }
+}
+
+TEST_F(SceneBehavioursTest, EveryLaneOfAFloorTakesThePalette) {
+    WriteContent("Palettes/Striped", R"({"floorMaterial": "Materials/Green", "altLaneMaterial": "Materials/Gold"})");
+    Build("Prefabs/Palettes", R"({"name": "Palettes", "components": [{"type": "ProjectPaletteManager",
+        "m_palettes": ["Palettes/Striped", "Palettes/Red"]}]})");
+    struct Case {
+        int level, lanes;
+        std::vector<std::string> expected;  // lanes from the left, then the kerb
+    };
+    const Case cases[] = {
+        {0, 2, {"Materials/Green", "Materials/Gold", "Materials/Plain"}},
+        {0, 3, {"Materials/Green", "Materials/Gold", "Materials/Green", "Materials/Plain"}},
+        {1, 2, {"Materials/Red", "Materials/Red", "Materials/Plain"}},  // a palette without an alternate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " with " + std::to_string(c.lanes) + " lanes");
+        GameProgressManager::Instance()->SetLevel(c.level);
+        std::string materials;
+        for (int slot = 0; slot <= c.lanes; ++slot) materials += std::string(slot ? ", " : "") + "\"Materials/Plain\"";
+        auto& floor = Build("Prefabs/Floor" + std::to_string(c.level) + "x" + std::to_string(c.lanes),
+                            R"({"name": "Floor", "components": [{"type": "VolumeMeshBuilder", "laneCount": )" +
+                                std::to_string(c.lanes) + R"(, "materials": [)" + materials +
+                                R"(]}, {"type": "RecolourFloor"}]})");
+        EXPECT_EQ(Find<engine::VolumeMeshBuilder>(floor, "").Materials(), c.expected);
     }
 }
 

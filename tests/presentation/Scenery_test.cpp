@@ -88,7 +88,7 @@ TEST_F(Scenery, FloorsCycleThroughThePalettesLevelByLevel) {
                 chunk->GetTransform().Find("Floor")->GetGameObject().GetComponent<engine::VolumeMeshBuilder>();
             ASSERT_NE(floor, nullptr);
             slot0.insert(floor->MaterialName(0));
-            EXPECT_EQ(floor->MaterialName(1), "Materials/RoadLaneAlt");  // only slot 0 follows the palette
+            EXPECT_EQ(floor->MaterialName(1), floor->MaterialName(0) + "Alt");  // both lanes follow the palette
         }
         ASSERT_EQ(slot0.size(), 1u) << "every chunk of level " << level << " shares its floor";
         floors.push_back(*slot0.begin());

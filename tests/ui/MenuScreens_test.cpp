@@ -75,6 +75,8 @@ protected:
 
 TEST_F(MenuScreensTest, TheMapShowsTheLevelsReachedAndRacesOneAgainWithoutMovingProgress) {
     Game().GetStore().SetInt("DisplayLevel", 12);
+    // Level 3's best as every build has stored it; level 1 has none.
+    Game().GetStore().SetInt("bestScoreLevel2", 1234);
     BootLevel(11);
     LevelStars::Record(2, 2);
     LevelStars::Record(4, 1);
@@ -115,6 +117,8 @@ TEST_F(MenuScreensTest, TheMapShowsTheLevelsReachedAndRacesOneAgainWithoutMoving
     const auto level3 = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.texts[0] == "Level 3"; });
     ASSERT_NE(level3, rows.end());
     EXPECT_EQ(level3->texts[1], LevelStars::Text(2));
+    EXPECT_EQ(level3->texts[2], "best 1234");
+    EXPECT_EQ(rows.front().texts[2], "") << "no best shown where none was made";
 
     // A tap races level 3 (index 2) again, from the start screen; a second tap while it builds
     // starts nothing.

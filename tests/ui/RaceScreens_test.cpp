@@ -73,6 +73,30 @@ TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
     EXPECT_EQ(text("Position"), "Place: " + std::to_string(m_game->Racers() + 1) + "th");
 }
 
+// The player's level under the coins counts from 1, as the experience bar does, whatever the
+// stored experience level (which counts from 0) holds.
+TEST_F(RaceScreensTest, TheStartScreenShowsThePlayersLevelCountedFromOne) {
+    struct Case {
+        int storedLevel;  // -1: nothing stored, a new player
+        const char* shown;
+    };
+    for (const Case& c : {Case{-1, "player LV 1"}, Case{0, "player LV 1"}, Case{2, "player LV 3"}}) {
+        SCOPED_TRACE(c.storedLevel);
+        Restart();  // a launch reads the stored level once
+        if (c.storedLevel >= 0) Game().GetStore().SetInt("current_level", c.storedLevel);
+        BootLevel(5);
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        const std::string coins = start->GetGameObject()
+                                      .GetTransform()
+                                      .Find("CoinsBar/Coins")
+                                      ->GetGameObject()
+                                      .GetComponent<engine::Text>()
+                                      ->text;
+        EXPECT_EQ(coins.substr(coins.rfind("player")), c.shown) << coins;
+    }
+}
+
 TEST_F(RaceScreensTest, TheFirstRaceStopsForTheChangeLanesPromptUntilATap) {
     BootLevel(0);
     PressStart();

@@ -112,8 +112,15 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
                 ++m_updates_done;
                 moved = true;
             }
-        } else {  // a teleport: no motion to predict
-            m_sets[0].update(proxy->leaf, aabb);
+        } else {
+            // Past its leaf in one step: a part smaller than its run in a frame (a sprinter's
+            // arm), still a motion to predict, or the leaf is placed anew at every step; or
+            // a teleport, with no motion to predict.
+            const btVector3 move = aabbMin - proxy->m_aabbMin;
+            if (move.length2() <= MAX_PREDICTED_MOVE * MAX_PREDICTED_MOVE)
+                m_sets[0].update(proxy->leaf, aabb, move * LOOKAHEAD_MOVES, gDbvtMargin);
+            else
+                m_sets[0].update(proxy->leaf, aabb);
             ++m_updates_done;
             moved = true;
         }

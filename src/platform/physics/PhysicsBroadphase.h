@@ -13,6 +13,8 @@ class Broadphase : public btDbvtBroadphase {
 public:
     // A moving leaf holds this many more moves like its last before it is re-placed.
     static constexpr btScalar LOOKAHEAD_MOVES = 4;
+    // Farther than this in one step is a teleport, not a motion (60 units a second at 60 Hz).
+    static constexpr btScalar MAX_PREDICTED_MOVE = 1;
 
     // The proxies of the bodies the simulation moves, set for the step that searches for pairs.
     // Only a pair with such a body is one the simulation resolves (the world's pair filter

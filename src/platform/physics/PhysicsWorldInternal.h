@@ -8,8 +8,9 @@
 //                        and the simulated bodies written back
 //   PhysicsQueries.cpp   ray casts and capsule overlaps
 //   PhysicsTriggers.cpp  trigger overlaps found after each step, and their reports
-//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only) and the
-//                        bounds upkeep of a step
+//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only, the bodies
+//                        resting in its still part listed for the triggers that have no body)
+//                        and the bounds upkeep of a step
 // Only the physics .cpp files include this header.
 #include <cmath>
 #include <cstdint>

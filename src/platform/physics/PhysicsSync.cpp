@@ -305,7 +305,16 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     broadphase.simulated = &simulated;
     dynamics.simulated = &simulated;
-    dynamics.stepSimulation(dt, 1, dt);
+    if (simulated.empty()) {
+        // Nothing to simulate (most racing frames): of Bullet's step only the kinematic
+        // bodies' motion (owed, see DynamicsWorld) and the broadphase's upkeep have any effect;
+        // the rest walks every body and object for islands, contacts and sleep that no
+        // kinematic body takes part in.
+        dynamics.saveKinematicState(dt);
+        broadphase.calculateOverlappingPairs(&dispatcher);
+    } else {
+        dynamics.stepSimulation(dt, 1, dt);
+    }
     broadphase.simulated = nullptr;
     dynamics.simulated = nullptr;
     WriteBack();

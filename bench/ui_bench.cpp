@@ -11,6 +11,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/UIAssets.h"
 #include "platform/render/UIDrawList.h"
+#include "platform/render/text/Font.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Graphics.h"
 #include "race/GameManager.h"
@@ -82,6 +83,20 @@ void BM_UIFrameWithNewPlace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UIFrameWithNewPlace)->Unit(benchmark::kMicrosecond);
+
+// A screen's first frame: the fields of its new glyphs drawn one by one as its texts are laid
+// out (/0), or drawn together first on several threads (/1), then placed in the same order.
+void BM_FirstGlyphsOfAScreen(benchmark::State& state) {
+    const std::filesystem::path file = std::filesystem::path(LANERUSH_BENCH_CONTENT_DIR) / "Fonts/DejaVuSans-Bold.ttf";
+    const std::u32string text = U"LEVEL 12 TAP TO PLAY Best: 3rd 0123456789 Coins Shop";
+    const bool prepared = state.range(0) == 1;
+    for (auto _ : state) {
+        engine::Font font({file}, 64.0f, nullptr);
+        if (prepared) font.Prepare(text);
+        for (char32_t c : text) benchmark::DoNotOptimize(font.Glyph(c).page);
+    }
+}
+BENCHMARK(BM_FirstGlyphsOfAScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libglfw3-dev libepoxy-dev libopenal-dev libbullet-dev libsqlite3-dev
-  libvorbis-dev libfreetype-dev
+  libvorbis-dev libfreetype-dev zlib1g-dev
   nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core
   libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind  # valgrind: the benchmarks' callgrind markers

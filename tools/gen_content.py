@@ -451,7 +451,8 @@ def camera_rig_template():
             {
                 "name": "Camera",
                 "transform": {"rotation": [22, 0, 0]},
-                "components": [{"type": "Camera", "fieldOfView": 50.0}, {"type": "CameraAutoFit"}],
+                "components": [{"type": "Camera", "fieldOfView": 50.0}, {"type": "CameraAutoFit"},
+                               {"type": "CameraShake"}],
             }
         ],
     }

@@ -241,6 +241,21 @@ def fade_sprite(upwards=False):
     return png_bytes(1, h, pixels)
 
 
+def edge_sprite():
+    # Clear in the middle, brightening towards every edge: stretched over the whole screen it
+    # lights the border and leaves the runner and the road in the middle untouched.
+    w = 128
+    band = 0.16
+    pixels = []
+    for j in range(w):
+        for i in range(w):
+            u, v = (i + 0.5) / w, (j + 0.5) / w
+            inside = min(u, 1.0 - u, v, 1.0 - v) / band
+            a = max(0.0, 1.0 - inside) ** 2
+            pixels.append((255, 255, 255, int(round(a * 255))))
+    return png_bytes(w, w, pixels)
+
+
 SPRITES = {
     "hand": hand_sprite,
     "ring": ring_sprite,
@@ -255,6 +270,7 @@ SPRITES = {
     "glow": glow_sprite,
     "fade": fade_sprite,
     "fade_up": lambda: fade_sprite(True),
+    "edge": edge_sprite,
 }
 
 

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "app/ContentCheckMemo.h"
 #include "app/GameTypes.h"
-#include "app/ValidateCommand.h"
 #include "platform/content/ContentError.h"
 
 namespace lanerush {
@@ -53,6 +53,7 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     engineOptions.dataDir = options.dataDir;
+    engineOptions.storeInMemory = options.storeInMemory;
     engineOptions.headless = headless;
     engineOptions.audio = options.audio;
     std::error_code ec;
@@ -64,7 +65,7 @@ std::unique_ptr<engine::Engine> BootGame(const CommonOptions& options, bool head
     auto game = std::make_unique<engine::Engine>(engineOptions);
     // Everything the game will load is checked before its first frame, so broken content
     // stops here with every problem named, not later as a race that never ends.
-    if (!options.contentChecked) ValidateContentOrThrow(game->GetResources());
+    if (!options.contentChecked) CheckContentOnce(game->GetResources());
     if (prepare) prepare(*game);
     if (!game->GetScenes().LoadScene(GAME_SCENE, engine::LoadSceneMode::Single, std::move(beforeAwake)))
         throw engine::ResourceError("the content has no game scene ('scenes/" + std::string(GAME_SCENE) + ".json')");

@@ -20,6 +20,7 @@ struct CommonOptions {
     // The content was checked already, with every problem named (play checks it before its
     // window opens): the boot does not check it again.
     bool contentChecked = false;
+    bool storeInMemory = false;  // the run's values are nobody's progress: no data folder is touched
 };
 
 std::filesystem::path DefaultContentDir();

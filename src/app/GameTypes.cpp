@@ -7,6 +7,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/content/ComponentRegistry.h"
 #include "presentation/CameraController.h"
+#include "presentation/CameraShake.h"
 #include "presentation/GhostRunner.h"
 #include "presentation/Palettes.h"
 #include "presentation/RunnerLooks.h"
@@ -36,6 +37,7 @@
 #include "ui/FTUEController.h"
 #include "ui/GameScreenManager.h"
 #include "ui/MenuScreens.h"
+#include "ui/NearMissFlash.h"
 #include "ui/PlaceReveal.h"
 #include "ui/RaceClock.h"
 #include "ui/RaceProgressBar.h"
@@ -62,6 +64,7 @@ void RegisterGameTypes() {
     registry.Register<CameraController>("CameraController");
     registry.Register<FloatingCannon>("FloatingCannon");
     registry.Register<CameraAutoFit>("CameraAutoFit");
+    registry.Register<CameraShake>("CameraShake");
     registry.Register<PlayerLook>("PlayerLook");
     registry.Register<GhostRunner>("GhostRunner");
     registry.Register<RaceRecorder>("RaceRecorder");
@@ -95,6 +98,7 @@ void RegisterGameTypes() {
     registry.Register<RaceClock>("RaceClock");
     registry.Register<RaceProgressBar>("RaceProgressBar");
     registry.Register<PlaceReveal>("PlaceReveal");
+    registry.Register<NearMissFlash>("NearMissFlash");
     // Places, scores, coins and experience, and their widgets.
     registry.Register<VNGameplay::RankedPlayer>("RankedPlayer");
     registry.Register<VNGameplay::Ranking>("Ranking");

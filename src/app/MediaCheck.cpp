@@ -68,8 +68,11 @@ private:
     void CheckFont(const fs::path& file) {
         try {
             engine::Font font({file}, CHECK_RASTER_SIZE, nullptr);
+            std::u32string drawn;
             for (char32_t c : engine::DecodeUtf8(CHECKED_CHARACTERS))
-                if (font.Has(c)) font.Glyph(c);
+                if (font.Has(c)) drawn += c;
+            font.Prepare(drawn);
+            for (char32_t c : drawn) font.Glyph(c);
             if (!font.Undrawable().empty()) {
                 std::string which;
                 for (char32_t c : font.Undrawable())

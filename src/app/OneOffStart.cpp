@@ -52,10 +52,17 @@ void ShowReplayStart(const SharedRace& replay) {
             GameScreenManager::GetScreenName(GameScreenManager::ScreenID::GAMEPLAY_SCREEN));
 }
 
+std::vector<int> RaceTapsOf(const SharedRace& replay) {
+    std::vector<int> heard;
+    for (int tap : replay.taps)
+        if (tap > replay.startPress) heard.push_back(tap);
+    return heard;
+}
+
 void ReplayFrames::LevelBuilt(const SharedRace& replay) {
     if (builtFrame >= 0) return;
     builtFrame = engine::Engine::Current().GetTime().FrameCount();
-    for (int tap : replay.taps) taps.push_back(builtFrame + tap);
+    for (int tap : RaceTapsOf(replay)) taps.push_back(builtFrame + tap);
     if (replay.startPress > 0) presses.push_back(builtFrame + replay.startPress);
     ShowReplayStart(replay);
 }

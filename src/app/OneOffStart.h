@@ -34,6 +34,11 @@ bool StartsOnReplay(const GameManager& game, const SharedRace& replay);
 // began as a retry goes straight to the countdown, as the retry's build did.
 void ShowReplayStart(const SharedRace& replay);
 
+// The sent race's taps that its race heard, in its frames. Under the start screen only taps
+// after the start press count: a code written before a tap anywhere started the race may hold
+// taps from the start screen, which started nothing then and would start the race early now.
+std::vector<int> RaceTapsOf(const SharedRace& replay);
+
 // A watched sent race's taps and start press, as frame numbers: they count from the frame its
 // level is built.
 struct ReplayFrames {

@@ -10,15 +10,16 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <regex>
 
 #include "app/Autopilot.h"
 #include "app/Cli.h"
+#include "app/ContentCheckMemo.h"
 #include "app/OneOffStart.h"
 #include "app/PlayLoop.h"
 #include "app/SimCommand.h"
-#include "app/ValidateCommand.h"
 #include "audio/SettingsPanel.h"
 #include "core/StoredKeys.h"
 #include "core/Tessary.h"
@@ -224,8 +225,11 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
     if (!options.daily.empty()) oneOff.dailyDay = DailyTrack::DayOf(options.daily);
     if (!options.code.empty() && !(oneOff.replay = DecodeCodeOption(options.code))) return EXIT_USAGE;
 
-    // Broken content stops here, with every problem named, before a window opens.
-    ValidateContentOrThrow(common.contentDir.empty() ? DefaultContentDir() : common.contentDir);
+    // The content is checked while the window opens, the longest wait of a launch (the
+    // driver's start-up). Broken content still stops the run, with every problem named,
+    // before the window shows or the game starts.
+    const std::filesystem::path contentDir = common.contentDir.empty() ? DefaultContentDir() : common.contentDir;
+    std::future<void> contentCheck = std::async(std::launch::async, [contentDir] { CheckContentOnce(contentDir); });
     CommonOptions checked = common;
     checked.contentChecked = true;
 
@@ -242,10 +246,13 @@ int RunPlay(const CommonOptions& common, const PlayOptions& options) {
         windowOptions.size = options.size;
         windowOptions.fullscreen = options.fullscreen;
         windowOptions.vsync = !benchmark;
+        windowOptions.visible = false;  // until the content has passed
         engine::WindowFailure failure = engine::WindowFailure::None;
         ownWindow = engine::Window::Open(windowOptions, failure, error);
         noDisplay = failure == engine::WindowFailure::NoDisplay;
     }
+    contentCheck.get();  // throws ContentInvalid, naming every problem
+    if (ownWindow) ownWindow->Show();
     engine::Window* window = surface ? surface->window.get() : ownWindow.get();
     if (!window) {
         if (!noDisplay) {

@@ -146,7 +146,14 @@ private:
             raceTap = m_bot.BeforeFrame();
         }
         m_engine.Tick();
-        return raceTap;
+        return raceTap && !StartedThisFrame();
+    }
+
+    // A tap that started the race from the start screen was the start press, not the race's.
+    static bool StartedThisFrame() {
+        const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+        return recorder && recorder->Race().startPress > 0 &&
+               recorder->Race().startPress == recorder->FramesSinceBuild();
     }
 
     // Taps for the race when `frame` is in the list (ascending, read once from the front).
@@ -201,7 +208,7 @@ private:
         const SharedRace& replay = *m_options.replay;
         m_replayTaps.clear();
         m_nextTap = 0;
-        for (int tap : replay.taps) m_replayTaps.push_back(m_buildFrame + tap);
+        for (int tap : RaceTapsOf(replay)) m_replayTaps.push_back(m_buildFrame + tap);
         ShowReplayStart(replay);
     }
 

@@ -110,6 +110,8 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
     BuiltLevel built;
     CommonOptions isolated = common;
     isolated.dataDir = built.scratch->dir.Path();
+    // Nothing a level build stores is kept, so none of it waits for a disk.
+    isolated.storeInMemory = true;
     auto seedLevel = [&](engine::Engine&) { VNCore::Varnel::SetInt(StoredKeys::CURRENT_LEVEL, options.level); };
     auto overrideMode = [&](const std::vector<engine::GameObject*>& roots) {
         if (!options.mode) return;
@@ -122,6 +124,7 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
     if (!manager) throw std::runtime_error("the game scene has no GameManager");
     bool done = false;
     manager->OnLevelBuilt = [&] { done = true; };
+    manager->BuildTrackOnly(options.chunksOnly);
     for (int frame = 0; frame < MAX_FRAMES_TO_BUILD && !done; ++frame) built.engine->Tick();
     manager->OnLevelBuilt = nullptr;
     if (!done) throw std::runtime_error("level " + std::to_string(options.level) + " was never built");
@@ -129,7 +132,9 @@ BuiltLevel BuildLevel(const CommonOptions& common, const TrackOptions& options) 
 }
 
 int RunTrack(const CommonOptions& common, const TrackOptions& options, std::ostream& out) {
-    BuiltLevel built = BuildLevel(common, options);
+    TrackOptions build = options;
+    build.chunksOnly = !options.json;  // the listing names the chunks and nothing else
+    BuiltLevel built = BuildLevel(common, build);
     GameManager* manager = GameManager::InstanceIfAny();
 
     auto* scenario = VNGameplay::ScenarioManager::Instance();

@@ -12,6 +12,8 @@ struct TrackOptions {
     int level = 0;
     std::optional<VNGameplay::ScenarioManager::Loader> mode;  // empty: the game scene's
     bool json = false;
+    // Only the chunks are wanted (the plain listing): the build makes no runner or obstacle.
+    bool chunksOnly = false;
 };
 
 // A level built through the real scene loading, over a scratch store of its own (building a

@@ -3,7 +3,8 @@
 // what the game needs of them there (the chunk catalogue complete, each chunk with its Chunk,
 // ChunkSpline and a spline, the game scene's managers once each with the templates they
 // build from, every screen template, tables and sizes in range). `lanerush validate` prints the
-// problems; every command that boots the game runs the same check first and stops on any.
+// problems; every command that boots the game runs the same check first and stops on any
+// (ContentCheckMemo spares it a check it passed before, byte for byte).
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>

@@ -55,6 +55,10 @@ bool GetSetting(Setting setting) {
     return false;
 }
 
+bool SettingOnThisDevice(Setting setting) {
+    return setting != Setting::VIBRATION || SimpleHaptics::DeviceSupportsHaptic();
+}
+
 int SettingsFrameRate() {
     return GetSetting(Setting::BATTERY_SAVER) ? BATTERY_SAVER_FRAME_RATE : FULL_FRAME_RATE;
 }

@@ -29,6 +29,8 @@ enum class Setting { MUSIC, SOUND, VIBRATION, BATTERY_SAVER, REDUCE_MOTION };
 // rate; reduce motion from what moves next (core/ReducedMotion.h).
 bool GetSetting(Setting setting);
 void SetSetting(Setting setting, bool on);
+// Whether switching the setting does anything on this device: vibration needs a motor.
+bool SettingOnThisDevice(Setting setting);
 
 // Frames a second shown with the battery saver on, and without it.
 inline constexpr int BATTERY_SAVER_FRAME_RATE = 30;
@@ -43,6 +45,7 @@ public:
     void Start() override { UpdateVisuals(); }
     void UpdateVisuals();
     void Toggle();
+    bool OnThisDevice() const { return SettingOnThisDevice(m_setting); }
     static void Reflect(engine::Reflector<SettingsToggle>& r);
 
 private:

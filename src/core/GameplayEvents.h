@@ -51,6 +51,9 @@ struct GameplayEvents {
     static inline GameEvent LevelBuilt;              // a level's runners and obstacles stand on their chunks
     static inline GameEvent GameOverScreenDue;       // the player's crash has played out
     static inline GameEvent LevelCompleteScreenDue;  // the player's finish has played out
+    // The player's runner has just thrown an opponent off the track, from the side or from
+    // behind (not one thrown by another opponent): for what is only shown or heard.
+    static inline GameEvent OpponentShoved;
 
     static void SendRaceCountdownEvent() { RaceCountdownEvent.Send(); }
     static void SendRaceStartedEvent() { RaceStartedEvent.Send(); }
@@ -68,4 +71,5 @@ struct GameplayEvents {
     static void SendLevelBuiltEvent() { LevelBuilt.Send(); }
     static void SendGameOverScreenDueEvent() { GameOverScreenDue.Send(); }
     static void SendLevelCompleteScreenDueEvent() { LevelCompleteScreenDue.Send(); }
+    static void SendOpponentShovedEvent() { OpponentShoved.Send(); }
 };

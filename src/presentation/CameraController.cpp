@@ -46,6 +46,7 @@ void CameraController::ApplyArm() {
     glm::vec3 forward = camera.Forward();  // read before the rotation below changes it
     camera.SetLocalPosition(m_cameraPosition - forward * m_armLength);
     camera.SetLocalRotation(engine::EulerDegrees(m_cameraRotation));
+    m_armPosition = camera.LocalPosition();
 }
 
 void CameraController::InitCamera(ChunkSpline* currentSpline, float currentPosition, float speed) {
@@ -75,8 +76,24 @@ void CameraController::Update() {
 }
 
 void CameraController::LateUpdate() {
-    // After the rig's animator has placed the camera for this frame.
-    if (m_photoFinishing) TurnToThePlayer();
+    // After the rig's animator has placed the camera for this frame. The animation itself runs
+    // on after a crash: its end still brings the time back to its pace.
+    if (!m_photoFinishing) return;
+    if (m_crashedInPhotoFinish) BackOntoTheArm();
+    TurnToThePlayer();
+}
+
+// Real time: the slow motion must not slow the camera's moves. With less motion asked for it
+// is where it is going at once, without a move to get there.
+float CameraController::PhotoFinishBlend() const {
+    if (m_stillPhotoFinish) return 1.0f;
+    return std::min(GetEngine().GetTime().UnscaledDeltaTime() * PHOTO_FINISH_TURN_RATE, 1.0f);
+}
+
+void CameraController::BackOntoTheArm() {
+    if (!m_mainCam) return;
+    m_returnPosition = glm::mix(m_returnPosition, m_armPosition, PhotoFinishBlend());
+    m_mainCam->GetTransform().SetLocalPosition(m_returnPosition);
 }
 
 void CameraController::TurnToThePlayer() {
@@ -87,12 +104,8 @@ void CameraController::TurnToThePlayer() {
     const glm::vec3 towards = game->PlayerRunner->Body()->Position() - camera.Position();
     if (glm::length(towards) < 1e-4f) return;
     glm::quat target = engine::LookRotation(towards, {0, 1, 0});
-    // Real time: the slow motion must not slow the camera's turn.
-    // With less motion asked for it looks straight at the runner, without a turn to get there.
-    const float blend =
-        m_stillPhotoFinish ? 1.0f : std::min(GetEngine().GetTime().UnscaledDeltaTime() * PHOTO_FINISH_TURN_RATE, 1.0f);
     if (glm::dot(m_photoRotation, target) < 0.0f) target = -target;
-    m_photoRotation = glm::normalize(glm::mix(m_photoRotation, target, blend));
+    m_photoRotation = glm::normalize(glm::mix(m_photoRotation, target, PhotoFinishBlend()));
     camera.SetRotation(m_photoRotation);
 }
 
@@ -112,6 +125,7 @@ void CameraController::ChangeSpline() {
 
 void CameraController::ResetCamera() {
     m_photoFinishing = false;
+    m_crashedInPhotoFinish = false;
     GetTransform().SetPositionAndRotation(m_cameraInitPosition, m_cameraInitRotation);
     m_armLength = m_cameraInitArmLength;
 }
@@ -129,6 +143,10 @@ void CameraController::GameplayEvents_RaceStartedEvent() {
 void CameraController::GameplayEvents_GameOver() {
     if (m_splineController) m_splineController->SetSpeed(0.0f);
     m_lookAtPlayer = true;
+    if (m_photoFinishing && m_mainCam && !m_crashedInPhotoFinish) {
+        m_crashedInPhotoFinish = true;
+        m_returnPosition = m_mainCam->GetTransform().LocalPosition();
+    }
 }
 
 void CameraController::GameplayEvents_BeginPhotoFinishEvent() {

@@ -4,7 +4,9 @@
 // announces the photo finish and slows time, and while its animation swings the camera out to
 // the side of the finish line the camera keeps turning to the player's runner, so the shot
 // frames the player coming up to the line and crossing it wherever the level's line lies;
-// after a crash it stops and turns to the player.
+// after a crash it stops and turns to the player. A crash during the photo finish ends the
+// swing's part in the shot: the camera glides back up onto its arm and watches from there, as
+// after any crash, instead of flying on down beside the finish line's barriers and crowd.
 #include "platform/animation/Animator.h"
 #include "platform/content/Reflection.h"
 #include "platform/object/Component.h"
@@ -51,6 +53,8 @@ public:
 private:
     engine::Routine ScaleTime(float from, float to, float seconds);
     void TurnToThePlayer();
+    void BackOntoTheArm();
+    float PhotoFinishBlend() const;
 
     engine::Ref<engine::Camera> m_mainCam;
     float m_armLength = 100.0f;
@@ -63,6 +67,9 @@ private:
     bool m_photoFinishing = false;
     bool m_stillPhotoFinish = false;                    // reduce motion: a cut to the swing's end, no turning
     glm::quat m_photoRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the camera's turn towards the player so far
+    glm::vec3 m_armPosition{0.0f};                      // the camera's place on the arm (local)
+    bool m_crashedInPhotoFinish = false;
+    glm::vec3 m_returnPosition{0.0f};  // on its way back to the arm (local), after such a crash
     float m_speed = 0.0f;
     float m_slowmoTimeScale = 0.2f;
     engine::Ref<engine::SplineFollower> m_splineController;

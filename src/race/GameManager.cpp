@@ -225,6 +225,7 @@ void GameManager::GenerateScenario(bool reset) {
         m_oneOff.reset();
     }
     if (m_oneOff && m_oneOff->seed) engine::Rng().Restore(*m_oneOff->seed, m_oneOff->draws);
+    m_levelReady = false;
     if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->BuildBegan();
     int level = LevelBeingRaced();
     // An index past the table (from the debug completion, or a build with a longer table)
@@ -253,8 +254,13 @@ void GameManager::FinishedLoading_callback() {
     m_currentRaceChunks->clear();
     m_currentRaceChunks = ScenarioManager::Instance()->GetChunksForLevel(m_currentScenarioGenerated);
     RejigChunks();
+    if (m_trackOnly) {
+        if (OnLevelBuilt) OnLevelBuilt();
+        return;
+    }
     GenerateRunners();
     GenerateObstacles();
+    m_levelReady = true;
     // The screens show the new race's first screen.
     GameplayEvents::SendLevelBuiltEvent();
     if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->LevelBuilt(m_isNewLevel);

@@ -39,6 +39,8 @@ public:
     void SetCurrentRaceChunks(VNGameplay::ChunkListPtr chunks) { m_currentRaceChunks = std::move(chunks); }
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
     bool IsNewLevel() const { return m_isNewLevel; }
+    // Whether the level being raced is built: false from a build's start to its end.
+    bool IsLevelReady() const { return m_levelReady; }
     // The canvas the screens stand on; null when the designer set none.
     engine::Canvas* GetCanvas() const { return m_canvas.Get(); }
     engine::Ref<Runner> PlayerRunner;
@@ -47,6 +49,10 @@ public:
     bool IsFTUEActive() const override { return FTUEActive; }
     // Called once a level's race has been built (tools and tests wait for it).
     std::function<void()> OnLevelBuilt;
+    // For a tool that only reads the track (the chunk listing): the next level built stops once
+    // its chunks are placed and joined, with no runner or obstacle made and nothing announced
+    // to the screens, and calls OnLevelBuilt then. The chunks come out as they would for the race.
+    void BuildTrackOnly(bool only) { m_trackOnly = only; }
 
     // A race off the player's path: a level replayed from the map, the day's race, or a race
     // someone sent. It is built on the level given, from the generator's place given (if any);
@@ -156,6 +162,8 @@ private:
     engine::TemplateRef m_obstsacle;
     engine::TemplateRef m_cameraController;
     bool m_isNewLevel = true;
+    bool m_levelReady = false;
+    bool m_trackOnly = false;
     const ScenarioDifficulty* m_scenarioDifficulty = nullptr;
     GameStates m_gameState = STATE_MENU;
     VNGameplay::ChunkListPtr m_currentRaceChunks = std::make_shared<VNGameplay::ChunkList>();

@@ -10,11 +10,15 @@
 void RaceRecorder::Init() {
     GameplayEvents::LevelComplete.Subscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Subscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_GameOver>(this));
+    GameplayEvents::RaceCountdownEvent.Subscribe(
+        BasicDelegate::Of<&RaceRecorder::GameplayEvents_RaceCountdownEvent>(this));
 }
 
 void RaceRecorder::OnDestroy() {
     GameplayEvents::LevelComplete.Unsubscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_LevelComplete>(this));
     GameplayEvents::GameOver.Unsubscribe(BasicDelegate::Of<&RaceRecorder::GameplayEvents_GameOver>(this));
+    GameplayEvents::RaceCountdownEvent.Unsubscribe(
+        BasicDelegate::Of<&RaceRecorder::GameplayEvents_RaceCountdownEvent>(this));
     MonoSingleton<RaceRecorder>::OnDestroy();
 }
 
@@ -74,11 +78,20 @@ void RaceRecorder::StartPressed() {
     if (frame > 0 && frame <= ShareCode::MAX_FRAME) m_race.startPress = frame;
 }
 
+// A countdown with no start press went past the start screen (a replayed retry puts the
+// gameplay screen up at once): from here every tap is the race's.
+void RaceRecorder::GameplayEvents_RaceCountdownEvent() {
+    if (m_race.startPress == 0) m_fromStartScreen = false;
+}
+
 void RaceRecorder::Update() {
     if (m_builtFrame < 0 || m_over) return;
     const engine::Controls& controls = GetEngine().GetControls();
     if (!controls.GetPointerUp() || controls.IsButtonTap()) return;
     const int frame = FrameInRace();
+    // Under the start screen a tap is the race's only once the race has been started: the one
+    // that starts it (off the buttons) is the start press, whichever of the two is heard first.
+    if (m_fromStartScreen && (m_race.startPress == 0 || frame <= m_race.startPress)) return;
     if (frame > 0 && frame <= ShareCode::MAX_FRAME && m_race.taps.size() < ShareCode::MAX_TAPS &&
         (m_race.taps.empty() || m_race.taps.back() < frame))
         m_race.taps.push_back(frame);

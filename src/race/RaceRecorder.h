@@ -1,8 +1,9 @@
 #pragma once
 // RaceRecorder: writes down the race being run as a race code can hold it (ShareCode), so the
 // player can send it once it is over: where the generator stood when the level's build began,
-// the frame the start button was pressed, the lessons already learnt, and the frame of every
-// tap that went to no button, all counted from the frame the level was built. It stops at the
+// the frame the start was pressed (the start button, or a tap anywhere off the start screen's
+// buttons), the lessons already learnt, and the frame of every later tap that went to no
+// button, all counted from the frame the level was built. It stops at the
 // race's end (the finish or the crash); the code then stays until the next level is built.
 //
 // What it reads is what the race reads (the frame's controls), so a code it makes replays the
@@ -18,7 +19,7 @@ public:
     // The level's build began (before its track drew a number) and ended.
     void BuildBegan();
     void LevelBuilt(bool fromStartScreen);
-    // The start screen's button was pressed.
+    // The start screen started the race (its button, or a tap off its buttons).
     void StartPressed();
     void Update() override;
     // The race so far (or, once it is over, the whole race).
@@ -34,6 +35,7 @@ public:
 
     void GameplayEvents_LevelComplete() { m_over = true; }
     void GameplayEvents_GameOver() { m_over = true; }
+    void GameplayEvents_RaceCountdownEvent();
     static void Reflect(engine::Reflector<RaceRecorder>&) {}
 
 protected:

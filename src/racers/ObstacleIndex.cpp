@@ -40,6 +40,33 @@ float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3&
     return glm::length(p - (a + ab * t));
 }
 
+// Where the line ahead from `origin` (along the unit `ahead`, forwards only) comes nearest to
+// the segment from `a` to `b`: `along` the line, and `gap` between them. The nearest point of
+// the segment is found for the line's nearest, once each way, which is exact for a segment
+// across the line (an obstacle standing up, a runner looking along the ground) and near it for
+// any other.
+void ClosestApproach(const glm::vec3& origin, const glm::vec3& ahead, const glm::vec3& a, const glm::vec3& b,
+                     float& along, float& gap) {
+    const glm::vec3 ab = b - a;
+    const float length2 = glm::dot(ab, ab);
+    auto onSegment = [&](const glm::vec3& p) {
+        const float t = length2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+        return a + ab * t;
+    };
+    const float cross = glm::dot(ahead, ab);
+    const float denominator = length2 - cross * cross;
+    // The nearest point of the whole line to the segment's line, then of the segment to it.
+    glm::vec3 q = a;
+    if (denominator > 1e-9f) {
+        const glm::vec3 w = origin - a;
+        const float t = (glm::dot(ab, w) - cross * glm::dot(ahead, w)) / denominator;
+        q = a + ab * std::clamp(t, 0.0f, 1.0f);
+    }
+    along = std::max(0.0f, glm::dot(q - origin, ahead));
+    const glm::vec3 onLine = origin + ahead * along;
+    gap = glm::length(onLine - onSegment(onLine));
+}
+
 struct Index {
     std::vector<engine::Ref<Obstacle>> obstacles;
     std::vector<Placement> sorted;
@@ -149,6 +176,27 @@ bool MayReach(const glm::vec3& origin, float reach) {
             if (std::any_of(from, to, near)) return true;
         }
     return false;
+}
+
+InTheWay FirstInTheWay(const glm::vec3& origin, const glm::vec3& forward, float reach) {
+    InTheWay first;
+    if (!(glm::length(forward) > 1e-6f) || !(reach > 0.0f) || !Finite(origin)) return first;
+    const glm::vec3 ahead = glm::normalize(forward);
+    for (const engine::Ref<Obstacle>& ref : TheIndex().obstacles) {
+        const Obstacle* obstacle = ref.Get();
+        if (!obstacle || !obstacle->GetGameObject().ActiveInHierarchy()) continue;
+        Placement p{};
+        if (!Place(*obstacle, p)) continue;
+        float along = 0.0f, gap = 0.0f;
+        ClosestApproach(origin, ahead, p.a, p.b, along, gap);
+        const float radius = p.radius - SLACK;
+        if (gap > radius) continue;
+        // Negative: the body stands inside it, where no ray from the body meets it either.
+        const float distance = along - std::sqrt(radius * radius - gap * gap);
+        if (distance < 0.0f || distance > reach || (first.obstacle && distance >= first.distance)) continue;
+        first = {ref.Get(), distance};
+    }
+    return first;
 }
 
 size_t Count() {

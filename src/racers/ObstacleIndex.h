@@ -24,6 +24,17 @@ void Gone();
 // from there no longer than `reach` cannot hit an obstacle.
 bool MayReach(const glm::vec3& origin, float reach);
 
+// The first obstacle standing in the way of a runner's body at `origin` running along
+// `forward` (flat on the ground): the one whose capsule the straight line ahead passes
+// through, nearest first, no further than `reach` (none when the body stands inside it);
+// `distance` is how far along the line its near side stands. Read from the list alone: no ray, nothing the physics
+// world is asked.
+struct InTheWay {
+    Obstacle* obstacle = nullptr;
+    float distance = 0.0f;
+};
+InTheWay FirstInTheWay(const glm::vec3& origin, const glm::vec3& forward, float reach);
+
 // Obstacles listed (benchmarks and tests read it).
 size_t Count();
 

@@ -1,6 +1,7 @@
 // Lane changes and shoves: the body slides sideways under the root, which the follower keeps
 // on the centre spline; every request first probes towards the other lane and throws an
 // opponent it finds there.
+#include "core/GameplayEvents.h"
 #include "platform/loop/Engine.h"
 #include "platform/object/GameObject.h"
 #include "racers/Runner.h"
@@ -34,7 +35,10 @@ void Runner::StartLaneChange(bool shove) {
 }
 
 void Runner::CheckLaneSide() {
-    if (Runner* beside = RunnerOnShoveRay()) beside->ThrowRagdoll();
+    Runner* beside = RunnerOnShoveRay();
+    if (!beside) return;
+    beside->ThrowRagdoll();
+    if (m_isPlayer) GameplayEvents::SendOpponentShovedEvent();
 }
 
 engine::Routine Runner::ChangeLanesSmooth() {

@@ -40,6 +40,7 @@ void Runner::CheckAIInFrontOfPlayer() {
     else
         ShoveLeft();
     ahead->ThrowRagdoll();
+    if (m_isPlayer) GameplayEvents::SendOpponentShovedEvent();
 }
 
 void Runner::ThrowRagdoll() {

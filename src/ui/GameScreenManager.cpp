@@ -4,6 +4,7 @@
 
 #include "core/GameplayEvents.h"
 #include "race/GameManager.h"
+#include "ui/RaceScreens.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -33,6 +34,14 @@ void ShowFirstScreenOfRace() {
     // per race, for the whole session.
     const ScreenID id = GameManager::Instance()->IsNewLevel() ? ScreenID::START_SCREEN : ScreenID::GAMEPLAY_SCREEN;
     UI::ScreenManager* screens = UI::ScreenManager::Instance();
+    // A start screen that stood over the level's build and was pressed meanwhile (or is being
+    // pressed) stays, to start the race: a new one in its place would drop the press, or see
+    // only its release.
+    if (id == ScreenID::START_SCREEN && screens && screens->GetScreenStackCount() == 1)
+        if (auto* start = dynamic_cast<StartScreen*>(screens->GetCurrentScreen()); start && start->HoldsAPress()) {
+            start->LevelBuilt();
+            return;
+        }
     if (screens && screens->GetScreenStackCount() > 0)
         screens->ReplaceAllScreens(GameScreenManager::GetScreenName(id));
     else

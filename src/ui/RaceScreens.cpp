@@ -53,18 +53,66 @@ std::string CoinsLine() {
 
 // ---- start ------------------------------------------------------------------------------
 
+namespace {
+// The race can start once its level is built and a frame has passed since, so that the
+// recorder counts the press in the race's own frames.
+bool RaceCanStart() {
+    const GameManager* game = GameManager::InstanceIfAny();
+    if (game && !game->IsLevelReady()) return false;
+    const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+    return !recorder || recorder->FramesSinceBuild() > 0;
+}
+}  // namespace
+
 void StartScreen::Awake() {
     m_animator = GetComponent<engine::UIAnimator>();
     Update();  // still from the first frame, not one frame later
+    ShowLabels();
+}
+
+void StartScreen::ShowLabels() {
     if (m_levelNumber) m_levelNumber->text = LevelLabel();
     if (m_coins) m_coins->text = CoinsLine();
 }
 
+bool StartScreen::HoldsAPress() const {
+    return m_startWhenReady || GetEngine().GetControls().IsPointerHeld();
+}
+
+void StartScreen::LevelBuilt() {
+    ShowLabels();
+}
+
 void StartScreen::Update() {
     if (m_animator) m_animator->SetStill(ReducedMotion::IsOn());
+    if (m_startWhenReady && RaceCanStart()) {
+        StartGame();
+        return;
+    }
+    StartOnATapOffTheButtons();
+}
+
+// Only a press that went down here counts: a finger still down from the screen before, or one
+// that went down on a button or on the settings panel over this screen, starts nothing.
+void StartScreen::StartOnATapOffTheButtons() {
+    const engine::Controls& controls = GetEngine().GetControls();
+    // Down, up and still held: the release of an earlier press came first, then a new press.
+    const bool releaseFirst = controls.GetPointerDown() && controls.GetPointerUp() && controls.IsPointerHeld();
+    if (controls.GetPointerDown() && !releaseFirst) m_pressedOffTheUI = !controls.pressOnUI;
+    if (controls.GetPointerUp()) {
+        const bool start = m_pressedOffTheUI && !controls.IsButtonTap() && m_startButton && m_startButton->CanBeUsed();
+        m_pressedOffTheUI = false;
+        if (start) {
+            StartGame();
+            return;
+        }
+    }
+    if (releaseFirst) m_pressedOffTheUI = !controls.pressOnUI;
 }
 
 void StartScreen::StartGame() {
+    m_startWhenReady = !RaceCanStart();
+    if (m_startWhenReady) return;
     if (RaceRecorder* recorder = RaceRecorder::Instance()) recorder->StartPressed();
     GameScreenManager::ReplaceScreen(GameScreenManager::ScreenID::GAMEPLAY_SCREEN, false);
 }
@@ -89,6 +137,7 @@ void StartScreen::Reflect(engine::Reflector<StartScreen>& r) {
     ReflectScreen(r);
     r.Field("m_levelNumber", &StartScreen::m_levelNumber)
         .Field("m_coins", &StartScreen::m_coins)
+        .Field("m_startButton", &StartScreen::m_startButton)
         .Operation("StartGame", &StartScreen::StartGame)
         .Operation("OpenMap", &StartScreen::OpenMap)
         .Operation("OpenShop", &StartScreen::OpenShop)

@@ -13,13 +13,21 @@
 
 class GameManager;
 
+// A tap anywhere off the screen's buttons and panels starts the race as the start button does
+// (and only while that button could be pressed), so a newcomer who taps the road starts.
 class StartScreen : public UI::Screen {
 public:
     void Awake() override;
     // The start button's pulse follows the reduce-motion switch, also while the settings
     // panel over this screen changes it.
     void Update() override;
+    // A press while the level is still being built (the first start screen comes up before
+    // it) is kept and acted on as soon as the race can be started, instead of being lost.
     void StartGame();
+    // The level this screen stood over while it was built is ready: the labels read it again.
+    void LevelBuilt();
+    // A start is waiting for the level, or a press on the screen is still down.
+    bool HoldsAPress() const;
     // The ways to a race other than the next level: the map of levels, the shop, the day's race.
     void OpenMap();
     void OpenShop();
@@ -27,9 +35,17 @@ public:
     static void Reflect(engine::Reflector<StartScreen>& r);
 
 private:
+    void StartOnATapOffTheButtons();
+
     engine::Ref<engine::Text> m_levelNumber;
     engine::Ref<engine::Text> m_coins;  // the bank's coins and the player's experience level
+    engine::Ref<engine::Button> m_startButton;
     engine::Ref<engine::UIAnimator> m_animator;
+    bool m_startWhenReady = false;
+    // The pointer went down on this screen off its UI: its release is a tap for the start.
+    bool m_pressedOffTheUI = false;
+
+    void ShowLabels();
 };
 
 class GameScreen : public UI::Screen {

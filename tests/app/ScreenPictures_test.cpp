@@ -165,19 +165,25 @@ TEST_F(ScreenPictures, TheMapAndTheShopShowTheirRowsLegibly) {
 }
 
 // The settings panel over the start screen: the switches on and off in their colours, the long
-// names legible, the last row above the panel's button.
-TEST_F(ScreenPictures, TheSettingsPanelShowsEverySwitch) {
+// names legible, the last row above the panel's button. A desktop has no vibration motor, so no
+// vibration switch: the rows under it close up, with no gap where it would stand.
+TEST_F(ScreenPictures, TheSettingsPanelShowsEverySwitchThisDeviceHas) {
     Picture p = Shoot("settings.png", 3, "--taps /dev/null --menu settings");
     if (!m_skip.empty()) GTEST_SKIP() << m_skip;
     ASSERT_GT(p.width, 0);
     // Boxes are fractions of the picture, y from the top; a desktop starts the last two off.
     auto grey = [](int r, int g, int b) { return r > 90 && r < 125 && g > 90 && g < 125 && b > 105 && b < 140; };
-    EXPECT_GT(p.Share(0.62, 0.30, 0.84, 0.355, Green), 0.5) << "the music switch, on";
-    EXPECT_GT(p.Share(0.62, 0.63, 0.84, 0.68, grey), 0.5) << "the battery saver's switch, off";
-    EXPECT_GT(p.Share(0.62, 0.74, 0.84, 0.79, grey), 0.5) << "the reduce-motion switch, off";
+    EXPECT_GT(p.Share(0.62, 0.36, 0.84, 0.405, Green), 0.5) << "the music switch, on";
+    EXPECT_GT(p.Share(0.62, 0.47, 0.84, 0.515, Green), 0.5) << "the sound switch, on";
+    EXPECT_GT(p.Share(0.62, 0.58, 0.84, 0.625, grey), 0.5) << "the battery saver's switch, off, right under it";
+    EXPECT_GT(p.Share(0.62, 0.69, 0.84, 0.735, grey), 0.5) << "the reduce-motion switch, off";
+    EXPECT_GT(p.Share(0.3, 0.835, 0.7, 0.885, FadedOrange), 0.45) << "the DONE button, come up with the rows";
     // The reader skips the two short rows at the top beside their switches, which the pixels
     // above cover; the long titles, in the smaller size, it reads.
-    ExpectWords({"SETTINGS", "VIBRATION", "BATTERY SAVER", "REDUCE MOTION", "DONE"});
+    ExpectWords({"SETTINGS", "BATTERY SAVER", "REDUCE MOTION", "DONE"});
+    if (std::system("command -v tesseract >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(ReadWords(m_last).find("VIBRATION"), std::string::npos) << "no switch for a motor that is not there";
+    }
 }
 
 TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {

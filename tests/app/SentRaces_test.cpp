@@ -62,6 +62,47 @@ TEST_F(SentRaceTest, EveryRaceOfASessionReplaysFromItsCodeAlone) {
     EXPECT_TRUE(crashed) << "the taps were meant to crash at least once";
 }
 
+// A tap on the start screen off its buttons (frame 10, before the bot would press the button)
+// starts the race: the code keeps it as the start press, not as a tap of the race, so the
+// replay, which presses the start button in that frame, races and writes the same code.
+TEST_F(SentRaceTest, ARaceStartedByATapOffTheButtonsReplaysAsIfTheButtonWerePressed) {
+    std::string laterTaps;
+    for (int frame = 300; frame < 2400; frame += 41) laterTaps += std::to_string(frame) + "\n";
+    auto run = [&](const std::string& name, const std::string& taps) {
+        const auto file = m_data / name;
+        std::ofstream(file) << taps;
+        const auto data = m_data / ("data-" + name);
+        std::filesystem::create_directories(data);
+        CliResult r = RunLanerush("sim --json --races 1 --seed 5 --start-level 4 --taps " + file.string(), data);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = JsonLines(r);
+        return lines.size() == 1 ? lines[0] : nlohmann::json{};
+    };
+    const nlohmann::json tapped = run("tap-start.txt", "10\n" + laterTaps);
+    const nlohmann::json pressed = run("button-start.txt", laterTaps);
+    ASSERT_FALSE(tapped.is_null());
+    ASSERT_FALSE(pressed.is_null());
+    const auto tappedCode = ShareCode::Decode(tapped["code"].get<std::string>(), LANERUSH_VERSION);
+    const auto pressedCode = ShareCode::Decode(pressed["code"].get<std::string>(), LANERUSH_VERSION);
+    ASSERT_TRUE(tappedCode.race && pressedCode.race);
+    EXPECT_LT(tappedCode.race->startPress, pressedCode.race->startPress) << "the tap started before the bot's press";
+    ASSERT_FALSE(tappedCode.race->taps.empty());
+    EXPECT_GT(tappedCode.race->taps.front(), tappedCode.race->startPress);
+    ExpectReplaysExactly(tapped);
+
+    // A code written before a tap anywhere started the race kept the taps off the start screen's
+    // buttons from before the start press; they started nothing then and start nothing now.
+    SharedRace older = *tappedCode.race;
+    ASSERT_GT(older.startPress, 2);
+    older.taps.insert(older.taps.begin(), {1, older.startPress - 1});
+    CliResult replay = Replay(ShareCode::Encode(older));
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const auto again = JsonLines(replay);
+    ASSERT_EQ(again.size(), 1u);
+    for (const char* field : {"result", "place", "thrown", "taps", "frames"})
+        EXPECT_EQ(again[0][field], tapped[field]) << field;
+}
+
 TEST_F(SentRaceTest, TheDailyRaceIsTheDatesAloneAndLeavesProgressWhereItWas) {
     CliResult first = Sim("--daily 2027-01-03 --races 2");
     ASSERT_EQ(first.exitCode, 0) << first.err;

@@ -36,6 +36,24 @@ TEST(TrackCommand, PrintsTheChunkNamesOfALevel) {
     }
 }
 
+// The listing builds the track alone; the JSON builds the whole race. Both name the same chunks.
+TEST(TrackCommand, TheListingNamesTheChunksOfTheWholeRacesBuild) {
+    for (const char* arguments : {"track 9", "track 25 --mode scale", "track 17 --mode simple", "track 39"}) {
+        SCOPED_TRACE(arguments);
+        CliResult listing = RunLanerush(arguments);
+        CliResult race = RunLanerush(std::string(arguments) + " --json");
+        ASSERT_EQ(listing.exitCode, 0) << listing.err;
+        ASSERT_EQ(race.exitCode, 0) << race.err;
+        const nlohmann::json track = nlohmann::json::parse(race.out);
+        std::string names;
+        for (const auto& chunk : track.at("chunks"))
+            names += (names.empty() ? "" : " ") + chunk.at("name").get<std::string>();
+        EXPECT_EQ(listing.out, names + "\n");
+        EXPECT_FALSE(track.at("obstacles").empty());
+        EXPECT_TRUE(track.contains("player"));
+    }
+}
+
 TEST(TrackCommand, ARandomLevelIsTheSameEveryTime) {
     CliResult first = RunLanerush("track 9 --mode override");
     CliResult second = RunLanerush("track 9 --mode override");

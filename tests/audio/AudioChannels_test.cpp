@@ -223,7 +223,16 @@ TEST_F(AudioChannelsTest, TheSoundSwitchTurnsEffectsOnWithMusic) {
 }
 
 // The start screen's gear is a plain selectable button: a press on it is what the click hears.
-class AutoClickTest : public testsupport::CoreFixture {};
+// A press beside a button is tried with the settings panel open, beside its DONE button: on the
+// bare start screen a tap off the buttons starts the race, whose countdown has a sound of its own.
+class AutoClickTest : public testsupport::CoreFixture {
+protected:
+    engine::GameObject* ButtonNamed(const std::string& name) {
+        for (auto* button : Game().GetWorld().FindComponents<engine::Button>())
+            if (button->GetGameObject().Name() == name) return &button->GetGameObject();
+        return nullptr;
+    }
+};
 
 TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted) {
     struct Case {
@@ -231,7 +240,7 @@ TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted)
         bool effects;
         std::string tag;
         int clicks;
-        bool offTheButton = false;  // pressed on the screen beside the gear instead
+        bool offTheButton = false;  // pressed beside the settings panel's DONE button instead
     } cases[] = {{"plain", true, "Untagged", 1},
                  {"tagged", true, VNAudio::AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG, 0},
                  {"effects off", false, "Untagged", 0},
@@ -241,23 +250,31 @@ TEST_F(AutoClickTest, APressOnASelectableClicksInItsOwnFrameUnlessTaggedOrMuted)
         Restart();
         BootWholeGame();
         Frames(2);
-        engine::GameObject* gear = nullptr;
-        for (auto* button : Game().GetWorld().FindComponents<engine::Button>())
-            if (button->GetGameObject().Name() == "SettingsButton") gear = &button->GetGameObject();
+        engine::GameObject* gear = ButtonNamed("SettingsButton");
         ASSERT_NE(gear, nullptr);
-        gear->SetTag(c.tag);
-        Audio()->SetSFXEnabled(c.effects);
         engine::AudioSource& sfx = *Audio()->Manager()->GetAudioSourceForChannel(AudioManager::CHANNEL_SFX);
-        EXPECT_EQ(sfx.OneShotsPlaying(), 0);
-        const engine::UIRect gearRect = gear->GetComponent<engine::RectTransform>()->ScreenRect();
-        glm::vec2 at = gearRect.Center();
+        engine::GameObject* pressed = gear;
         if (c.offTheButton) {
-            at.x = gearRect.min.x - 4.0f;
+            Game().GetInput().QueueTap(gear->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+            for (int i = 0; i < 600 && (sfx.OneShotsPlaying() > 0 || !ButtonNamed("CloseButton")); ++i) Frames(1);
+            pressed = ButtonNamed("CloseButton");
+            ASSERT_NE(pressed, nullptr) << "the gear opens the settings panel";
+        }
+        pressed->SetTag(c.tag);
+        Audio()->SetSFXEnabled(c.effects);
+        EXPECT_EQ(sfx.OneShotsPlaying(), 0);
+        const engine::UIRect rect = pressed->GetComponent<engine::RectTransform>()->ScreenRect();
+        glm::vec2 at = rect.Center();
+        if (c.offTheButton) {
+            at.x = rect.min.x - 4.0f;
             ASSERT_EQ(engine::ButtonAtScreenPoint(Game().GetWorld(), at), nullptr);
         }
         Game().GetInput().QueueTap(at);
         Frames(1);
         EXPECT_EQ(sfx.OneShotsPlaying(), c.clicks);
+        if (c.offTheButton) {
+            EXPECT_NE(ButtonNamed("CloseButton"), nullptr) << "the panel is still open";
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "app/CliSupport.h"
 #include "audio/SettingsPanel.h"
@@ -12,6 +14,7 @@
 #include "audio/SoundToggleWidget.h"
 #include "core/ReducedMotion.h"
 #include "core/StoredKeys.h"
+#include "platform/haptics/Vibration.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -92,6 +95,16 @@ TEST_F(SettingsTest, TheCommandRefusesAnythingButOnAndOff) {
     }
 }
 
+// A vibration motor for a machine that has none, while it lives.
+struct MotorFitted {
+    MotorFitted() {
+        engine::SetStandInMotor(+[](int) {});
+    }
+    ~MotorFitted() { engine::SetStandInMotor(nullptr); }
+    MotorFitted(const MotorFitted&) = delete;
+    MotorFitted& operator=(const MotorFitted&) = delete;
+};
+
 class SettingsPanelTest : public testsupport::CoreFixture {
 protected:
     engine::GameObject* Find(const std::string& name) {
@@ -130,6 +143,7 @@ protected:
 };
 
 TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
+    const MotorFitted motor;
     BootWholeGame();
     Frames(2);
     EXPECT_EQ(Panel(), nullptr);
@@ -166,9 +180,70 @@ TEST_F(SettingsPanelTest, TheGearOpensSwitchesThatSurviveARestart) {
     EXPECT_TRUE(Shows("Vibration", "Off"));
 }
 
+// The vibration switch is there only where there is a motor; without it the panel closes up
+// around its middle (the title and the rows above come down, the rows below, the card's bottom
+// and the DONE button up), so it shows no gap.
+TEST_F(SettingsPanelTest, TheVibrationRowShowsOnlyWithAMotorAndTheRowsCloseUpWithoutIt) {
+    struct Layout {
+        std::vector<std::string> rows;  // shown, top first
+        std::vector<float> steps;       // from each shown row's centre down to the next one's
+        float rowsToCardBottom = 0.0f, rowsToDone = 0.0f, titleToRows = 0.0f, titleToCardTop = 0.0f;
+        float cardMiddle = 0.0f, cardHeight = 0.0f;
+    };
+    auto layout = [&](bool motor) {
+        std::optional<MotorFitted> fitted;
+        if (motor) fitted.emplace();
+        Restart();
+        BootWholeGame();
+        Frames(2);
+        Tap("SettingsButton");
+        Layout l;
+        EXPECT_NE(Panel(), nullptr);
+        if (!Panel()) return l;
+        engine::Transform& panel = Panel()->GetTransform();
+        auto rect = [&](const char* name) {
+            return panel.Find(name)->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+        };
+        float lastBottom = 0.0f, lastCentre = 0.0f, firstTop = 0.0f;
+        for (const char* row : {"Music", "Sound", "Vibration", "BatterySaver", "ReduceMotion"}) {
+            if (!panel.Find(row)->GetGameObject().ActiveInHierarchy()) continue;
+            const engine::UIRect r = rect(row);
+            if (!l.rows.empty()) l.steps.push_back(lastCentre - r.Center().y);
+            if (l.rows.empty()) firstTop = r.max.y;
+            l.rows.push_back(row);
+            lastCentre = r.Center().y;
+            lastBottom = r.min.y;
+        }
+        l.rowsToCardBottom = lastBottom - rect("Card").min.y;
+        l.rowsToDone = lastBottom - rect("CloseButton").max.y;
+        l.titleToRows = rect("Title").min.y - firstTop;
+        l.titleToCardTop = rect("Card").max.y - rect("Title").Center().y;
+        l.cardMiddle = rect("Card").Center().y;
+        l.cardHeight = rect("Card").Height();
+        return l;
+    };
+    const Layout desktop = layout(false), phone = layout(true);
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(phone.rows, (Rows{"Music", "Sound", "Vibration", "BatterySaver", "ReduceMotion"}));
+    EXPECT_EQ(desktop.rows, (Rows{"Music", "Sound", "BatterySaver", "ReduceMotion"}));
+    ASSERT_FALSE(phone.steps.empty());
+    const float step = phone.steps.front();
+    EXPECT_GT(step, 0.0f);
+    for (const Layout* l : {&desktop, &phone})
+        for (float s : l->steps) EXPECT_NEAR(s, step, 0.5f) << "rows stand evenly, with no gap";
+    EXPECT_NEAR(desktop.rowsToCardBottom, phone.rowsToCardBottom, 0.5f);
+    EXPECT_GT(desktop.rowsToCardBottom, 0.0f) << "the card still holds every row";
+    EXPECT_NEAR(desktop.rowsToDone, phone.rowsToDone, 0.5f);
+    EXPECT_NEAR(desktop.titleToRows, phone.titleToRows, 0.5f);
+    EXPECT_NEAR(desktop.titleToCardTop, phone.titleToCardTop, 0.5f) << "the title stays on the card";
+    EXPECT_NEAR(desktop.cardMiddle, phone.cardMiddle, 0.5f) << "the panel closes up around its middle";
+    EXPECT_NEAR(phone.cardHeight - desktop.cardHeight, step, 0.5f);
+}
+
 // The battery saver shows half the frames from the moment it is pressed, and after a restart;
 // the race itself is the same (its fixed step does not change).
 TEST_F(SettingsPanelTest, TheBatterySaverHalvesTheFrameRateAtOnceAndAfterARestart) {
+    const MotorFitted motor;
     BootWholeGame();
     Frames(2);
     EXPECT_EQ(Game().GetTime().TargetFrameRate(), VNGameplay::FULL_FRAME_RATE);

@@ -4,6 +4,7 @@
 
 #include "core/GameplayEvents.h"
 #include "platform/store/KeyValueStore.h"
+#include "racers/Obstacle.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
 #include "ui/RaceScreens.h"
@@ -78,6 +79,41 @@ TEST_F(LevelFlowTest, CompletedLevelsLeaveNoScreensBehind) {
         Frames(2);
         EXPECT_EQ(UI::ScreenManager::Instance()->GetScreenStackCount(), 1);
         EXPECT_EQ(UI::ScreenManager::Instance()->GetCanvas()->GetTransform().ChildCount(), 1);
+    }
+}
+
+// A build for the track alone (the chunk listing) lays the chunks the race is built on, joined
+// end to end, and stops there: no runner or obstacle is made for it.
+TEST(TrackOnlyBuild, LaysTheRacesChunksAndNothingElse) {
+    struct Case {
+        int level;
+        std::vector<std::string> chunks;  // as the race's own build lays them
+    };
+    const std::vector<Case> cases{{0, {"START", "JS01", "END"}}, {4, {"START", "JS05", "B08", "B09", "END"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        testsupport::ScratchDir data("lanerush-track-only");
+        RegisterGameTypes();
+        engine::EngineOptions options{LANERUSH_TEST_CONTENT_DIR, data.Path(), true};
+        engine::Engine game(options);
+        game.GetStore().SetInt("CurrentLevel", c.level);
+        ASSERT_TRUE(game.GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        game.Tick();
+        GameManager* manager = GameManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        bool built = false;
+        manager->OnLevelBuilt = [&] { built = true; };
+        manager->BuildTrackOnly(true);
+        for (int i = 0; i < 10 && !built; ++i) game.Tick();
+        manager->OnLevelBuilt = nullptr;
+        ASSERT_TRUE(built);
+        std::vector<std::string> names;
+        for (const auto& chunk : *manager->CurrentRaceChunks()) names.push_back(chunk->GetGameObject().Name());
+        EXPECT_EQ(names, c.chunks);
+        EXPECT_FALSE(manager->PlayerRunner);
+        EXPECT_TRUE(manager->AIRacers().empty());
+        EXPECT_TRUE(game.GetWorld().FindComponents<Obstacle>().empty());
+        EXPECT_GT(manager->GetTotalTrackLength(), 0.0f);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -23,6 +24,17 @@ protected:
         return hit.collider->GetGameObject().GetComponentInParent<Obstacle>() != nullptr;
     }
     std::vector<Obstacle*> Obstacles() { return Game().GetWorld().FindComponents<Obstacle>(); }
+    // The track's middle at a track distance, the way along it there and the way across.
+    std::tuple<glm::vec3, glm::vec3, glm::vec3> TrackFrame(float distance) {
+        int index = 0;
+        float relative = 0.0f;
+        m_game->GetSplineAndDistance(distance, index, relative);
+        auto* chunk = (*m_game->CurrentRaceChunks())[static_cast<size_t>(index)]->GetComponent<ChunkSpline>();
+        const engine::TrackSpline& spline = *chunk->Spline();
+        const double percent = relative;
+        const glm::vec3 ahead = glm::normalize(spline.EvaluateDirection(percent));
+        return {spline.EvaluatePosition(percent), ahead, glm::normalize(glm::cross(glm::vec3(0, 1, 0), ahead))};
+    }
 };
 
 TEST_F(ObstacleIndexTest, EveryRayThatHitsAnObstacleStartsWhereTheListSaysOneMayBeReached) {
@@ -86,15 +98,7 @@ TEST_F(ObstacleIndexTest, AlongTheWholeTrackTheListAgreesWithTheRayAndSparesMost
     int rays = 0, spared = 0, hits = 0;
     // Both lanes and the middle, every fifth of a unit, at both reaches: what runners see.
     for (float distance = 0.0f; distance < length - 1.0f; distance += 0.2f) {
-        int index = 0;
-        float relative = 0.0f;
-        m_game->GetSplineAndDistance(distance, index, relative);
-        auto* chunk = (*m_game->CurrentRaceChunks())[static_cast<size_t>(index)]->GetComponent<ChunkSpline>();
-        const engine::TrackSpline& spline = *chunk->Spline();
-        const double percent = relative;
-        const glm::vec3 centre = spline.EvaluatePosition(percent);
-        const glm::vec3 ahead = glm::normalize(spline.EvaluateDirection(percent));
-        const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), ahead));
+        const auto [centre, ahead, across] = TrackFrame(distance);
         for (float lane : {-1.0f, 0.0f, 1.0f})
             for (float reach : {Runner::PLAYER_OBSTACLE_REACH, Runner::OPPONENT_OBSTACLE_REACH}) {
                 const glm::vec3 origin = centre + across * lane + glm::vec3(0, 0.6f, 0);
@@ -108,6 +112,39 @@ TEST_F(ObstacleIndexTest, AlongTheWholeTrackTheListAgreesWithTheRayAndSparesMost
     }
     EXPECT_GT(hits, 0);
     EXPECT_GT(spared, rays / 2) << "most of the track has no obstacle within reach";
+}
+
+// What stands in a runner's way, read off the list, is what a ray straight ahead meets first,
+// at about the distance the ray gives, all along the track in both lanes and the middle, over
+// its hills and banked turns.
+TEST_F(ObstacleIndexTest, TheFirstInTheWayIsWhatTheRayMeetsFirst) {
+    BootLevel(25);
+    const float length = m_game->GetTotalTrackLength();
+    constexpr float REACH = 8.0f;
+    int met = 0, clear = 0;
+    for (float distance = 0.0f; distance < length - 1.0f; distance += 0.5f) {
+        const auto [centre, ahead, across] = TrackFrame(distance);
+        for (float lane : {-1.0f, 0.0f, 1.0f}) {
+            const glm::vec3 origin = centre + across * lane + glm::vec3(0, 0.6f, 0);
+            // Both looked a unit further, so a hit a hair inside the reach one way and a hair
+            // outside it the other is still the same hit.
+            engine::RaycastHit hit;
+            const bool ray = Game().GetPhysics().Raycast(origin, ahead, REACH + 1.0f, hit, Runner::OBSTACLE_MASK);
+            const Obstacle* first = ray ? hit.collider->GetGameObject().GetComponentInParent<Obstacle>() : nullptr;
+            const ObstacleIndex::InTheWay listed = ObstacleIndex::FirstInTheWay(origin, ahead, REACH + 1.0f);
+            const bool near = (first && hit.distance <= REACH) || (listed.obstacle && listed.distance <= REACH);
+            if (!near) {
+                ++clear;
+                continue;
+            }
+            ASSERT_EQ(listed.obstacle, first) << "at " << distance << " lane " << lane;
+            // Within a few centimetres where the road leans and the ray meets the capsule askew.
+            EXPECT_NEAR(listed.distance, hit.distance, 0.05f) << "at " << distance << " lane " << lane;
+            ++met;
+        }
+    }
+    EXPECT_GT(met, 20);
+    EXPECT_GT(clear, met);
 }
 
 TEST_F(ObstacleIndexTest, AnObstaclePlacedAnewOrGoneIsFoundWhereItNowIs) {

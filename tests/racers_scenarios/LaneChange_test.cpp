@@ -41,8 +41,10 @@ TEST_P(ShoveReach, ATapThrowsAnOpponentBesideOnlyWithinTheProbe) {
     SettleInLane(Player(), false);
     Runner& opponent = OpponentAt(0);
     PutBeside(opponent, c.gap);
+    scenarios::EventCounter shoved(GameplayEvents::OpponentShoved);
     Tap();
     EXPECT_EQ(opponent.IsThrown(), c.thrown);
+    EXPECT_EQ(shoved.Count(), c.thrown ? 1 : 0) << "a landed shove is told once, a missed one never";
     EXPECT_EQ(opponent.BodyRoot()->Layer(), c.thrown ? Runner::THROWN_LAYER : Runner::OPPONENT_LAYER);
     EXPECT_TRUE(Player().InRightLane());
     EXPECT_TRUE(Player().IsChangingLanes());
@@ -129,6 +131,31 @@ TEST_F(LaneChange, AnObstacleBetweenShieldsTheOpponentButTheLaneChangeHappens) {
     World().Destroy(shield.GetGameObject());
     Frames(12);
     EXPECT_FLOAT_EQ(BodyX(Player()), LANE_X);
+}
+
+// What is shown or heard of a shove follows the player's throws alone: from the side, from
+// behind, never an opponent's.
+TEST_F(LaneChange, OnlyTheThrowsThePlayerMakesAreToldAsShoves) {
+    scenarios::EventCounter shoved(GameplayEvents::OpponentShoved);
+    SettleInLane(Player(), false);
+    Runner& ahead = OpponentAt(0);
+    SettleInLane(ahead, false);
+    PlaceAt(ahead, TrackDistance(Player()) + BODY_RADIUS + 0.1f);
+    Frames(1);
+    ASSERT_TRUE(ahead.IsThrown()) << "caught up with from behind";
+    EXPECT_EQ(shoved.Count(), 1);
+
+    Runner& left = OpponentAt(1);
+    Runner& right = OpponentAt(2);
+    SettleInLane(left, false);
+    SettleInLane(right, true);
+    const float elsewhere = TrackDistance(Player()) + 8.0f;
+    PlaceAt(left, elsewhere);
+    PlaceAt(right, elsewhere);
+    left.ChangeLanes();
+    ASSERT_TRUE(right.IsThrown()) << "an opponent's lane change throws the one beside";
+    Frames(1);
+    EXPECT_EQ(shoved.Count(), 1);
 }
 
 TEST_F(LaneChange, AnOpponentsProbeNeverThrowsThePlayer) {

@@ -17,6 +17,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ScratchDir.h"
 #include "support/SeasonedGame.h"
+#include "ui/NearMissFlash.h"
 
 namespace {
 
@@ -152,6 +153,25 @@ TEST_F(SteadyRace, TheWholeRaceToThePhotoFinishAllocatesNothing) {
     EXPECT_LT(photoFrame, frames - 1);
     RecordProperty("frames", frames);
     RecordProperty("photo_finish_frame", photoFrame);
+}
+
+// The near-miss flash on the race screen, from the frame it begins in to its end: race frames
+// like any other, with the border and the word drawn at every opacity they pass through.
+TEST_F(SteadyRace, ANearMissFlashAllocatesNothing) {
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) Frame();
+    ASSERT_TRUE(PlayerRacing());
+    NearMissFlash* flash = m_game->GetWorld().FindFirstComponent<NearMissFlash>();
+    ASSERT_NE(flash, nullptr);
+    uint64_t allocations = Counted([&] {
+        flash->Show();
+        Frame();
+    });
+    int frames = 1;
+    for (; frames < MEASURED_FRAMES && flash->Showing(); ++frames) allocations += Counted([&] { Frame(); });
+    EXPECT_FALSE(flash->Showing());
+    EXPECT_GT(frames, 30) << "the flash was over before it was seen";
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(PlayerRacing());
 }
 
 }  // namespace

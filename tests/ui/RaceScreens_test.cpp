@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/SettingsPanel.h"
 #include "core/GameplayEvents.h"
 #include "core/Helpers.h"
 #include "core/ReducedMotion.h"
+#include "platform/render/Camera.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "race/RaceRecorder.h"
 #include "support/RaceFixture.h"
 #include "ui/GameScreenManager.h"
+#include "ui/MenuScreens.h"
 #include "ui/PlaceReveal.h"
 #include "ui/RaceProgressBar.h"
 #include "ui/ScreenManager.h"
@@ -71,6 +75,66 @@ TEST_F(RaceScreensTest, TheLabelsShowTheDisplayLevelAndThePlace) {
     };
     EXPECT_EQ(text("LevelNumber"), "Level 9");
     EXPECT_EQ(text("Position"), "Place: " + std::to_string(m_game->Racers() + 1) + "th");
+}
+
+// A tap anywhere off the start screen's buttons starts the race as its start button does, and
+// is written down as the start press; every other button keeps to its own job, and a tap on the
+// settings panel over the screen, or one that began on a button, starts nothing.
+TEST_F(RaceScreensTest, ATapAnywhereOffTheButtonsStartsTheRaceAsTheStartButtonDoes) {
+    enum class Then { Starts, StaysPut, OpensThePanel, OpensTheMap, OpensTheShop };
+    struct Case {
+        const char* name;
+        const char* button;  // the press goes down on this button (null: on `at`)
+        glm::vec2 at;        // where it is lifted, as fractions of the screen (unless on the button)
+        bool panelOpen;
+        Then then;
+    } cases[] = {
+        {"the road", nullptr, {0.5f, 0.45f}, false, Then::Starts},
+        {"the title", nullptr, {0.5f, 0.83f}, false, Then::Starts},
+        {"just below the start button", nullptr, {0.5f, 0.1f}, false, Then::Starts},
+        {"the start button", "StartButton", {}, false, Then::Starts},
+        {"the gear", "SettingsButton", {}, false, Then::OpensThePanel},
+        {"the map", "MapButton", {}, false, Then::OpensTheMap},
+        {"the shop", "ShopButton", {}, false, Then::OpensTheShop},
+        {"the gear, lifted on the road", "SettingsButton", {0.5f, 0.45f}, false, Then::StaysPut},
+        {"the settings panel's backdrop", nullptr, {0.5f, 0.93f}, true, Then::StaysPut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        BootLevel(5);
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        auto buttonCentre = [&](const char* name) {
+            engine::Transform* t = start->GetGameObject().GetTransform().Find(name);
+            EXPECT_NE(t, nullptr) << name;
+            return t ? t->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center() : glm::vec2{};
+        };
+        if (c.panelOpen) {
+            Game().GetInput().QueueTap(buttonCentre("SettingsButton"));
+            Frames(2);
+        }
+        const glm::vec2 screen = engine::Camera::ScreenSize();
+        const glm::vec2 at = c.button && c.at == glm::vec2{} ? buttonCentre(c.button) : c.at * screen;
+        const glm::vec2 down = c.button ? buttonCentre(c.button) : at;
+        const int frame = RaceRecorder::Instance()->FramesSinceBuild() + 1;
+        Game().GetInput().QueuePress(down);
+        if (down != at) {
+            Frames(1);
+            Game().GetInput().QueueMove(at);
+        }
+        Game().GetInput().QueueRelease(at);
+        Frames(1);
+        const bool panel = Game().GetWorld().FindFirstComponent<VNGameplay::SettingsPanel>() != nullptr;
+        EXPECT_EQ(Gameplay() != nullptr, c.then == Then::Starts);
+        EXPECT_EQ(panel, c.panelOpen || c.then == Then::OpensThePanel);
+        EXPECT_EQ(dynamic_cast<LevelSelectScreen*>(Current()) != nullptr, c.then == Then::OpensTheMap);
+        EXPECT_EQ(dynamic_cast<ShopScreen*>(Current()) != nullptr, c.then == Then::OpensTheShop);
+        const SharedRace& race = RaceRecorder::Instance()->Race();
+        // However it started, the start press is that frame and the race has had no tap yet.
+        EXPECT_EQ(race.startPress, c.then == Then::Starts ? frame + (down != at ? 1 : 0) : 0);
+        EXPECT_TRUE(race.taps.empty());
+    }
 }
 
 // The player's level under the coins counts from 1, as the experience bar does, whatever the
@@ -266,6 +330,44 @@ TEST_F(RaceScreensTest, TheScreensFollowTheRaceOnce) {
     EXPECT_NE(dynamic_cast<LevelCompleteScreen*>(Current()), nullptr);
 }
 
+// The first start screen comes up before its level is built: a press on it then is the
+// player's start all the same, taken as soon as the race can start and recorded in its frames,
+// whether the tap ended during the build or the finger was still down when it ended.
+TEST_F(RaceScreensTest, APressWhileTheFirstLevelIsBuiltStartsTheRaceOnceItIsBuilt) {
+    for (const bool heldThroughTheBuild : {false, true}) {
+        SCOPED_TRACE(heldThroughTheBuild ? "held through the build" : "a tap during the build");
+        Restart();
+        Game().GetStore().SetInt("CurrentLevel", 3);
+        ASSERT_TRUE(Game().GetScenes().LoadScene("Game", engine::LoadSceneMode::Single));
+        Frames(1);
+        m_game = GameManager::Instance();
+        ASSERT_NE(m_game, nullptr);
+        ASSERT_FALSE(m_game->IsLevelReady()) << "the level was built at once: nothing here to press early";
+        auto* start = dynamic_cast<StartScreen*>(Current());
+        ASSERT_NE(start, nullptr);
+        const glm::vec2 button = start->GetGameObject()
+                                     .GetComponentInChildren<engine::Button>()
+                                     ->GetComponent<engine::RectTransform>()
+                                     ->ScreenRect()
+                                     .Center();
+        if (heldThroughTheBuild) {
+            Game().GetInput().QueuePress(button);
+            for (int i = 0; i < 30 && !m_game->IsLevelReady(); ++i) Frames(1);
+            ASSERT_TRUE(m_game->IsLevelReady());
+            Frames(1);
+            Game().GetInput().QueueRelease(button);
+        } else {
+            Game().GetInput().QueueTap(button);
+        }
+        for (int i = 0; i < 30 && !Gameplay(); ++i) Frames(1);
+        EXPECT_TRUE(m_game->IsLevelReady());
+        ASSERT_NE(Gameplay(), nullptr) << "the early press was lost";
+        const RaceRecorder* recorder = RaceRecorder::InstanceIfAny();
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_GT(recorder->Race().startPress, 0) << "a sent race of it would never start";
+    }
+}
+
 TEST(RaceProgress, TheFractionRunsFromStartToFinishAndStaysInside) {
     struct Case {
         float start, finish, distance, expected;
@@ -301,6 +403,38 @@ TEST_F(RaceScreensTest, TheProgressBarFillsAsThePlayerRunsToTheFinishLine) {
     Player().FinishedRace();
     Frames(1);
     EXPECT_FLOAT_EQ(bar->Shown(), 1.0f);
+}
+
+// The place label and the live ranking beside it are read by the same eye in the same frame:
+// "6th" against a ranking row "5 YOU" is a lie in one of them. Level 5 without a tap: the player
+// runs up to the pack and is level within a metre with a runner before it passes it.
+TEST_F(RaceScreensTest, ThePlaceLabelAndTheRankingStandThePlayerAtOnePlaceInEveryFrame) {
+    ASSERT_NO_FATAL_FAILURE(RaceWithTheLessonsLearnt());
+    auto find = [&](const std::string& path) -> engine::GameObject* {
+        engine::Transform* t = Gameplay()->GetGameObject().GetTransform().Find(path);
+        return t ? &t->GetGameObject() : nullptr;
+    };
+    auto text = [&](const std::string& path) { return find(path)->GetComponent<engine::Text>()->text; };
+    const std::string ranking = "Hud/GameHud/Ranking/RealTimeRanking/";
+    ASSERT_NE(find(ranking + "Extra/Place"), nullptr);
+    // The place the ranking shows for the player: a top row's number, or the extra row's.
+    auto rankedPlace = [&]() -> std::string {
+        for (const char* row : {"Row1", "Row2", "Row3"})
+            if (find(ranking + row)->ActiveSelf() && text(ranking + row + "/Name") == "YOU")
+                return text(ranking + row + "/Place");
+        return find(ranking + "Extra")->ActiveSelf() ? text(ranking + "Extra/Place") : "none";
+    };
+    std::set<std::string> labelsSeen;
+    int frames = 0;
+    for (; frames < 60 * 90 && !Player().HasFinishedRace() && !Player().Killed(); ++frames) {
+        Frames(1);
+        const std::string label = text("Position");
+        labelsSeen.insert(label);
+        ASSERT_EQ(label, "Place: " + Helpers::GetOrdinalPosition(std::stoi(rankedPlace()), "", ""))
+            << "frame " << frames << " of the race";
+    }
+    EXPECT_GE(labelsSeen.size(), 2u) << "the player passed a runner";
+    EXPECT_GT(frames, 300);
 }
 
 TEST(PlaceRevealCurve, ItPopsPastFullSizeSettlesAndFadesAtTheEnd) {

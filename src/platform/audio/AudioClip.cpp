@@ -61,9 +61,16 @@ uint16_t ReadU16(const unsigned char* p) {
 }
 
 std::vector<unsigned char> ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot be opened");
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    // In one read of the size the file has: a character at a time took as long as reading a
+    // music file's headers.
+    const std::streamoff size = in.tellg();
+    std::vector<unsigned char> data(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return data;
 }
 
 void CheckFormat(int channels, int rate) {

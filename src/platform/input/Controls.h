@@ -9,7 +9,9 @@
 //
 // A tap is a release: the race hears it there. The tap belongs to a button when the press it
 // ends went down on one (the event system took that press, whether or not the release then
-// clicked); a tap anywhere else is the game's own.
+// clicked); a tap anywhere else is the game's own. A press may also go down on the UI without a
+// button under it (a panel's backdrop): the race still hears its tap, but a screen that takes
+// taps off its buttons leaves it to the panel.
 #include <glm/glm.hpp>
 
 #include "platform/object/Ref.h"
@@ -26,6 +28,7 @@ struct Controls {
     // The UI's share; empty or false when the pointer went to no button or no event system runs.
     Ref<Button> pressedButton;  // the button this frame's press went down on
     bool tapOnButton = false;   // this frame's release ends a press that went down on a button
+    bool pressOnUI = false;     // this frame's press went down on the UI: a button or a surface that takes the pointer
 
     bool GetPointerDown() const { return pointerDown; }
     bool GetPointerUp() const { return pointerUp; }

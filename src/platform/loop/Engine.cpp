@@ -60,7 +60,11 @@ bool Engine::HasCurrent() {
 }
 
 KeyValueStore& Engine::GetStore() {
-    if (!m_store) m_store = std::make_unique<KeyValueStore>(ResolveDataDirectory(m_options.dataDir) / "store.sqlite");
+    if (m_store) return *m_store;
+    if (m_options.storeInMemory)
+        m_store = KeyValueStore::InMemory();
+    else
+        m_store = std::make_unique<KeyValueStore>(ResolveDataDirectory(m_options.dataDir) / "store.sqlite");
     return *m_store;
 }
 

@@ -35,6 +35,9 @@ struct EngineOptions {
     bool headless = true;
     // Silent for sim, track and tests unless they ask; play opens the device.
     AudioOutput audio = AudioOutput::Silent;
+    // The run's stored values are nobody's progress (a level built to be printed): the store
+    // lives in memory and no data folder is read or written.
+    bool storeInMemory = false;
 };
 
 class Engine {

@@ -95,8 +95,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     // Encoded in memory, then written and closed with every error checked: a full disk must
     // not pass for a written picture.
     // The least effort at compression: a picture of a frame is written once and read by a
-    // test or a person, and at stb's default the writing costs a start-up of the game.
+    // test or a person, and at stb's default the writing costs a start-up of the game. A
+    // frame's flat colours compress smaller unfiltered than with stb's filter chosen per row,
+    // and trying all five filters on every row cost more than compressing.
     stbi_write_png_compression_level = 1;
+    stbi_write_force_png_filter = 0;
     std::string encoded;
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));

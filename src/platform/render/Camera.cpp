@@ -20,9 +20,14 @@ glm::mat4 Camera::Projection(float aspect) const {
                                  m_far);
 }
 
+glm::vec3 Camera::EyePosition() const {
+    const Transform& t = GetTransform();
+    return t.Position() + t.Right() * m_viewOffset.x + t.Up() * m_viewOffset.y + t.Forward() * m_viewOffset.z;
+}
+
 glm::mat4 Camera::View() const {
     const Transform& t = GetTransform();
-    glm::vec3 eye = t.Position();
+    const glm::vec3 eye = EyePosition();
     return glm::lookAtLH(eye, eye + t.Forward(), t.Up());
 }
 

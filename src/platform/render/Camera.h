@@ -31,7 +31,16 @@ public:
     float VerticalFieldOfView(float aspect) const;
     float KeepWidthBelowAspect() const { return m_keepWidthBelowAspect; }
     void SetKeepWidthBelowAspect(float aspect) { m_keepWidthBelowAspect = aspect > 0.0f ? aspect : 0.0f; }
+    // Seen from EyePosition, along the transform's axes.
     glm::mat4 View() const;
+
+    // A shift of the eye along the camera's own right, up and forward axes that the view takes
+    // and the transform does not: a shake for the picture alone, which nothing that reads the
+    // camera's place (a rig placing it, a look towards a runner) ever sees.
+    const glm::vec3& ViewOffset() const { return m_viewOffset; }
+    void SetViewOffset(const glm::vec3& offset) { m_viewOffset = offset; }
+    // Where the picture is seen from: the transform's position shifted by the view offset.
+    glm::vec3 EyePosition() const;
 
     // The screen the game draws to, in pixels; headless runs use a phone's portrait screen.
     static glm::ivec2 ScreenSize() { return s_screenSize; }
@@ -46,6 +55,7 @@ private:
     Color m_background{0.55f, 0.78f, 0.95f, 1.0f};
     ViewportRect m_rect;
     float m_keepWidthBelowAspect = 0.0f;  // 0: the vertical field of view holds at every aspect
+    glm::vec3 m_viewOffset{0.0f};
     static inline glm::ivec2 s_screenSize{1080, 1920};
 };
 

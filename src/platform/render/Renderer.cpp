@@ -420,7 +420,7 @@ Renderer::Frame Renderer::SetUpView(const Camera& camera, const Color& backgroun
     s.view = camera.View();
     s.projection = camera.Projection(static_cast<float>(f.vw) / static_cast<float>(f.vh));
     f.viewProjection = s.projection * s.view;
-    f.eye = camera.GetTransform().Position();
+    f.eye = camera.EyePosition();
     f.forward = camera.GetTransform().Forward();
     f.fogColour = {background.r, background.g, background.b};
     const float fogEnd = std::min(camera.FarClip(), 140.0f);

@@ -69,12 +69,36 @@ void UIDrawList::AddCanvases(World& world, glm::ivec2 framebuffer) {
     if (framebuffer.x <= 0 || framebuffer.y <= 0) return;
     const EventSystem* events = world.FindFirstComponent<EventSystem>();
     const Button* pressed = events ? events->PressedButton() : nullptr;
-    for (Canvas* canvas : RootCanvasesInDrawOrder(world)) {
+    const std::vector<Canvas*> canvases = RootCanvasesInDrawOrder(world);
+    PrepareGlyphs(canvases);
+    for (Canvas* canvas : canvases) {
         glm::vec2 size(framebuffer);
         if (canvas->ScreenSize() != size) canvas->SetScreenSize(size.x, size.y);
         Visit(canvas->GetGameObject(), Placement{}, canvas->ScaleFactor(), pressed);
     }
     Prune(m_canvasLayouts);
+}
+
+void UIDrawList::WantGlyphs(GlyphsWanted& wanted, const LayoutCache& cache, const void* owner, const FontAsset* asset,
+                            const std::string& text) {
+    if (auto cached = cache.find(owner); cached != cache.end() && cached->second.text == text) return;
+    if (Font* font = m_assets.FontFor(asset ? *asset : DefaultFont())) wanted[font] += DecodeUtf8(text);
+}
+
+void UIDrawList::PrepareGlyphs(const std::vector<Canvas*>& canvases) {
+    GlyphsWanted wanted;
+    std::vector<const GameObject*> open;
+    open.reserve(canvases.size());
+    for (const Canvas* canvas : canvases) open.push_back(&canvas->GetGameObject());
+    while (!open.empty()) {
+        const GameObject& object = *open.back();
+        open.pop_back();
+        if (object.IsDestroyed() || !object.ActiveSelf()) continue;
+        if (const Text* text = object.GetComponent<Text>(); text && text->IsEnabled() && !text->text.empty())
+            WantGlyphs(wanted, m_canvasLayouts, text, text->font ? &*text->font : nullptr, text->text);
+        for (const Transform* child : object.GetTransform().Children()) open.push_back(&child->GetGameObject());
+    }
+    for (auto& [font, text] : wanted) font->Prepare(text);
 }
 
 void UIDrawList::Visit(const GameObject& object, const Placement& parent, float canvasScale, const Button* pressed) {
@@ -216,6 +240,11 @@ void UIDrawList::AddTextMeshes(World& world, const glm::mat4& view, const glm::m
     // The camera's right and up axes in world space: the rows of the view's rotation.
     glm::vec3 right{view[0][0], view[1][0], view[2][0]};
     glm::vec3 up{view[0][1], view[1][1], view[2][1]};
+    GlyphsWanted wanted;
+    for (const auto& [depth, label] : m_labels)
+        if (label->OpacityAt(depth) > 0.0f)
+            WantGlyphs(wanted, m_labelLayouts, label, label->Font() ? &*label->Font() : nullptr, label->Text());
+    for (auto& [font, text] : wanted) font->Prepare(text);
     for (const auto& [depth, label] : m_labels) {
         const float opacity = label->OpacityAt(depth);
         if (opacity <= 0.0f) continue;

@@ -22,6 +22,7 @@ namespace engine {
 
 class Button;
 class Font;
+struct FontAsset;
 class GameObject;
 class Image;
 class Text;
@@ -108,10 +109,16 @@ private:
         TextLayout layout;
         unsigned frame = 0;
     };
+    using LayoutCache = std::unordered_map<const void*, CachedLayout>;
+    // The characters each font will be asked for that a layout of the last frame does not
+    // show already: drawn at once by Font::Prepare before the texts are laid out one by one.
+    using GlyphsWanted = std::unordered_map<Font*, std::u32string>;
+    void WantGlyphs(GlyphsWanted& wanted, const LayoutCache& cache, const void* owner, const FontAsset* asset,
+                    const std::string& text);
+    void PrepareGlyphs(const std::vector<Canvas*>& canvases);
     void Visit(const GameObject& object, const Placement& parent, float canvasScale, const Button* pressed);
     void AddImage(const Image& image, const UIRect& pixels, const Placement& at, float canvasScale);
     void AddText(const Text& text, const UIRect& canvasRect, const Placement& at, float canvasScale);
-    using LayoutCache = std::unordered_map<const void*, CachedLayout>;
     const TextLayout* Layout(LayoutCache& cache, const void* owner, Font& font, const std::string& text,
                              const TextStyle& style, const UIRect& rect);
     void AddGlyphs(const TextLayout& layout, Font* font, glm::vec4 color, glm::vec4 outline, float edge,

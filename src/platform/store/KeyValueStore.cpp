@@ -667,6 +667,15 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : m_file(std::move(file
     }
 }
 
+KeyValueStore::KeyValueStore() : m_impl(std::make_unique<Impl>()) {
+    OpenError error = m_impl->Open({}, true);
+    if (error.failure != OpenFailure::None) spdlog::error("KeyValueStore: in-memory store failed ({})", error.message);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore());
+}
+
 KeyValueStore::~KeyValueStore() {
     if (m_impl->anyHeld) Commit();
 }

@@ -30,6 +30,10 @@ class KeyValueStore {
 public:
     // Opens (or creates) the store file; creates missing parent folders.
     explicit KeyValueStore(std::filesystem::path file);
+    // A store that lives in memory alone, for a run whose values are nobody's progress (a level
+    // built to be printed): it starts empty and reads and writes as a file store does, but no
+    // file, folder lock or disk sync is involved, and nothing of it outlives the object.
+    static std::unique_ptr<KeyValueStore> InMemory();
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -81,13 +85,15 @@ public:
     // could not be emptied (a reader holds it, or the file cannot be written); nothing is lost.
     bool Checkpoint();
 
-    const std::filesystem::path& File() const { return m_file; }
+    const std::filesystem::path& File() const { return m_file; }  // empty for an in-memory store
     // The path the unreadable file was moved to at open, if that happened.
     const std::optional<std::filesystem::path>& MovedAsideFile() const { return m_movedAside; }
 
     struct Impl;  // the SQLite side, private to the store's source
 
 private:
+    KeyValueStore();  // InMemory's
+
     std::filesystem::path m_file;
     std::optional<std::filesystem::path> m_movedAside;
     // Released only after the file is closed; null when another process holds the folder.

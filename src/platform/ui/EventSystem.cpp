@@ -57,8 +57,9 @@ GameObject* RaycastUI(const World& world, glm::vec2 pixels) {
     return const_cast<GameObject*>(top);
 }
 
-Button* ButtonAtScreenPoint(const World& world, glm::vec2 pixels) {
-    GameObject* top = RaycastUI(world, pixels);
+namespace {
+// The button a press on `top` acts on (see ButtonAtScreenPoint).
+Button* ButtonOn(const GameObject* top) {
     for (const Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent()) {
         for (const auto& c : t->GetGameObject().Components()) {
             auto* button = dynamic_cast<Button*>(c.get());
@@ -68,6 +69,11 @@ Button* ButtonAtScreenPoint(const World& world, glm::vec2 pixels) {
         if (t->GetGameObject().GetComponent<Canvas>()) break;
     }
     return nullptr;
+}
+}  // namespace
+
+Button* ButtonAtScreenPoint(const World& world, glm::vec2 pixels) {
+    return ButtonOn(RaycastUI(world, pixels));
 }
 
 Controls TakePointer(World& world, const Input& input) {
@@ -99,7 +105,9 @@ void EventSystem::Take(const Input& input, Controls& controls) {
 }
 
 void EventSystem::Press(glm::vec2 pixels, Controls& controls) {
-    Button* button = ButtonAtScreenPoint(GetWorld(), pixels);
+    const GameObject* top = RaycastUI(GetWorld(), pixels);
+    Button* button = ButtonOn(top);
+    controls.pressOnUI = top != nullptr;
     m_pressed = button;
     m_pressTaken = button != nullptr;
     m_selected = button ? &button->GetGameObject() : nullptr;

@@ -142,6 +142,9 @@ bool Window::ShouldClose() const {
 void Window::RequestClose() {
     glfwSetWindowShouldClose(Handle(m_handle), GLFW_TRUE);
 }
+void Window::Show() {
+    glfwShowWindow(Handle(m_handle));
+}
 double Window::Time() const {
     return glfwGetTime();
 }

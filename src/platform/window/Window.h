@@ -46,6 +46,8 @@ public:
     void SetFrameInterval(int vsyncs);
     bool ShouldClose() const;
     void RequestClose();
+    // Shows a window opened with `visible` off (nothing for one already shown).
+    void Show();
     // The drawable size in pixels (window size times the display's content scale).
     glm::ivec2 FramebufferSize() const;
     bool IsFocused() const;

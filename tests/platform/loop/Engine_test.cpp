@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/content/ComponentRegistry.h"
 #include "platform/object/EngineTestSupport.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 
@@ -179,6 +181,30 @@ TEST(TimeTest, RealClockUsesTheRealDeltaClampedAgainstStalls) {
     }
     EXPECT_EQ(time.FrameCount(), 3);
     EXPECT_NEAR(time.UnscaledTime(), 0.02 + engine::Time::MAX_REAL_DELTA, 1e-6);
+}
+
+TEST_F(EngineTest, AStoreInMemoryLeavesTheDataFolderUntouchedAndStartsEmpty) {
+    std::filesystem::create_directories(ContentDir());
+    const auto data = m_dir.Path() / "data";
+    engine::EngineOptions options{ContentDir(), data, true};
+    options.storeInMemory = true;
+    {
+        engine::Engine game(options);
+        game.GetStore().SetInt("level", 3);
+        EXPECT_EQ(game.GetStore().GetInt("level"), 3);
+    }
+    EXPECT_FALSE(std::filesystem::exists(data));
+    {
+        engine::Engine again(options);
+        EXPECT_FALSE(again.GetStore().HasKey("level"));
+    }
+    // The same run over a data folder keeps its value there.
+    options.storeInMemory = false;
+    {
+        engine::Engine saved(options);
+        saved.GetStore().SetInt("level", 3);
+    }
+    EXPECT_TRUE(std::filesystem::exists(data / "store.sqlite"));
 }
 
 TEST_F(EngineTest, TheLastLiveEngineIsCurrentWhateverOrderTheyEnd) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -101,6 +102,25 @@ TEST_F(RendererTest, WhatTheCameraSeesLandsWhereItStands) {
     EXPECT_GT(top[2], top[0] + 40) << "sky above the horizon";
     EXPECT_GT(bottom[1], bottom[0] + 30) << "ground below it";
     EXPECT_GT(bottom[1], bottom[2] + 30);
+}
+
+// A shake moves the picture and leaves the camera where it stands: the eye shifts along the
+// camera's own right, so what stood straight ahead is drawn to the left.
+TEST_F(RendererTest, AViewOffsetMovesThePictureButNotTheCamera) {
+    Cube({0, 1, 6}, Flat({1, 0, 0, 1}));
+    Camera& camera = *m_engine->GetWorld().FindFirstComponent<Camera>();
+    camera.SetViewOffset({1.0f, 0.0f, 0.0f});
+    auto p = Draw();
+    EXPECT_EQ(camera.GetTransform().Position(), glm::vec3(0, 1, 0));
+    EXPECT_NE(At(p, W / 2, H / 2), (std::array<int, 3>{255, 0, 0})) << "the cube stayed in the middle";
+    // One unit at 6 ahead, with a 60 degree field of view on a square: a sixth of the half-width
+    // times the cotangent of 30 degrees, some 14 pixels.
+    const int shift = static_cast<int>(std::lround(1.0f / (6.0f * std::tan(glm::radians(30.0f))) * (W / 2)));
+    EXPECT_EQ(At(p, W / 2 - shift, H / 2), (std::array<int, 3>{255, 0, 0})) << "the cube, moved left";
+
+    // Turned to look along +x, the camera's right is -z: the offset follows the turn.
+    camera.GetTransform().SetRotation(EulerDegrees({0, 90, 0}));
+    EXPECT_NEAR(glm::distance(camera.EyePosition(), glm::vec3(0, 1, -1)), 0.0f, 1e-5f);
 }
 
 TEST_F(RendererTest, ASeeThroughSurfaceBlendsOverWhatIsBehindIt) {

@@ -201,6 +201,16 @@ std::pair<size_t, size_t> Table(const std::string& ttf, const std::string& tag) 
     return {0, 0};
 }
 
+// The bold font with a legal em of 16 units under outlines drawn for 2048: every glyph is a
+// hundred ems tall.
+std::string WithTinyEm() {
+    std::string font = ReadBytes(MAIN_FONT);
+    size_t head = Table(font, "head").first;
+    font[head + 18] = 0;
+    font[head + 19] = 16;
+    return font;
+}
+
 TEST(Font, DamagedTablesAreRefusedOrDrawnWithinBounds) {
     testsupport::ScratchDir dir;
     const std::string original = ReadBytes(MAIN_FONT);
@@ -237,11 +247,7 @@ TEST(Font, AGlyphMuchLargerThanItsEmIsMeasuredButNotDrawn) {
     // A legal em of 16 units under outlines drawn for 2048: every glyph is a hundred ems tall.
     // Its field would take minutes; it is skipped before any is computed.
     testsupport::ScratchDir dir;
-    std::string font = ReadBytes(MAIN_FONT);
-    size_t head = Table(font, "head").first;
-    font[head + 18] = 0;
-    font[head + 19] = 16;
-    Font tiny({dir.Write("tiny-em.ttf", font)}, 48.0f, nullptr);
+    Font tiny({dir.Write("tiny-em.ttf", WithTinyEm())}, 48.0f, nullptr);
     const engine::GlyphInfo& glyph = tiny.Glyph(U'L');
     EXPECT_FALSE(glyph.HasQuad());
     EXPECT_GT(glyph.advance, 48.0f * 10.0f) << "still measured, in its own huge units";
@@ -259,17 +265,69 @@ TEST(Font, ABrokenMainFileOrGlyphGivesWayToTheFallback) {
     EXPECT_GT(fallbackOnly.LineHeight(), 0.0f);
 
     // Every outline of the main file is far too large to draw: the fallback's are drawn.
-    std::string huge = ReadBytes(MAIN_FONT);
-    size_t head = Table(huge, "head").first;
-    huge[head + 18] = 0;
-    huge[head + 19] = 16;
-    Font font({dir.Write("huge.ttf", huge), MAIN_FONT}, 32.0f, nullptr);
+    Font font({dir.Write("huge.ttf", WithTinyEm()), MAIN_FONT}, 32.0f, nullptr);
     const engine::GlyphInfo& l = font.Glyph(U'L');
     EXPECT_TRUE(l.HasQuad());
     EXPECT_EQ(l.face, 1);
     EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L'));
     EXPECT_TRUE(font.Glyph(U' ').advance > 0.0f);
     EXPECT_THAT(font.Undrawable(), ::testing::ElementsAre(U'L')) << "a space has nothing to draw";
+}
+
+// Fields drawn ahead on threads of their own land in the atlas exactly where, and as, fields
+// drawn one by one on first use do: the same glyphs, pages and pixels, fallbacks included.
+TEST(Font, PreparedGlyphsFillTheAtlasAsGlyphsDrawnOneByOne) {
+    testsupport::ScratchDir dir;
+    const std::filesystem::path hugeFont = dir.Write("huge.ttf", WithTinyEm());
+    // Characters the names font draws and the bold font lacks.
+    std::u32string names;
+    Font probe({MAIN_FONT, CJK_FONT}, 32.0f, nullptr);
+    for (char32_t c = 0x3000; c < 0xA000 && names.size() < 3; ++c)
+        if (probe.FaceOf(c) == 1) names += c;
+    ASSERT_EQ(names.size(), 3u);
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> files;
+        std::u32string text;
+        char32_t fromFallback;  // a character the second file draws
+    };
+    const std::vector<Case> cases{
+        {"main and fallback",
+         {MAIN_FONT, CJK_FONT},
+         U"LEVEL 12 " + names + U" Tap to race! LEVEL \U0010FFFD",
+         names[0]},
+        {"a main file too large to draw", {hugeFont, MAIN_FONT}, U"Lane Rush 3", U'L'},
+        {"one new glyph", {MAIN_FONT}, U"WWW", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Font oneByOne(c.files, 48.0f, nullptr);
+        Font prepared(c.files, 48.0f, nullptr);
+        prepared.Prepare(c.text);
+        prepared.Prepare(c.text);  // twice: nothing is drawn twice or lost
+        for (char32_t ch : c.text) {
+            const engine::GlyphInfo& a = oneByOne.Glyph(ch);
+            const engine::GlyphInfo& b = prepared.Glyph(ch);
+            EXPECT_EQ(a.page, b.page) << static_cast<uint32_t>(ch);
+            EXPECT_EQ(a.face, b.face);
+            EXPECT_EQ(a.index, b.index);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.quadMin, b.quadMin);
+            EXPECT_EQ(a.quadMax, b.quadMax);
+            EXPECT_EQ(a.uvMin, b.uvMin);
+            EXPECT_EQ(a.uvMax, b.uvMax);
+        }
+        if (c.fromFallback) {
+            EXPECT_EQ(prepared.Glyph(c.fromFallback).face, 1);
+        }
+        EXPECT_EQ(oneByOne.Undrawable(), prepared.Undrawable());
+        ASSERT_EQ(oneByOne.Pages().size(), prepared.Pages().size());
+        ASSERT_FALSE(oneByOne.Pages().empty());
+        for (size_t i = 0; i < oneByOne.Pages().size(); ++i) {
+            EXPECT_EQ(oneByOne.Pages()[i].version, prepared.Pages()[i].version);
+            EXPECT_TRUE(oneByOne.Pages()[i].pixels == prepared.Pages()[i].pixels) << "page " << i;
+        }
+    }
 }
 
 engine::TextLayout Lay(Font& font, const std::string& text, float size, UIRect rect,
@@ -397,6 +455,34 @@ TEST(UIAssets, APictureOverTheLimitsIsRefusedFromItsHeader) {
     std::vector<uint8_t> paddedBytes(padded.begin(), padded.end());
     ASSERT_TRUE(engine::DecodePng(paddedBytes, engine::ImageLimits{}, image, problem)) << problem;
     EXPECT_EQ(image.rgba, pixels);
+}
+
+// A written picture reads back texel for texel, whatever its size and contents: flat runs,
+// a gradient and noise, on sizes that are not a multiple of anything.
+TEST(UIAssets, AWrittenPictureReadsBackExactly) {
+    testsupport::ScratchDir dir;
+    for (const glm::ivec2 size : {glm::ivec2(1, 1), glm::ivec2(37, 23), glm::ivec2(540, 96)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        std::vector<uint8_t> pixels(size_t(size.x) * size.y * 4);
+        uint32_t noise = 12345;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * size.x + x) * 4];
+                noise = noise * 1664525u + 1013904223u;
+                p[0] = x < size.x / 3 ? 40 : static_cast<uint8_t>(x * 255 / size.x);
+                p[1] = static_cast<uint8_t>(y * 7);
+                p[2] = static_cast<uint8_t>(noise >> 24);
+                p[3] = y % 2 ? 255 : static_cast<uint8_t>(x);
+            }
+        const std::string file = (dir / "picture.png").string();
+        ASSERT_TRUE(engine::WritePng(file, size.x, size.y, pixels));
+        engine::DecodedImage image;
+        std::string problem;
+        ASSERT_TRUE(engine::DecodePngFile(file, engine::ImageLimits{}, image, problem)) << problem;
+        EXPECT_EQ(image.width, size.x);
+        EXPECT_EQ(image.height, size.y);
+        EXPECT_TRUE(image.rgba == pixels);
+    }
 }
 
 TEST(UIAssets, MissingAndBrokenFilesAreReportedOnceByName) {

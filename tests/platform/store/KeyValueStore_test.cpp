@@ -244,6 +244,36 @@ TEST(KeyValueStore, CreatesMissingParentFolders) {
     EXPECT_EQ(store.GetString("track"), "harbour");
 }
 
+// A store for a run that keeps nothing: every kind and the held writes behave as on a file,
+// and two such stores share nothing.
+TEST(KeyValueStore, AnInMemoryStoreReadsAndHoldsLikeAFileStoreAndSharesNothing) {
+    auto store = KeyValueStore::InMemory();
+    EXPECT_TRUE(store->File().empty());
+    store->SetInt("level", 7);
+    store->SetFloat("ratio", 0.25f);
+    store->SetString("name", "Bolvo");
+    EXPECT_EQ(store->GetInt("level"), 7);
+    EXPECT_FLOAT_EQ(store->GetFloat("ratio"), 0.25f);
+    EXPECT_EQ(store->GetString("name"), "Bolvo");
+    EXPECT_EQ(store->GetString("level"), "7");
+
+    ASSERT_TRUE(store->SetHoldingWrites(true));
+    store->SetInt("level", 8);
+    store->DeleteKey("name");
+    EXPECT_TRUE(store->HasHeldWrites());
+    EXPECT_EQ(store->GetInt("level"), 8);
+    EXPECT_FALSE(store->HasKey("name"));
+    ASSERT_TRUE(store->Commit());
+    EXPECT_FALSE(store->HasHeldWrites());
+    EXPECT_EQ(store->GetInt("level"), 8);
+    EXPECT_FALSE(store->HasKey("name"));
+
+    auto other = KeyValueStore::InMemory();
+    EXPECT_FALSE(other->HasKey("level"));
+    other->SetInt("level", 1);
+    EXPECT_EQ(store->GetInt("level"), 8);
+}
+
 TEST(KeyValueStore, SeveralThreadsCanShareOneStore) {
     ScratchDir dir;
     KeyValueStore store(dir / "s.db");

@@ -9,11 +9,14 @@
 #include <stb_rect_pack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 
 namespace engine {
 
@@ -32,7 +35,18 @@ constexpr int GAP = 1;
 constexpr float MAX_GLYPH_EMS = 4.0f;
 constexpr int MAX_OUTLINE_POINTS = 4096;
 
+uint64_t FieldKey(int face, int index) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(face)) << 32) | static_cast<uint32_t>(index);
+}
+
 }  // namespace
+
+struct Font::Field {
+    bool drawn = false;  // false: FreeType could not draw it
+    int width = 0, height = 0;
+    int left = 0, top = 0;        // the field's top-left corner from the pen, y up
+    std::vector<uint8_t> pixels;  // rows top down
+};
 
 struct Font::Face {
     std::vector<unsigned char> data;  // FreeType reads the face from here for its whole life
@@ -52,13 +66,16 @@ struct Font::Packer {
 
 namespace {
 
+FT_Error SetSize(FT_Face face, float rasterSize) {
+    return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(rasterSize * 64.0f)), 72, 72);
+}
+
 // Why the face cannot serve (empty: it can).
 std::string OpenFace(FT_Library library, Font::Face& face, float rasterSize) {
     if (FT_New_Memory_Face(library, face.data.data(), static_cast<FT_Long>(face.data.size()), 0, &face.face) != 0)
         return "is not a font FreeType can read";
     if (!FT_IS_SCALABLE(face.face) || face.face->units_per_EM == 0) return "has no outlines to draw";
-    if (FT_Set_Char_Size(face.face, 0, static_cast<FT_F26Dot6>(std::lround(rasterSize * 64.0f)), 72, 72) != 0)
-        return "cannot be set to its size";
+    if (SetSize(face.face, rasterSize) != 0) return "cannot be set to its size";
     face.scale = rasterSize / static_cast<float>(face.face->units_per_EM);
     return {};
 }
@@ -109,6 +126,134 @@ Font::Font(const std::vector<std::filesystem::path>& files, float rasterSize, st
 Font::~Font() {
     m_faces.clear();
     FT_Done_FreeType(m_library);
+}
+
+namespace {
+
+std::unique_ptr<Font::Field> DrawField(FT_Face face, int index) {
+    auto field = std::make_unique<Font::Field>();
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return field;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0) return field;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const int width = static_cast<int>(bitmap.width), height = static_cast<int>(bitmap.rows);
+    if (width == 0 || height == 0 || !bitmap.buffer) return field;
+    field->pixels.resize(size_t(width) * height);
+    const int pitch = bitmap.pitch;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* source =
+            pitch >= 0 ? bitmap.buffer + ptrdiff_t(row) * pitch : bitmap.buffer + ptrdiff_t(height - 1 - row) * -pitch;
+        std::memcpy(&field->pixels[size_t(row) * width], source, width);
+    }
+    field->drawn = true;
+    field->width = width;
+    field->height = height;
+    field->left = face->glyph->bitmap_left;
+    field->top = face->glyph->bitmap_top;
+    return field;
+}
+
+// A thread's own FreeType and faces over the font's bytes: a face is not to be used by two
+// threads at once, while the bytes are only read.
+class ThreadFaces {
+public:
+    ThreadFaces(const std::vector<std::unique_ptr<Font::Face>>& faces, float rasterSize, float spread)
+        : m_faces(faces), m_rasterSize(rasterSize), m_own(faces.size(), nullptr) {
+        if (FT_Init_FreeType(&m_library) != 0) {
+            m_library = nullptr;
+            return;
+        }
+        FT_Int value = static_cast<FT_Int>(spread);
+        FT_Property_Set(m_library, "sdf", "spread", &value);
+    }
+    ~ThreadFaces() {
+        for (FT_Face face : m_own)
+            if (face) FT_Done_Face(face);
+        if (m_library) FT_Done_FreeType(m_library);
+    }
+    ThreadFaces(const ThreadFaces&) = delete;
+    ThreadFaces& operator=(const ThreadFaces&) = delete;
+
+    FT_Face Get(int face) {
+        if (!m_library) return nullptr;
+        if (!m_own[face]) {
+            const std::vector<unsigned char>& data = m_faces[face]->data;
+            if (FT_New_Memory_Face(m_library, data.data(), static_cast<FT_Long>(data.size()), 0, &m_own[face]) != 0) {
+                m_own[face] = nullptr;
+                return nullptr;
+            }
+            if (SetSize(m_own[face], m_rasterSize) != 0) {
+                FT_Done_Face(m_own[face]);
+                m_own[face] = nullptr;
+            }
+        }
+        return m_own[face];
+    }
+
+private:
+    const std::vector<std::unique_ptr<Font::Face>>& m_faces;
+    float m_rasterSize;
+    FT_Library m_library = nullptr;
+    std::vector<FT_Face> m_own;
+};
+
+unsigned FieldThreads(size_t jobs) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)jobs;
+    return 1;
+#else
+    // A field takes FreeType milliseconds; more threads than this buy little for the few dozen
+    // new glyphs a screen shows at once.
+    constexpr unsigned MAX_FIELD_THREADS = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({jobs, cores, MAX_FIELD_THREADS}));
+#endif
+}
+
+}  // namespace
+
+void Font::Prepare(std::u32string_view text) {
+    std::vector<std::pair<int, int>> jobs;
+    std::unordered_set<uint64_t> queued;
+    for (char32_t codepoint : text) {
+        if (m_glyphs.count(codepoint)) continue;
+        // The face Glyph tries first; a character no file has is the main file's box.
+        int face = FaceOf(codepoint);
+        const int index = face >= 0 ? static_cast<int>(FT_Get_Char_Index(m_faces[face]->face, codepoint)) : 0;
+        face = std::max(face, 0);
+        const uint64_t key = FieldKey(face, index);
+        if (m_prepared.count(key) || !queued.insert(key).second) continue;
+        GlyphInfo unused;
+        bool space = false;
+        if (!HasDrawableOutline(*m_faces[face], index, unused, space)) continue;
+        jobs.emplace_back(face, index);
+    }
+    const unsigned threads = FieldThreads(jobs.size());
+    if (threads < 2) return;  // a lone glyph is drawn where it is asked for
+    std::vector<std::unique_ptr<Field>> fields(jobs.size());
+    std::atomic<size_t> next{0};
+    auto work = [&](auto&& faceOf) {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+            if (FT_Face face = faceOf(jobs[i].first)) fields[i] = DrawField(face, jobs[i].second);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back([&] {
+                try {
+                    ThreadFaces own(m_faces, m_rasterSize, m_spread);
+                    work([&](int face) { return own.Get(face); });
+                } catch (...) {
+                    // Whatever this thread left undone is drawn when it is asked for.
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those started share the work
+        }
+    }
+    work([&](int face) { return m_faces[face]->face; });
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (fields[i]) m_prepared[FieldKey(jobs[i].first, jobs[i].second)] = std::move(fields[i]);
 }
 
 int Font::FaceOf(char32_t codepoint) const {
@@ -164,55 +309,62 @@ float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
     return static_cast<float>(kern.x) * f.scale;
 }
 
-GlyphInfo Font::Rasterise(int faceIndex, int index, bool& drawn) {
-    Face& face = *m_faces[faceIndex];
-    GlyphInfo glyph;
-    glyph.face = faceIndex;
-    glyph.index = index;
+bool Font::HasDrawableOutline(Face& face, int index, GlyphInfo& glyph, bool& space) {
+    space = false;
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face.face, index, FT_LOAD_NO_SCALE, &advance) == 0)
         glyph.advance = static_cast<float>(advance) * face.scale;
     // Unhinted and unscaled first: the ink box in font units, checked before anything is drawn.
-    drawn = false;
-    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_GlyphSlot slot = face.face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0) {
-        drawn = true;  // a space
-        return glyph;
+        space = true;
+        return false;
     }
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     FT_BBox box{};
     FT_Outline_Get_CBox(&slot->outline, &box);
     glyph.inkMin = glm::vec2(box.xMin, box.yMin) * face.scale;
     glyph.inkMax = glm::vec2(box.xMax, box.yMax) * face.scale;
     const float limit = MAX_GLYPH_EMS * m_rasterSize;
     const glm::vec2 size = glyph.inkMax - glyph.inkMin;
-    if (slot->outline.n_points > MAX_OUTLINE_POINTS || !(size.x <= limit && size.y <= limit) ||
-        glm::any(glm::greaterThan(glm::abs(glyph.inkMin), glm::vec2(limit))))
+    return slot->outline.n_points <= MAX_OUTLINE_POINTS && size.x <= limit && size.y <= limit &&
+           !glm::any(glm::greaterThan(glm::abs(glyph.inkMin), glm::vec2(limit)));
+}
+
+GlyphInfo Font::Rasterise(int faceIndex, int index, bool& drawn) {
+    Face& face = *m_faces[faceIndex];
+    GlyphInfo glyph;
+    glyph.face = faceIndex;
+    glyph.index = index;
+    bool space = false;
+    drawn = false;
+    if (!HasDrawableOutline(face, index, glyph, space)) {
+        drawn = space;
         return glyph;
-    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return glyph;
-    if (FT_Render_Glyph(face.face->glyph, FT_RENDER_MODE_SDF) != 0) return glyph;
-    const FT_Bitmap& field = face.face->glyph->bitmap;
-    const int width = static_cast<int>(field.width), height = static_cast<int>(field.rows);
-    if (width == 0 || height == 0 || !field.buffer) return glyph;
+    }
+    std::unique_ptr<Field> field;
+    if (auto it = m_prepared.find(FieldKey(faceIndex, index)); it != m_prepared.end()) {
+        field = std::move(it->second);
+        m_prepared.erase(it);
+    } else {
+        field = DrawField(face.face, index);
+    }
+    if (!field->drawn) return glyph;
+    const int width = field->width, height = field->height;
     int page = 0, px = 0, py = 0;
     drawn = true;
     if (Place(width + GAP, height + GAP, page, px, py)) {
         AtlasPage& target = m_pages[page];
-        const int pitch = field.pitch;
-        for (int row = 0; row < height; ++row) {
-            const unsigned char* source = pitch >= 0 ? field.buffer + ptrdiff_t(row) * pitch
-                                                     : field.buffer + ptrdiff_t(height - 1 - row) * -pitch;
-            std::memcpy(&target.pixels[size_t(py + row) * target.width + px], source, width);
-        }
+        for (int row = 0; row < height; ++row)
+            std::memcpy(&target.pixels[size_t(py + row) * target.width + px], &field->pixels[size_t(row) * width],
+                        width);
         ++target.version;
         glyph.page = page;
         glyph.uvMin = {float(px) / target.width, float(py) / target.height};
         glyph.uvMax = {float(px + width) / target.width, float(py + height) / target.height};
-        // The field's top-left corner sits at (left, top) from the pen, y up.
-        const int left = face.face->glyph->bitmap_left, top = face.face->glyph->bitmap_top;
-        glyph.quadMin = {float(left), float(top - height)};
-        glyph.quadMax = {float(left + width), float(top)};
+        glyph.quadMin = {float(field->left), float(field->top - height)};
+        glyph.quadMax = {float(field->left + width), float(field->top)};
     }
     return glyph;
 }

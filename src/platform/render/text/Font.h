@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct AtlasPage {
 class Font {
 public:
     struct Face;
+    struct Field;  // one glyph's distance field, drawn and not yet placed
     static constexpr int PAGE_SIZE = 1024;
 
     // `files[0]` is the main file, the rest fallbacks in order. A file that cannot be read or
@@ -70,6 +72,11 @@ public:
     // The glyph of a character, from the first file that has it; a character no file has
     // gives the main file's missing-glyph box. Rasterised into the atlas on first use.
     const GlyphInfo& Glyph(char32_t codepoint);
+    // Draws the fields of the characters of `text` that the atlas lacks, several at once on
+    // threads of their own: a frame that shows many new glyphs waits for the slowest share of
+    // them rather than for each in turn. Glyph still places each one in the atlas when it is
+    // first asked for, so the pages come out the same as without.
+    void Prepare(std::u32string_view text);
     // Whether any of the files has the character (no rasterising).
     bool Has(char32_t codepoint) const;
     // The file index that would supply the character, or -1 if none.
@@ -88,6 +95,9 @@ private:
     struct Packer;
     // `drawn` is false when the glyph has an outline that could not be drawn.
     GlyphInfo Rasterise(int face, int index, bool& drawn);
+    // The advance and ink box of a glyph into `glyph`; whether it has an outline worth a field
+    // (not a space, and within the limits of a text font's glyph).
+    bool HasDrawableOutline(Face& face, int index, GlyphInfo& glyph, bool& space);
     void ReportUndrawable(int face, char32_t codepoint);
     bool Place(int width, int height, int& page, int& x, int& y);
 
@@ -99,6 +109,7 @@ private:
     std::vector<AtlasPage> m_pages;
     std::vector<std::unique_ptr<Packer>> m_packers;
     std::unordered_map<char32_t, GlyphInfo> m_glyphs;
+    std::unordered_map<uint64_t, std::unique_ptr<Field>> m_prepared;  // by face and glyph index
     std::vector<char32_t> m_undrawable;
 };
 

@@ -41,6 +41,7 @@ void PhysicsWorld::Impl::Attach(ColliderEntry& e, BodyEntry* owner) {
     Collider* c = e.collider.Get();
     e.owner = owner;
     e.trigger = c && c->IsTrigger();
+    if (e.trigger) ListTrigger(e);
     if (owner && !e.trigger) {
         e.role = ColliderEntry::Role::Solid;
         owner->solids.push_back(&e);
@@ -475,6 +476,12 @@ void PhysicsWorld::Impl::Flush(int depth) {
 }
 
 void PhysicsWorld::Impl::RemoveColliderEntry(ColliderEntry& e) {
+    if (e.listedTrigger) {
+        e.listedTrigger = false;
+        std::erase(triggers, &e);
+    }
+    // The last entry takes this one's place in the colliders' order.
+    triggersUnsorted = true;
     Detach(e);
     e.owner = nullptr;
     Unlink(e);

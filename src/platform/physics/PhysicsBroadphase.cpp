@@ -41,7 +41,58 @@ struct PairsOf : btDbvt::ICollide {
     }
 };
 
+// Hands each leaf's proxy to an aabbTest callback, as Bullet's own test does.
+struct ToCallback : btDbvt::ICollide {
+    btBroadphaseAabbCallback& callback;
+    explicit ToCallback(btBroadphaseAabbCallback& c) : callback(c) {}
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btDbvtProxy*>(leaf->data)); }
+};
+
+Owner* OwnerOfProxy(const btBroadphaseProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object ? static_cast<Owner*>(object->getUserPointer()) : nullptr;
+}
+
+// Whether a proxy's object is a body or moves with one: it keeps that for its life, as a
+// collider that changes owner is put in the world anew.
+bool MovesWithABody(const Owner* o) {
+    return o && (o->isBody || static_cast<const ColliderEntry*>(o)->owner != nullptr);
+}
+
 }  // namespace
+
+void Broadphase::Rest(btDbvtProxy* proxy) {
+    Owner* o = OwnerOfProxy(proxy);
+    if (!MovesWithABody(o) || o->restingSlot >= 0) return;
+    o->restingSlot = static_cast<int>(m_resting.size());
+    m_resting.push_back(proxy);
+}
+
+void Broadphase::Unrest(btDbvtProxy* proxy) {
+    Owner* o = OwnerOfProxy(proxy);
+    if (!o || o->restingSlot < 0) return;
+    const auto slot = static_cast<size_t>(o->restingSlot);
+    o->restingSlot = -1;
+    if (slot + 1 != m_resting.size()) {
+        m_resting[slot] = m_resting.back();
+        OwnerOfProxy(m_resting[slot])->restingSlot = static_cast<int>(slot);
+    }
+    m_resting.pop_back();
+}
+
+void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    Unrest(static_cast<btDbvtProxy*>(proxy));
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void Broadphase::MovingAabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                                btBroadphaseAabbCallback& callback) {
+    ToCallback each(callback);
+    const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    m_sets[0].collideTV(m_sets[0].m_root, bounds, each);
+    for (btDbvtProxy* proxy : m_resting)
+        if (Intersect(proxy->leaf->volume, bounds)) callback.process(proxy);
+}
 
 void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                          btDispatcher*) {
@@ -49,6 +100,7 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
     ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
     bool moved = false;
     if (proxy->stage == STAGECOUNT) {  // a still leaf wakes: back to the moving set
+        Unrest(proxy);
         m_sets[1].remove(proxy->leaf);
         proxy->leaf = m_sets[0].insert(aabb, proxy);
         moved = true;
@@ -60,8 +112,15 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
                 ++m_updates_done;
                 moved = true;
             }
-        } else {  // a teleport: no motion to predict
-            m_sets[0].update(proxy->leaf, aabb);
+        } else {
+            // Past its leaf in one step: a part smaller than its run in a frame (a sprinter's
+            // arm), still a motion to predict, or the leaf is placed anew at every step; or
+            // a teleport, with no motion to predict.
+            const btVector3 move = aabbMin - proxy->m_aabbMin;
+            if (move.length2() <= MAX_PREDICTED_MOVE * MAX_PREDICTED_MOVE)
+                m_sets[0].update(proxy->leaf, aabb, move * LOOKAHEAD_MOVES, gDbvtMargin);
+            else
+                m_sets[0].update(proxy->leaf, aabb);
             ++m_updates_done;
             moved = true;
         }
@@ -97,6 +156,7 @@ void Broadphase::Collide(btDispatcher* dispatcher) {
             ATTRIBUTE_ALIGNED16(btDbvtVolume) volume = btDbvtVolume::FromMM(current->m_aabbMin, current->m_aabbMax);
             current->leaf = m_sets[1].insert(volume, current);
             current->stage = STAGECOUNT;
+            Rest(current);
             current = next;
         } while (current);
         m_fixedleft = m_sets[1].m_leaves;

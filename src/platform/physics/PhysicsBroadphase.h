@@ -13,6 +13,8 @@ class Broadphase : public btDbvtBroadphase {
 public:
     // A moving leaf holds this many more moves like its last before it is re-placed.
     static constexpr btScalar LOOKAHEAD_MOVES = 4;
+    // Farther than this in one step is a teleport, not a motion (60 units a second at 60 Hz).
+    static constexpr btScalar MAX_PREDICTED_MOVE = 1;
 
     // The proxies of the bodies the simulation moves, set for the step that searches for pairs.
     // Only a pair with such a body is one the simulation resolves (the world's pair filter
@@ -29,9 +31,21 @@ public:
     // As Bullet's deferred pair search (the tree upkeep, moving still leaves to the fixed set,
     // the cleanup of pairs whose bounds parted), with the new pairs searched from `simulated`.
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+    // As aabbTest, for a question only what moves with a body can answer (a static trigger):
+    // the moving set's tree, and of the fixed set only the proxies of bodies and of what moves
+    // with them, which rest there while they keep still. The fixed set's tree is mostly the
+    // track (its road, obstacles, scenery) and is not walked.
+    void MovingAabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback);
+    // Room for `proxies` resting at once, so that a body coming to rest takes no allocation.
+    void ReserveResting(size_t proxies) { m_resting.reserve(proxies); }
 
 private:
     void Collide(btDispatcher* dispatcher);
+    void Rest(btDbvtProxy* proxy);
+    void Unrest(btDbvtProxy* proxy);
+    std::vector<btDbvtProxy*> m_resting;
 };
 
 // Bullet's world with the bounds upkeep of a step cut down to the simulated bodies. The sync

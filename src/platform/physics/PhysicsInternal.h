@@ -86,6 +86,7 @@ struct Owner {
     uint64_t id;                    // registration order, never reused: pairs and reports are keyed by it
     Owner* nextOnObject = nullptr;  // the other entries of the same object
     Ref<GameObject> object;         // whose slot heads that list, while linked
+    int restingSlot = -1;           // in Broadphase::resting, while its proxy rests there
 };
 
 // Triangles and the collision tree over them, shared by every mesh collider with the same
@@ -114,7 +115,8 @@ struct ColliderEntry : Owner {
     BodyEntry* owner = nullptr;  // the body it moves with, if any
     Role role = Role::None;
     bool isMesh = false;
-    bool trigger = false;  // as last attached
+    bool trigger = false;        // as last attached
+    bool listedTrigger = false;  // in Impl::triggers
 
     std::unique_ptr<btCollisionShape> shape;  // built at `builtScale`
     std::unique_ptr<MeshShapeData> mesh;

@@ -1,6 +1,7 @@
 // Bullet brought to the transforms: what moved since the last sync (or, once a step, all),
 // the step itself, and the simulated bodies written back to their objects.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -145,6 +146,25 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b, RigidBody& rb) {
     }
 }
 
+namespace {
+
+void Mark(std::vector<uint64_t>& marks, size_t index) {
+    marks[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+// Visits the marked indices from the highest down, clearing the marks.
+template <class F>
+void TakeMarks(std::vector<uint64_t>& marks, F&& visit) {
+    for (size_t w = marks.size(); w-- > 0;)
+        while (uint64_t bits = marks[w]) {
+            const int bit = 63 - std::countl_zero(bits);
+            marks[w] = bits & ~(uint64_t{1} << bit);
+            visit(w * 64 + static_cast<size_t>(bit));
+        }
+}
+
+}  // namespace
+
 bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed) {
     std::vector<const Transform*>& logged = loggedScratch;
     logged.clear();
@@ -155,11 +175,9 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed)
     }
     std::sort(logged.begin(), logged.end());
     logged.erase(std::unique(logged.begin(), logged.end()), logged.end());
-    std::vector<ColliderEntry*>& cs = syncColliders;
-    std::vector<BodyEntry*>& bs = syncBodies;
     std::vector<const Transform*>& stack = stackScratch;
-    cs.clear();
-    bs.clear();
+    colliderMarks.assign((colliders.size() + 63) / 64, 0);
+    bodyMarks.assign((bodies.size() + 63) / 64, 0);
     for (const Transform* top : logged) {
         // A logged ancestor's walk covers this subtree already.
         bool covered = false;
@@ -170,24 +188,21 @@ bool PhysicsWorld::Impl::SyncLogged(const std::vector<Ref<GameObject>>& changed)
         while (!stack.empty()) {
             const Transform* t = stack.back();
             stack.pop_back();
-            for (Owner* o = EntriesOf(t->GetGameObject()); o; o = o->nextOnObject) {
+            for (const Owner* o = EntriesOf(t->GetGameObject()); o; o = o->nextOnObject) {
                 if (o->isBody)
-                    bs.push_back(static_cast<BodyEntry*>(o));
+                    Mark(bodyMarks, static_cast<const BodyEntry*>(o)->index);
                 else
-                    cs.push_back(static_cast<ColliderEntry*>(o));
+                    Mark(colliderMarks, static_cast<const ColliderEntry*>(o)->index);
             }
             for (const Transform* child : t->Children()) stack.push_back(child);
         }
     }
-    auto later = [](const auto* x, const auto* y) { return x->index > y->index; };
-    std::sort(cs.begin(), cs.end(), later);
-    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::sort(bs.begin(), bs.end(), later);
-    bs.erase(std::unique(bs.begin(), bs.end()), bs.end());
-    for (ColliderEntry* e : cs)
-        if (Collider* c = e->collider.Get()) SyncCollider(*e, *c);
-    for (BodyEntry* b : bs)
-        if (RigidBody* rb = b->body.Get()) SyncBody(*b, *rb);
+    TakeMarks(colliderMarks, [&](size_t i) {
+        if (Collider* c = colliders[i]->collider.Get()) SyncCollider(*colliders[i], *c);
+    });
+    TakeMarks(bodyMarks, [&](size_t i) {
+        if (RigidBody* rb = bodies[i]->body.Get()) SyncBody(*bodies[i], *rb);
+    });
     return true;
 }
 
@@ -228,8 +243,8 @@ void PhysicsWorld::Impl::Sync(bool forceFull) {
     // each entry once.
     loggedScratch.reserve(changeLog.limit);
     stackScratch.reserve(world.ObjectCount());
-    syncColliders.reserve(colliders.size());
-    syncBodies.reserve(bodies.size());
+    colliderMarks.reserve(colliders.size() / 64 + 1);
+    bodyMarks.reserve(bodies.size() / 64 + 1);
     Transform::NextRound();
     if (full || !SyncLogged(changed)) SyncAll();
     changed.clear();
@@ -275,6 +290,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     simulated.clear();
     // Room for every body once: a runner thrown mid-race must not grow the list in its frame.
     simulated.reserve(bodies.size());
+    broadphase.ReserveResting(bodies.size() + colliders.size());
     for (auto& b : bodies) {
         RigidBody* rb = b->body.Get();
         if (!rb) continue;
@@ -289,7 +305,16 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     broadphase.simulated = &simulated;
     dynamics.simulated = &simulated;
-    dynamics.stepSimulation(dt, 1, dt);
+    if (simulated.empty()) {
+        // Nothing to simulate (most racing frames): of Bullet's step only the kinematic
+        // bodies' motion (owed, see DynamicsWorld) and the broadphase's upkeep have any effect;
+        // the rest walks every body and object for islands, contacts and sleep that no
+        // kinematic body takes part in.
+        dynamics.saveKinematicState(dt);
+        broadphase.calculateOverlappingPairs(&dispatcher);
+    } else {
+        dynamics.stepSimulation(dt, 1, dt);
+    }
     broadphase.simulated = nullptr;
     dynamics.simulated = nullptr;
     WriteBack();

@@ -175,10 +175,32 @@ void PhysicsWorld::Impl::Deliver(const Listeners& targets, const Ref<Collider>& 
     }
 }
 
+void PhysicsWorld::Impl::ListTrigger(ColliderEntry& e) {
+    if (e.listedTrigger) return;
+    e.listedTrigger = true;
+    triggers.push_back(&e);
+    triggersUnsorted = true;
+}
+
+void PhysicsWorld::Impl::SortTriggers() {
+    if (!triggersUnsorted) return;
+    triggersUnsorted = false;
+    std::erase_if(triggers, [](ColliderEntry* e) {
+        if (e->trigger) return false;
+        e->listedTrigger = false;
+        return true;
+    });
+    std::sort(triggers.begin(), triggers.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->index < b->index; });
+}
+
 void PhysicsWorld::Impl::DetectTriggers() {
     std::vector<Found>& found = foundScratch;
     found.clear();
-    for (auto& e : colliders) {
+    // In the colliders' order, as a walk over them all would meet the triggers: the first
+    // report of a pair is the one kept.
+    SortTriggers();
+    for (ColliderEntry* e : triggers) {
         if (!e->trigger || !e->inWorld || e->role != ColliderEntry::Role::Standalone) continue;
         Collider* c = Usable(*e);
         if (!c) continue;
@@ -186,7 +208,11 @@ void PhysicsWorld::Impl::DetectTriggers() {
         const btCollisionShape* shape = e->object->getCollisionShape();
         if (shape->isConvex()) {
             TriggerSweep sweep(callback, static_cast<const btConvexShape&>(*shape), e->object->getWorldTransform());
-            broadphase.aabbTest(sweep.min, sweep.max, sweep);
+            // A trigger that moves with no body reports only what moves with one.
+            if (BodyRelated(e))
+                broadphase.aabbTest(sweep.min, sweep.max, sweep);
+            else
+                broadphase.MovingAabbTest(sweep.min, sweep.max, sweep);
         } else {
             dynamics.contactTest(e->object.get(), callback);
         }

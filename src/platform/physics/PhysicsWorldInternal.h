@@ -8,8 +8,9 @@
 //                        and the simulated bodies written back
 //   PhysicsQueries.cpp   ray casts and capsule overlaps
 //   PhysicsTriggers.cpp  trigger overlaps found after each step, and their reports
-//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only) and the
-//                        bounds upkeep of a step
+//   PhysicsBroadphase.*  the broadphase (pairs searched from simulated bodies only, the bodies
+//                        resting in its still part listed for the triggers that have no body)
+//                        and the bounds upkeep of a step
 // Only the physics .cpp files include this header.
 #include <cmath>
 #include <cstdint>
@@ -201,8 +202,6 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<GameObject>> changedScratch;
     std::vector<const Transform*> loggedScratch;
     std::vector<const Transform*> stackScratch;
-    std::vector<ColliderEntry*> syncColliders;
-    std::vector<BodyEntry*> syncBodies;
 
     bool LayersCollide(int a, int b) const { return (matrix[LayerIndex(a)] >> LayerIndex(b)) & 1u; }
 
@@ -280,6 +279,10 @@ struct PhysicsWorld::Impl {
     // pass (after an untracked change, or on `forceFull`) also purges entries whose components
     // vanished without their hooks.
     void Sync(bool forceFull = false);
+    // The entries of one sync by their index, so that each is met once and in the order of a
+    // full pass without sorting pointers whose targets lie all over the heap.
+    std::vector<uint64_t> colliderMarks;
+    std::vector<uint64_t> bodyMarks;
     // Drops the entries whose components are gone without having left (once a step, so the
     // simulation never carries one).
     void PurgeVanished();
@@ -318,6 +321,13 @@ struct PhysicsWorld::Impl {
     static Listeners ListenersOf(const Collider* c);
     void Deliver(const Listeners& targets, const Ref<Collider>& argument);
     void DetectTriggers();
+    // Every collider entry attached as a trigger since it was last sorted out, so that a step
+    // looks at the few triggers rather than at every collider. Put in the colliders' order
+    // again whenever that may have changed.
+    std::vector<ColliderEntry*> triggers;
+    bool triggersUnsorted = false;
+    void ListTrigger(ColliderEntry& e);
+    void SortTriggers();
     std::vector<Found> foundScratch;
     std::vector<PairKey> nowScratch;
     std::vector<PendingReport> enteredScratch;

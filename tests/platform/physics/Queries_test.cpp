@@ -117,6 +117,76 @@ TEST_F(QueryTest, RaycastSeesCollidersWhereTheirTransformsWereJustMoved) {
     }
 }
 
+// A query on some layers leaves nothing that moved on the others behind: each way a collider
+// can sit, a mover on layer 8 and one on layer 11 are moved, a ray on layer 11 alone asked,
+// and then every later look at layer 8 (a ray, a layer change, a step's triggers) has to find
+// the first mover where it is now. A sync that let a query bring over only what it can hit
+// would have to carry the rest to these.
+TEST_F(QueryTest, AQueryOnSomeLayersLeavesNoMoverOnTheOthersBehind) {
+    enum class Setup { Static, OnKinematicBody, BelowKinematicBody };
+    const glm::vec3 right{1, 0, 0};
+    auto distance = [&](const glm::vec3& from, int mask) {
+        RaycastHit hit;
+        return Physics().Raycast(from, right, 100, hit, mask) ? hit.distance : -1.0f;
+    };
+    for (Setup setup : {Setup::Static, Setup::OnKinematicBody, Setup::BelowKinematicBody}) {
+        SCOPED_TRACE(static_cast<int>(setup));
+        // Each mover on its own row (y), so that each ray meets one of them.
+        auto mover = [&](const char* name, float y, int layer) -> GameObject& {
+            GameObject& root = Make(name, {5, y, 0}, layer);
+            GameObject* holder = &root;
+            if (setup != Setup::Static) Body(root, true);
+            if (setup == Setup::BelowKinematicBody) holder = &Make("Part", {0, 0, 0}, layer, &root.GetTransform());
+            holder->AddComponent<engine::BoxCollider>();
+            return *holder;
+        };
+        GameObject& limb = mover("Limb", 0, 8);
+        GameObject& post = mover("Post", 3, 11);
+        engine::Transform& limbRoot =
+            limb.GetTransform().Parent() ? *limb.GetTransform().Parent() : limb.GetTransform();
+        engine::Transform& postRoot =
+            post.GetTransform().Parent() ? *post.GetTransform().Parent() : post.GetTransform();
+        GetEngine().Tick();
+        ASSERT_NEAR(distance({0, 0, 0}, LayerBit(8)), 4.5f, 1e-3f);
+
+        limbRoot.SetLocalPosition({8, 0, 0});
+        postRoot.SetLocalPosition({8, 3, 0});
+        EXPECT_NEAR(distance({0, 3, 0}, LayerBit(11)), 7.5f, 1e-3f);
+        EXPECT_NEAR(distance({0, 0, 0}, LayerBit(8)), 7.5f, 1e-3f) << "a ray on its layer";
+
+        limbRoot.SetLocalPosition({10, 0, 0});
+        EXPECT_NEAR(distance({0, 3, 0}, LayerBit(11)), 7.5f, 1e-3f);
+        EXPECT_NEAR(distance({0, 0, 0}, ALL_LAYERS), 9.5f, 1e-3f) << "a ray on every layer";
+
+        // Moved, passed over, then put on the layer of the next ray.
+        limbRoot.SetLocalPosition({12, 0, 0});
+        EXPECT_NEAR(distance({0, 3, 0}, LayerBit(11)), 7.5f, 1e-3f);
+        limb.SetLayer(11);
+        EXPECT_NEAR(distance({0, 0, 0}, LayerBit(11)), 11.5f, 1e-3f) << "a ray on its new layer";
+        limb.SetLayer(8);
+
+        // Moved, passed over, and stepped: the step's sync brings it, so a trigger sees it (a
+        // static collider enters no static trigger).
+        engine::BoxCollider& gate = Box("Gate", {20, 0, 0}, {1, 1, 1}, 0, true);
+        auto& gateLog = gate.GetGameObject().AddComponent<TriggerLog>();
+        GetEngine().Tick();
+        limbRoot.SetLocalPosition({20, 0, 0});
+        EXPECT_NEAR(distance({0, 3, 0}, LayerBit(11)), 7.5f, 1e-3f);
+        GetEngine().Tick();
+        EXPECT_EQ(gateLog.others.size(), setup == Setup::Static ? 0u : 1u) << "the step missed the mover in the gate";
+
+        // Moved, passed over and destroyed before any other look: nothing of it is left.
+        limbRoot.SetLocalPosition({14, 0, 0});
+        EXPECT_NEAR(distance({0, 3, 0}, LayerBit(11)), 7.5f, 1e-3f);
+        GetWorld().Destroy(limbRoot.GetGameObject());
+        GetEngine().Tick();
+        EXPECT_FLOAT_EQ(distance({0, 0, 0}, LayerBit(8)), -1.0f);
+        GetWorld().Destroy(postRoot.GetGameObject());
+        GetWorld().Destroy(gate.GetGameObject());
+        GetEngine().Tick();
+    }
+}
+
 // Along the capsule's axis: a trigger, a sphere on layer 10, a kinematic runner's capsule and a
 // box; one box off to the side does not touch.
 TEST_F(QueryTest, OverlapCapsuleFindsEveryTouchingColliderNearestFirst) {

@@ -123,6 +123,30 @@ TEST_F(TriggerTest, EntriesNeedABodyAndLayersThatCollide) {
     }
 }
 
+// A body that keeps still (a kinematic one left where it was, a simulated one come to rest
+// on the floor) goes over to the part of the broadphase that holds the still track, which a
+// trigger with no body of its own does not walk. It has to stay inside the trigger: one entry,
+// and none again when it moves on inside it.
+TEST_F(TriggerTest, ABodyKeepingStillInsideAStaticTriggerStaysEnteredOnce) {
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "simulated");
+        m_log.clear();
+        GameObject& zone = FinishLine().GetGameObject();
+        GameObject& floor = Box("Floor", {0, -0.5f, 10}, {10, 1, 10}).GetGameObject();
+        GameObject& still = Make("Still", {0, 0.3f, 10});
+        Body(still, kinematic);
+        still.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
+        // Long enough for a simulated body to fall asleep (Bullet's two seconds of rest).
+        for (int i = 0; i < 240; ++i) GetEngine().Tick();
+        ASSERT_EQ(Count("Finish:Still"), 1);
+        still.GetTransform().SetLocalPosition({0.5f, 0.3f, 10});
+        for (int i = 0; i < 30; ++i) GetEngine().Tick();
+        EXPECT_EQ(Count("Finish:Still"), 1) << "the still body left the trigger and came back";
+        for (GameObject* o : {&zone, &floor, &still}) GetWorld().Destroy(*o);
+        GetEngine().Tick();
+    }
+}
+
 // A volume riding on a kinematic body (as a runner carries one) against the parts of another
 // body: an overlap is the shapes meeting, touching included, whichever way either is turned,
 // wherever the part sits from its body's origin. The margins of the cases keep clear of the

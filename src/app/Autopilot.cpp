@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SettingsPanel.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -188,6 +189,10 @@ bool Autopilot::PressScreenButton() {
         m_screenSeenAt = now;
     }
     if (!screen) return false;
+    // A panel open over the screen (the settings) is what a player is looking at: the screen's
+    // button waits until it is closed, or a press where the button lies would hit the panel's.
+    for (const auto* opener : m_engine.GetWorld().FindComponents<VNGameplay::SettingsPanelOpener>())
+        if (opener->OpenPanel()) return false;
     bool pressable = dynamic_cast<StartScreen*>(screen) || dynamic_cast<GameOverScreen*>(screen) ||
                      dynamic_cast<LevelCompleteScreen*>(screen);
     if (!pressable || now - m_screenSeenAt < READ_SCREEN_SECONDS || now - m_lastPressAt < PRESS_INTERVAL_SECONDS)

@@ -184,6 +184,11 @@ TEST_F(ScreenPictures, TheSettingsPanelShowsEverySwitchThisDeviceHas) {
     if (std::system("command -v tesseract >/dev/null 2>&1") == 0) {
         EXPECT_EQ(ReadWords(m_last).find("VIBRATION"), std::string::npos) << "no switch for a motor that is not there";
     }
+    // The pictures' own presser of the screens' buttons waits while a panel is open: its press
+    // where the start button lies would land on DONE and close the panel, then start the race.
+    Picture later = Shoot("settings-later.png", 90, "--taps /dev/null --menu settings");
+    ASSERT_GT(later.width, 0);
+    EXPECT_GT(later.Share(0.3, 0.835, 0.7, 0.885, FadedOrange), 0.45) << "the panel still open a second and a half on";
 }
 
 TEST_F(ScreenPictures, TheFirstRaceStopsWithThePromptAndItsGesture) {

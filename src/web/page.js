@@ -216,11 +216,8 @@
     return states.length ? states.join(',') : 'none';
   };
 
-  // A desktop browser may offer navigator.vibrate with no motor behind it (Chromium does): only
-  // a touch screen's device is taken to have one, so a desktop page shows no vibration switch.
   Module.lanerushCanVibrate = function () {
-    return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function' &&
-      (navigator.maxTouchPoints || 0) > 0;
+    return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function';
   };
   Module.lanerushVibrate = function (ms) {
     // Browsers refuse a buzz (with a console warning) until the page has been touched; a

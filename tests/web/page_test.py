@@ -121,7 +121,7 @@ LOW_BATTERY = ("Navigator.prototype.getBattery = function () {"
 
 
 class Browser:
-    def __init__(self, profile, before_load=None, metrics=PHONE, touch=True):
+    def __init__(self, profile, before_load=None, metrics=PHONE):
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -134,8 +134,7 @@ class Browser:
         self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                                        options=options)
         self.cdp("Emulation.setDeviceMetricsOverride", **metrics)
-        if touch:
-            self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
         if before_load:
             self.cdp("Page.addScriptToEvaluateOnNewDocument", source=before_load)
         self.console = []
@@ -473,17 +472,6 @@ def check_phone_shapes(scratch):
         ok &= bool_check("wide screen: one press each", browser.status()["presses"] == presses + 2, browser.status())
     browser.close()
     passed.append(("wide screen", ok))
-
-    # A desktop: Chromium offers navigator.vibrate with no motor behind it, and no touch screen.
-    browser = Browser(os.path.join(scratch, "shape-desktop"), metrics=WIDE_SCREEN, touch=False)
-    browser.open(SERVER_URL[0])
-    status = browser.loaded()
-    ok = bool(check("desktop: loads", status, browser.status()))
-    ok &= bool_check("desktop: no haptics, so no vibration switch, though the browser has navigator.vibrate",
-                     status and status["haptics"] is False and browser.js("return typeof navigator.vibrate") == "function",
-                     status)
-    browser.close()
-    passed.append(("desktop", ok))
     print("info page: phone shapes: " + ", ".join("%s %s" % (name, "passed" if ok else "FAILED") for name, ok in passed))
 
 

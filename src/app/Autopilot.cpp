@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/SettingsPanel.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "race/GameManager.h"
 #include "racers/Obstacle.h"
@@ -189,14 +189,14 @@ bool Autopilot::PressScreenButton() {
         m_screenSeenAt = now;
     }
     if (!screen) return false;
-    // A panel open over the screen (the settings) is what a player is looking at: the screen's
-    // button waits until it is closed, or a press where the button lies would hit the panel's.
-    for (const auto* opener : m_engine.GetWorld().FindComponents<VNGameplay::SettingsPanelOpener>())
-        if (opener->OpenPanel()) return false;
     bool pressable = dynamic_cast<StartScreen*>(screen) || dynamic_cast<GameOverScreen*>(screen) ||
                      dynamic_cast<LevelCompleteScreen*>(screen);
     if (!pressable || now - m_screenSeenAt < READ_SCREEN_SECONDS || now - m_lastPressAt < PRESS_INTERVAL_SECONDS)
         return false;
+    // A player presses the button they see: one under something else (the settings panel
+    // open over the screen) waits, or the press would land on whatever covers it.
+    engine::Button* button = ScreenButton(*screen);
+    if (!button || engine::ButtonAtScreenPoint(m_engine.GetWorld(), Centre(*button)) != button) return false;
     return QueueButtonPress(*screen);
 }
 
@@ -206,12 +206,19 @@ bool Autopilot::PressButtonNow() {
     return screen && QueueButtonPress(*screen);
 }
 
-bool Autopilot::QueueButtonPress(UI::Screen& screen) {
+engine::Button* Autopilot::ScreenButton(UI::Screen& screen) {
     engine::Button* button = screen.GetGameObject().GetComponentInChildren<engine::Button>();
-    if (!button || !button->IsInteractable()) return false;
-    auto* rect = button->GetComponent<engine::RectTransform>();
-    if (!rect) return false;
-    m_engine.GetInput().QueueTap(rect->ScreenRect().Center());
+    return button && button->IsInteractable() && button->GetComponent<engine::RectTransform>() ? button : nullptr;
+}
+
+glm::vec2 Autopilot::Centre(const engine::Button& button) {
+    return button.GetComponent<engine::RectTransform>()->ScreenRect().Center();
+}
+
+bool Autopilot::QueueButtonPress(UI::Screen& screen) {
+    engine::Button* button = ScreenButton(screen);
+    if (!button) return false;
+    m_engine.GetInput().QueueTap(Centre(*button));
     m_lastPressAt = m_engine.GetTime().UnscaledTime();
     return true;
 }

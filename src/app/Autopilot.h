@@ -10,8 +10,9 @@
 #include "platform/object/Ref.h"
 
 namespace engine {
+class Button;
 class Engine;
-}
+}  // namespace engine
 class GameManager;
 namespace UI {
 class Screen;
@@ -62,6 +63,10 @@ public:
 private:
     bool PressScreenButton();
     bool QueueButtonPress(UI::Screen& screen);
+    // The screen's button a press is for (its first, if it can be used and has a place), and
+    // where on the screen it stands.
+    static engine::Button* ScreenButton(UI::Screen& screen);
+    static glm::vec2 Centre(const engine::Button& button);
     void Tap();
     // Reads the race now into `view`, reusing its storage.
     void Look(View& view) const;

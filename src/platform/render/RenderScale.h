@@ -15,6 +15,7 @@
 // next level up again, and a level that failed waits twice as long before its next try, so a
 // machine that cannot hold it does not flicker between two scales.
 #include <array>
+#include <cstddef>
 
 namespace engine {
 
@@ -30,9 +31,11 @@ public:
         float scale;
         bool softShadows;
     };
-    static constexpr std::array<Step, LEVELS.size() + 1> STEPS{Step{1.0f, true},       Step{LEVELS[0], false},
-                                                               Step{LEVELS[1], false}, Step{LEVELS[2], false},
-                                                               Step{LEVELS[3], false}, Step{LEVELS[4], false}};
+    static constexpr std::array<Step, LEVELS.size() + 1> STEPS = [] {
+        std::array<Step, LEVELS.size() + 1> steps{Step{LEVELS[0], true}};
+        for (std::size_t i = 0; i < LEVELS.size(); ++i) steps[i + 1] = Step{LEVELS[i], false};
+        return steps;
+    }();
     // Frames a judgement is made over, and how many good windows in a row it takes to try a
     // level up (at first; doubled with each failure there).
     static constexpr int WINDOW_FRAMES = 45;
